@@ -1,0 +1,23 @@
+// The one context object: every process-wide record, reachable from one place. The program
+// builds one in main(); a test builds a fresh one.
+#pragma once
+
+#include <array>
+
+#include "kordal/program_slot.hpp"
+#include "match/match_state.hpp"
+#include "platform/machine.hpp"
+#include "settings/settings.hpp"
+
+namespace k2 {
+
+struct Context {
+    Settings settings;
+    Machine machine;
+    PhysicsState physics;
+    MatchState match;
+    ProgramSlots programs;
+    std::array<PlayerInfo, 2> players{};   // [0] right, [1] left
+};
+
+}  // namespace k2
