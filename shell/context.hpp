@@ -6,6 +6,7 @@
 
 #include "kordal/program_slot.hpp"
 #include "match/match_state.hpp"
+#include "match/random.hpp"
 #include "platform/machine.hpp"
 #include "settings/settings.hpp"
 
@@ -16,6 +17,7 @@ struct Context {
     Machine machine;
     PhysicsState physics;
     MatchState match;
+    RandomState random;                    // the match generator (physics and kordal)
     ProgramSlots programs;
     std::array<PlayerInfo, 2> players{};   // [0] right, [1] left
 };

@@ -1,0 +1,20 @@
+#include "match/random.hpp"
+
+namespace k2 {
+
+void seed_random(RandomState& rng, uint32_t seed) {
+    // Spread the seed so that neighbouring seeds start far apart; 0 is not a valid xorshift state.
+    uint32_t s = seed * 2654435761u + 0x9E3779B9u;
+    rng.state = s == 0 ? 1u : s;
+}
+
+int16_t next_random(RandomState& rng) {
+    uint32_t x = rng.state;
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    rng.state = x;
+    return static_cast<int16_t>((x >> 8) & 0x7FFF);
+}
+
+}  // namespace k2
