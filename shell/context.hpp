@@ -9,6 +9,7 @@
 #include "match/random.hpp"
 #include "platform/machine.hpp"
 #include "settings/settings.hpp"
+#include "ui/selection_state.hpp"
 
 namespace k2 {
 
@@ -20,6 +21,7 @@ struct Context {
     RandomState random;                    // the match generator (physics and kordal)
     ProgramSlots programs;
     std::array<PlayerInfo, 2> players{};   // [0] right, [1] left
+    SelectionState selection;              // the two sides of the player selection
 };
 
 }  // namespace k2
