@@ -11,6 +11,7 @@
 #include "match/replay_viewer.hpp"
 #include "platform/machine.hpp"
 #include "settings/settings.hpp"
+#include "ui/selection_state.hpp"
 
 namespace k2 {
 
@@ -24,6 +25,7 @@ struct Context {
     std::array<PlayerInfo, 2> players{};   // [0] right, [1] left
     DisplayState display;                  // what the match display remembers
     ReplayState replay;                    // the replay viewer
+    SelectionState selection;              // the two sides of the player selection
 };
 
 }  // namespace k2
