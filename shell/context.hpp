@@ -7,8 +7,10 @@
 #include "kordal/program_slot.hpp"
 #include "match/match_state.hpp"
 #include "match/random.hpp"
+#include "platform/host_files.hpp"
 #include "platform/machine.hpp"
 #include "settings/settings.hpp"
+#include "shell/exit.hpp"
 
 namespace k2 {
 
@@ -20,6 +22,8 @@ struct Context {
     RandomState random;                    // the match generator (physics and kordal)
     ProgramSlots programs;
     std::array<PlayerInfo, 2> players{};   // [0] right, [1] left
+    HostFiles files;                       // drive map and current directories
+    ExitState exit_state;                  // what start-up took over and the endings give back
 };
 
 }  // namespace k2
