@@ -6,6 +6,7 @@
 
 #include "kordal/program_slot.hpp"
 #include "match/display.hpp"
+#include "match/history.hpp"
 #include "match/match_state.hpp"
 #include "match/random.hpp"
 #include "match/replay_viewer.hpp"
@@ -24,6 +25,7 @@ struct Context {
     ProgramSlots programs;
     std::array<PlayerInfo, 2> players{};   // [0] right, [1] left
     DisplayState display;                  // what the match display remembers
+    HistoryState history;                  // the recording of the round, one allocation a match
     ReplayState replay;                    // the replay viewer
     SelectionState selection;              // the two sides of the player selection
 };
