@@ -10,6 +10,10 @@ struct Context;
 // The main menu's items; each number is also the play_mode it chooses.
 inline constexpr int kMenuItems = 4;
 
+struct TitleState {
+    bool swept = false;  // the first-run reveal has been shown
+};
+
 // The whole sequence; returns with play_mode set, or ends the program (Exit, ESC or Q held).
 void title_and_menu(Context& ctx);
 
