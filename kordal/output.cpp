@@ -203,9 +203,12 @@ void dump_variables(Context& ctx) {
         out += line;
     }
     std::snprintf(line, sizeof line, " = %d\n", slot.internal[run.nest_level]);
-    out += "\n" + utf8_to_sjis("内部変数") + line;
+    out += '\n';
+    out += utf8_to_sjis("内部変数");
+    out += line;
     std::snprintf(line, sizeof line, "   = %d\n", run.nest_level);
-    out += utf8_to_sjis("ネスト") + line;
+    out += utf8_to_sjis("ネスト");
+    out += line;
     write_program_output(ctx, HostStream::output, out);
     orderly_exit(1);
 }
