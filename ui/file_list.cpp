@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/console.hpp"
 #include "platform/host_text.hpp"
 #include "shell/context.hpp"
 #include "shell/exit.hpp"
@@ -32,8 +33,6 @@ std::string_view after_first_separator(std::string_view name) {
 FileEntry human_entry() { return FileEntry{std::string(kHumanEntry), kNoDate, 0, 0}; }
 
 }  // namespace
-
-bool is_sjis_lead(uint8_t byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
 
 int compare_names_folded(std::string_view a, std::string_view b) {
     auto fold = [](char c) {

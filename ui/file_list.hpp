@@ -24,9 +24,6 @@ struct FoundName {
     uint16_t date = 0, time = 0;
 };
 
-// Whether the byte starts a Shift-JIS double-byte character.
-bool is_sjis_lead(uint8_t byte);
-
 // Names compared without regard to ASCII case; negative when a comes first.
 int compare_names_folded(std::string_view a, std::string_view b);
 
