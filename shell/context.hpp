@@ -10,8 +10,10 @@
 #include "match/match_state.hpp"
 #include "match/random.hpp"
 #include "match/replay_viewer.hpp"
+#include "platform/host_files.hpp"
 #include "platform/machine.hpp"
 #include "settings/settings.hpp"
+#include "shell/exit.hpp"
 #include "ui/selection_state.hpp"
 
 namespace k2 {
@@ -28,6 +30,8 @@ struct Context {
     HistoryState history;                  // the recording of the round, one allocation a match
     ReplayState replay;                    // the replay viewer
     SelectionState selection;              // the two sides of the player selection
+    HostFiles files;                       // drive map and current directories
+    ExitState exit_state;                  // what start-up took over and the endings give back
 };
 
 }  // namespace k2
