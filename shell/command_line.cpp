@@ -1,9 +1,11 @@
 #include "shell/command_line.hpp"
 
 #include <array>
+#include <cstdio>
 #include <cstdint>
 #include <span>
 
+#include "platform/data_access.hpp"
 #include "platform/host_files.hpp"
 #include "platform/host_text.hpp"
 #include "settings/config.hpp"
@@ -203,10 +205,24 @@ void apply_option(Context& ctx, std::string_view option) {
 }
 
 void help_message(Context& ctx, HelpSection section) {
-    (void)section;
     host_write(HostStream::error, banner() + "\n");
-    (void)ctx;
-    quick_exit(0);
+    FileStream file = open_section(ctx, section == HelpSection::usage ? Section::usg : Section::khp, "rt");
+    // Each line without its line end, up to the line that begins with "$".
+    std::string text;
+    char buffer[256];
+    std::string line;
+    while (std::fgets(buffer, sizeof buffer, file.get())) {
+        line += buffer;
+        if (line.back() != '\n') continue;
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        if (line.rfind('$', 0) == 0) {
+            host_write(HostStream::output, text);
+            quick_exit(0);
+        }
+        text += line + "\n";
+        line.clear();
+    }
+    fatal_error({"<KORVEL2.dat> ", utf8_to_sjis("が異常です。"), "(help_message)"});
 }
 
 }  // namespace k2
