@@ -224,22 +224,7 @@ void copy_help_text(Context& ctx, std::FILE* section) {
 void help_message(Context& ctx, HelpSection section) {
     host_write(HostStream::error, banner() + "\n");
     FileStream file = open_section(ctx, section == HelpSection::usage ? Section::usg : Section::khp, "rt");
-    // Each line without its line end, up to the line that begins with "$".
-    std::string text;
-    char buffer[256];
-    std::string line;
-    while (std::fgets(buffer, sizeof buffer, file.get())) {
-        line += buffer;
-        if (line.back() != '\n') continue;
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-        if (line.rfind('$', 0) == 0) {
-            host_write(HostStream::output, text);
-            quick_exit(0);
-        }
-        text += line + "\n";
-        line.clear();
-    }
-    fatal_error({"<KORVEL2.dat> ", utf8_to_sjis("が異常です。"), "(help_message)"});
+    copy_help_text(ctx, file.get());
 }
 
 }  // namespace k2
