@@ -1,10 +1,13 @@
 #include "shell/command_line.hpp"
 
 #include <array>
+#include <cstdio>
 #include <cstdint>
 #include <span>
 
+#include "platform/data_access.hpp"
 #include "platform/host_files.hpp"
+#include "platform/console.hpp"
 #include "platform/host_text.hpp"
 #include "settings/config.hpp"
 #include "shell/context.hpp"
@@ -202,11 +205,26 @@ void apply_option(Context& ctx, std::string_view option) {
     }
 }
 
+void copy_help_text(Context& ctx, std::FILE* section) {
+    std::string line;
+    int c = 0;
+    for (;;) {
+        line.clear();
+        while ((c = std::fgetc(section)) != EOF && c != '\n') line += static_cast<char>(c);
+        if (line.empty() && c == EOF) break;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.front() == '$') quick_exit(0);
+        console_write(ctx, line + "\r\n");
+        host_write(HostStream::output, line + "\n");
+        if (c == EOF) break;
+    }
+    fatal_error({"<KORVEL2.dat> ", utf8_to_sjis("が異常です。"), "(help_message)"});
+}
+
 void help_message(Context& ctx, HelpSection section) {
-    (void)section;
     host_write(HostStream::error, banner() + "\n");
-    (void)ctx;
-    quick_exit(0);
+    FileStream file = open_section(ctx, section == HelpSection::usage ? Section::usg : Section::khp, "rt");
+    copy_help_text(ctx, file.get());
 }
 
 }  // namespace k2

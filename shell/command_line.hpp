@@ -2,6 +2,7 @@
 // configuration file at start-up and again after every pass of the main loop.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,11 @@ bool is_option_argument(std::string_view argument);
 // The option character that switches show_memory: the half-width katakana byte D2h, "me" of
 // memory. Developers only; the usage text does not show it.
 inline constexpr char kShowMemoryOption = '\xD2';
+
+// Copies the lines of an open help section to the console and the standard output until a line
+// that begins with "$", which ends the program with code 0 (quick exit). A section that ends
+// before that line is a fatal error.
+[[noreturn]] void copy_help_text(Context& ctx, std::FILE* section);
 
 // Prints the banner and a help text of the data file, then ends with code 0 (quick exit).
 [[noreturn]] void help_message(Context& ctx, HelpSection section);

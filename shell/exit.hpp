@@ -33,7 +33,6 @@ struct ExitState {
     bool running = false;              // set at start-up; an ending that skips quick_exit apologises
     bool exit_commands_armed = false;  // set once start_commands has run
     bool function_key_row_shown = false;  // the console showed its function-key row at start
-    uint8_t saved_bios_0500 = 0;       // the work-area byte 0000:0500 as it was at start
 };
 
 // The version text of the banner.

@@ -34,6 +34,15 @@ protected:
     }
 };
 
+TEST_F(Program, AHeadlessRunEndsWithCodeZeroAfterItsStartAndExitCommands) {
+    write_file(dir / "k.cfg", "start_commands = echo start >> log\\necho again >> log\nexit_commands = echo exit >> log\n");
+    Outcome r = run("-ck");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(read_file(dir / "log"), "start\nagain\nexit\n");
+    EXPECT_NE(r.err.find("KORVEL II version 1.14e / Apr 05 1995"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
 constexpr const char* kFatalHead = "\nThe program was terminated because of lack of memory or the following reason. \n";
 
 TEST_F(Program, AMalformedOptionShowsTheUsageScreenAndEndsWithCodeZero) {
