@@ -23,21 +23,34 @@ char game_font_ascii(uint16_t jis) {
     return 0;
 }
 
-std::string cp932_to_utf8(const std::string& bytes) {
-    iconv_t cd = iconv_open("UTF-8", "CP932");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return "?";
-    std::string out(bytes.size() * 4 + 4, '\0');
-    char* in = const_cast<char*>(bytes.data());
-    size_t in_left = bytes.size(), out_left = out.size();
-    char* dst = out.data();
-    size_t result = iconv(cd, &in, &in_left, &dst, &out_left);
-    iconv_close(cd);
-    if (result == static_cast<size_t>(-1)) return "?";
-    out.resize(out.size() - out_left);
-    return out;
-}
+// CP932 to UTF-8 for one dump.
+class Cp932ToUtf8 {
+public:
+    Cp932ToUtf8() : cd_(iconv_open("UTF-8", "CP932")) {}
+    ~Cp932ToUtf8() {
+        if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
+    }
+    Cp932ToUtf8(const Cp932ToUtf8&) = delete;
+    Cp932ToUtf8& operator=(const Cp932ToUtf8&) = delete;
 
-std::string cell_text(const TextCell& cell) {
+    // The character of the bytes, or "?" when they convert to nothing.
+    std::string operator()(const std::string& bytes) {
+        if (cd_ == reinterpret_cast<iconv_t>(-1)) return "?";
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        std::string out(bytes.size() * 4 + 4, '\0');
+        char* in = const_cast<char*>(bytes.data());
+        size_t in_left = bytes.size(), out_left = out.size();
+        char* dst = out.data();
+        if (iconv(cd_, &in, &in_left, &dst, &out_left) == static_cast<size_t>(-1)) return "?";
+        out.resize(out.size() - out_left);
+        return out;
+    }
+
+private:
+    iconv_t cd_;
+};
+
+std::string cell_text(const TextCell& cell, Cp932ToUtf8& cp932_to_utf8) {
     if (cell.attr & kAttrSemigraphic) return cell.code ? "\u2588" : " ";
     if (cell.code & kRightHalf) return "";
     if (cell.code < 0x20 || cell.code == 0x7F) return " ";
@@ -92,10 +105,11 @@ void write_snapshot_png(Context& ctx, const std::string& path) {
 }
 
 std::string text_dump(const Context& ctx) {
+    Cp932ToUtf8 convert;
     std::string out;
     for (int row = 0; row < kTextRows; ++row) {
         std::string line;
-        for (int column = 0; column < kTextColumns; ++column) line += cell_text(text_cell(ctx, column, row));
+        for (int column = 0; column < kTextColumns; ++column) line += cell_text(text_cell(ctx, column, row), convert);
         while (!line.empty() && line.back() == ' ') line.pop_back();
         out += line;
         out += '\n';
