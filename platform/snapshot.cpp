@@ -7,6 +7,7 @@
 #include <iconv.h>
 #include <memory>
 
+#include "platform/ank_map.hpp"
 #include "platform/console.hpp"
 #include "shell/context.hpp"
 #include "shell/exit.hpp"
@@ -50,14 +51,28 @@ private:
     iconv_t cd_;
 };
 
+std::string utf8_of(uint32_t c) {
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | c >> 6);
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | c >> 12);
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
 std::string cell_text(const TextCell& cell, Cp932ToUtf8& cp932_to_utf8) {
     if (cell.attr & kAttrSemigraphic) return cell.code ? "\u2588" : " ";
     if (cell.code & kRightHalf) return "";
     if (cell.code < 0x20 || cell.code == 0x7F) return " ";
-    if (cell.code < 0x80) return cell.code == 0x5C ? "\u00A5" : std::string(1, static_cast<char>(cell.code));
     if (cell.code < 0x100) {
-        if (cell.code >= 0xA1 && cell.code <= 0xDF) return cp932_to_utf8(std::string(1, static_cast<char>(cell.code)));
-        return cell.code == 0x87 ? "\u2588" : "?";  // block and line graphics
+        uint32_t unicode = ank_unicode(static_cast<uint8_t>(cell.code));
+        return unicode == 0 ? " " : utf8_of(unicode);
     }
     if (char c = game_font_ascii(cell.code)) return std::string(1, c) + " ";
     uint16_t sjis = jis_to_sjis(cell.code);
