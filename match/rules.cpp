@@ -203,7 +203,9 @@ void run_round(Context& ctx) {
         step_players(ctx);
         pace_tick(ctx, fast(ctx) ? 0 : ctx.settings.wait_time);
         if (in_key_state(ctx, kEscape)) {
-            wait_release(ctx, 10);
+            // Until ESC is let go; an ESC the platform holds for good (a signal, the end of the
+            // key script) is never let go.
+            while (key_held(ctx, kEscape.group, kEscape.bit) && !ctx.machine.keys.escape_forced) wait_frames(ctx, 1);
             m.round_result = round_suspended;
             break;
         }

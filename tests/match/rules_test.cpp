@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "kordal/loader.hpp"
+#include "match/display.hpp"
 #include "match/history.hpp"
 #include "match/physics.hpp"
 #include "match/rules.hpp"
@@ -249,6 +253,62 @@ TEST(AnnounceDeuce, EveryTimeOutAtZeroIsADeuceWithMaxScoreOne) {
         EXPECT_EQ(ctx->match.deuce_count, n);
         EXPECT_EQ(ctx->match.score[0] + ctx->match.score[1], 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RunRound, RoundReachingTheEndOfTheHistoryEndsAsTimeUp) {
+    // Two programs that do nothing; the clock set far beyond what a round can use up, so only
+    // the history's end can stop the round.
+    auto ctx = fresh_context();
+    ctx->settings.fast_mode = 1;
+    const std::string program = testing::TempDir() + "k2_idle.kdl";
+    std::ofstream(program) << "@\n";
+    k2::load_program(*ctx, 0, program);
+    k2::load_program(*ctx, 1, program);
+    k2::allocate_history(*ctx);
+    k2::start_round(*ctx);
+    ctx->match.tick = static_cast<int16_t>(k2::kLastRoundTick - 10);
+    ctx->match.clock = 32000;
+    k2::run_round(*ctx);
+    EXPECT_EQ(ctx->match.round_result, k2::round_time_up);
+    EXPECT_EQ(ctx->match.tick, k2::kLastRoundTick);
+    EXPECT_GT(ctx->match.clock, 0);
+    // The last tick's position fills the two slots after it, inside the buffers.
+    EXPECT_EQ(ctx->history.px[k2::kBall][k2::kLastRoundTick + 1],
+              k2::screen_column(ctx->physics.bodies[k2::kBall].x));
+}
+
+TEST(StartRound, BodiesAtTheirMarksBallUpOrDownClockAt4974) {
+    auto ctx = fresh_context();
+    k2::allocate_history(*ctx);
+    bool up = false, down = false;
+    for (int round = 0; round < 40; ++round) {
+        ctx->physics.bodies[0].vx = 300;   // left over from the previous round
+        ctx->physics.touch_vx[2] = 99;
+        k2::start_round(*ctx);
+        const auto& b = ctx->physics.bodies;
+        EXPECT_EQ(b[0].x, 400);
+        EXPECT_EQ(b[1].x, -400);
+        EXPECT_EQ(b[0].vx, 0);
+        EXPECT_EQ(ctx->physics.touch_vx[2], 0);
+        EXPECT_EQ(b[2].x, 0);
+        EXPECT_EQ(b[2].vx, 0);
+        const int speed = b[2].vy < 0 ? -b[2].vy : b[2].vy;
+        EXPECT_GE(speed, 120);
+        EXPECT_LE(speed, 719);
+        up = up || b[2].vy < 0;
+        down = down || b[2].vy > 0;
+        EXPECT_EQ(ctx->match.tick, 90);
+        EXPECT_EQ(ctx->match.clock, 4974);
+        EXPECT_EQ(ctx->match.round_result, k2::round_in_play);
+        EXPECT_EQ(ctx->match.round_number, round + 1);
+        EXPECT_EQ(ctx->history.timer[15], 100);
+        EXPECT_EQ(ctx->history.px[1][101], 204);
+    }
+    EXPECT_TRUE(up && down);
 }
 
 }  // namespace
