@@ -114,6 +114,13 @@ TEST(PaceFrames, FramesPerTickForEveryWaitTime) {
         std::vector<int> got;
         for (int i = 0; i < 8; ++i) got.push_back(k2::pace_frames(*ctx, w));
         EXPECT_EQ(got, expected[w]) << "wait_time " << w;
+        // Paced ticks that take no time themselves wait exactly those frames.
+        auto paced = fresh_context();
+        const int before = paced->machine.tick_count.load();
+        for (int i = 0; i < 8; ++i) k2::pace_tick(*paced, w);
+        int frames = 0;
+        for (int n : expected[w]) frames += n;
+        EXPECT_EQ(paced->machine.tick_count.load() - before, frames) << "wait_time " << w;
     }
 }
 
