@@ -43,7 +43,8 @@ std::string squeezed(const std::string& text) {
 class WholeMatch : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/k2_match_XXXXXX";
+        // A DOS 8.3 name: the directory is the drive's current directory, kept by its DOS name.
+        char pattern[] = "/tmp/k2XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
     }
@@ -111,6 +112,8 @@ TEST_F(WholeMatch, SameSeedGivesByteIdenticalOutputsAndAnotherSeedDoesNot) {
     setenv("KORVEL2_SEED", "4711", 1);
     k2::play_match(*new_match());
     const std::string first_log = replay_log(), first_results = results();
+    ASSERT_FALSE(first_log.empty());
+    ASSERT_FALSE(first_results.empty());
     clear_outputs();
     k2::play_match(*new_match());
     EXPECT_EQ(replay_log(), first_log);

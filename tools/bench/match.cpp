@@ -93,7 +93,7 @@ struct MatchSetup {
 };
 
 MatchSetup prepare(const char* program) {
-    char pattern[] = "/tmp/k2_bench_XXXXXX";
+    char pattern[] = "/tmp/kbXXXXXX";   // a DOS 8.3 name
     MatchSetup setup;
     setup.dir = mkdtemp(pattern) ? pattern : "/tmp";
     setup.left = write_program(setup.dir, "left.kdl", program);
