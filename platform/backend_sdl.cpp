@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
 
@@ -51,6 +52,7 @@ private:
     Frame frame_;
     std::array<uint8_t, SDL_NUM_SCANCODES> held_as_{};  // the PC-9801 key each host key went down as, +1
     double phase_ = 0;  // of the square wave, in periods; the audio thread's own
+    std::chrono::steady_clock::time_point last_pump_{};
 };
 
 SdlBackend::~SdlBackend() {
@@ -138,6 +140,10 @@ void SdlBackend::key_up(Context& ctx, const SDL_KeyboardEvent& key) {
 }
 
 void SdlBackend::pump(Context& ctx) {
+    // The host's events at most once a millisecond: a fast match polls the keys every tick.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_pump_ < std::chrono::milliseconds(1)) return;
+    last_pump_ = now;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
