@@ -166,9 +166,10 @@ TEST_F(WholeMatch, EscapeHeldAtTheStartSuspendsBeforeTheFirstTick) {
 }
 
 TEST_F(WholeMatch, EscapeDuringARoundSuspendsItAndStillLogsIt) {
-    // Drawn at one frame a tick: the announcement waits 60 frames, then ticks run until ESC.
+    // Drawn at one frame a tick: the announcement waits 60 frames, then ticks run; ESC comes
+    // some 40 ticks into the first round and is held long after the round noticed it.
     const std::string script = dir_ + "/keys.txt";
-    std::ofstream(script) << "wait 200\npress ESC\nwait 20\nrelease ESC\nwait 100000\n";
+    std::ofstream(script) << "wait 100\npress ESC\nwait 300\nrelease ESC\nwait 100000\n";
     setenv("KORVEL2_KEYS", script.c_str(), 1);
     auto ctx = new_match();
     unsetenv("KORVEL2_KEYS");
@@ -178,7 +179,8 @@ TEST_F(WholeMatch, EscapeDuringARoundSuspendsItAndStillLogsIt) {
     k2::play_match(*ctx);
     EXPECT_EQ(ctx->match.round_result, k2::round_suspended);
     EXPECT_EQ(ctx->match.total_rounds, 0);
-    EXPECT_GT(ctx->match.ticks_played, 50);
+    EXPECT_GT(ctx->match.ticks_played, 20);
+    EXPECT_LT(ctx->match.ticks_played, 100);
     const std::string log = replay_log();
     EXPECT_EQ(log.rfind("\r\n    Keeper vs     Chaser\t\t1st round\r\n\tL(", 0), 0u) << log.substr(0, 200);
     EXPECT_EQ(log.find("won."), std::string::npos);
