@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/host_text.hpp"
 #include "platform/key_script.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/sdl_window.hpp"
@@ -47,8 +48,16 @@ void open_platform(Context& ctx) {
     Machine& m = ctx.machine;
     m.record_beeps = false;
     std::string video = env("KORVEL2_VIDEO");
-    if (video == "sdl" || (video.empty() && (!env("DISPLAY").empty() || !env("WAYLAND_DISPLAY").empty())))
+    if (!video.empty() && video != "sdl" && video != "none") {
+        host_write(HostStream::error, "KORVEL2_VIDEO=" + video + ": not sdl or none; the default is taken\n");
+        video.clear();
+    }
+    const bool display = !env("DISPLAY").empty() || !env("WAYLAND_DISPLAY").empty();
+    if (video == "sdl" || (video.empty() && display)) {
         m.backend = make_sdl_backend(ctx);
+        if (!m.backend && video == "sdl")
+            host_write(HostStream::error, "KORVEL2_VIDEO=sdl: no window could be opened; running without one\n");
+    }
     if (m.backend || env("KORVEL2_CLOCK") == "real") start_real_clock(ctx);
     std::string keys = env("KORVEL2_KEYS");
     if (!keys.empty()) m.script = load_key_script(keys);
