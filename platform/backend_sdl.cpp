@@ -113,7 +113,7 @@ void SdlBackend::key_down(Context& ctx, const SDL_KeyboardEvent& key) {
         return;
     }
     uint8_t scan = 0xFF;
-    if (SDL_GetKeyboardState(nullptr)[SDL_SCANCODE_LALT]) {
+    if (key.keysym.mod & KMOD_LALT) {
         for (const HostKey& chord : kVfChords)
             if (chord.host == host) scan = chord.scan;
         if (scan != 0xFF) release_key(ctx, 0x73);  // left Alt served as the chord's key, not GRPH

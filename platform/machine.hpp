@@ -71,7 +71,7 @@ struct ConsoleState {
     int saved_column = 0, saved_row = 0;  // ESC[s / ESC[u
     uint8_t attr = kAttrWhite;      // for the next character: ESC[...m and the library colour
     bool cursor_shown = true;
-    bool function_key_row_shown = true;  // the console starts with its function-key row
+    bool function_key_row_shown = false; // the row ESC[>1l shows; the model starts without it
     std::string pending;            // an unfinished escape sequence or Shift-JIS lead byte
 };
 
