@@ -85,6 +85,12 @@ void push_key(SDL_Scancode key, bool down, Uint16 mod = 0) {
     SDL_PushEvent(&event);
 }
 
+// The backend takes host events at most once a millisecond.
+void poll_later(k2::Context& ctx) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    k2::poll_host(ctx);
+}
+
 // Host keys arrive as the PC-9801 keys in the same place.
 void check_keys(k2::Context& ctx) {
     struct Case { SDL_Scancode host; Uint16 mod; uint8_t scan; };
@@ -98,20 +104,20 @@ void check_keys(k2::Context& ctx) {
     };
     for (const Case& c : cases) {
         push_key(c.host, true, c.mod);
-        k2::poll_host(ctx);
+        poll_later(ctx);
         EXPECT_TRUE(k2::is_held(ctx, c.scan)) << SDL_GetScancodeName(c.host);
         push_key(c.host, false, c.mod);
-        k2::poll_host(ctx);
+        poll_later(ctx);
         EXPECT_FALSE(k2::is_held(ctx, c.scan)) << SDL_GetScancodeName(c.host);
     }
     push_key(SDL_SCANCODE_RALT, true);  // KANA locks, and stays locked when let go
     push_key(SDL_SCANCODE_RALT, false);
-    k2::poll_host(ctx);
+    poll_later(ctx);
     EXPECT_TRUE(ctx.machine.keys.kana_locked);
     SDL_Event quit{};
     quit.type = SDL_QUIT;  // closing the window: ESC held
     SDL_PushEvent(&quit);
-    k2::poll_host(ctx);
+    poll_later(ctx);
     EXPECT_TRUE(k2::is_held(ctx, 0x00));
     EXPECT_EQ(k2::read_command_key(ctx), 'Q');
 }
