@@ -26,7 +26,7 @@ struct RoadTest : testing::Test {
     void SetUp() override {
         tree.file("BOTS/CHASER.KDL", k2test::kChaserBot);
         tree.file("BOTS/PUSHER.KDL", k2test::kPusherBot);
-        tree.file("bots/my_long_bot.kdl", k2test::kChaserBot);
+        tree.file("BOTS/my_long_bot.kdl", k2test::kChaserBot);
     }
 };
 

@@ -59,9 +59,9 @@ inline int count_lines_with(const std::string& text, const std::string& part) {
 // behind it, each named in its header lines.
 inline constexpr const char* kChaserBot =
     ";player = Chaser\n;composer = Test\n"
-    "di=((bx-mx)@(by-my))\n";
+    "di=((bx-mx)@(by-my))\n@\n";
 inline constexpr const char* kPusherBot =
     ";player = Pusher\n;composer = Test\n"
-    "di=((bx-150-mx)@(by-my))\n";
+    "di=((bx-150-mx)@(by-my))\n@\n";
 
 }  // namespace k2test
