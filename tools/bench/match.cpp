@@ -150,6 +150,41 @@ BENCHMARK(BM_match_empty_programs)->Unit(benchmark::kMillisecond)->MeasureProces
 void BM_match_weight_500_programs(benchmark::State& state) { whole_match(state, kBusyProgram); }
 BENCHMARK(BM_match_weight_500_programs)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
+// Heap allocations inside the tick loops of whole rounds (the round-end message included), per
+// round and per tick: the tick loop itself must not allocate.
+void BM_round_loop_allocations(benchmark::State& state) {
+    const MatchSetup setup = prepare(kBusyProgram);
+    auto ctx = std::make_unique<k2::Context>();
+    ctx->files = k2::make_host_files("", setup.dir, "/usr/bin/korvel2");
+    k2::open_platform(*ctx);
+    k2::install_retrace_handler(*ctx);
+    k2::build_distance_tables(*ctx);
+    ctx->settings.fast_mode = 1;
+    k2::load_program(*ctx, 0, setup.right);
+    k2::load_program(*ctx, 1, setup.left);
+    k2::allocate_history(*ctx);
+    uint64_t allocations = 0;
+    int64_t ticks = 0, rounds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        k2::start_round(*ctx);
+        const int32_t before_ticks = ctx->match.ticks_played;
+        state.ResumeTiming();
+        const uint64_t before = g_allocations.load();
+        k2::run_round(*ctx);
+        allocations += g_allocations.load() - before;
+        ticks += ctx->match.ticks_played - before_ticks;
+        ++rounds;
+    }
+    state.counters["allocations_per_round"] = static_cast<double>(allocations) / static_cast<double>(rounds);
+    state.counters["ticks_per_round"] = static_cast<double>(ticks) / static_cast<double>(rounds);
+    state.counters["allocations_per_tick"] = static_cast<double>(allocations) / static_cast<double>(ticks);
+    k2::free_history(*ctx);
+    k2::close_platform(*ctx);
+    std::filesystem::remove_all(setup.dir);
+}
+BENCHMARK(BM_round_loop_allocations)->Unit(benchmark::kMillisecond)->Iterations(50);
+
 // The tick rate of busy programs as a share of the tick rate of empty ones: the cost of running
 // two programs of about 500 weight every tick.
 void BM_match_tick_rate_ratio(benchmark::State& state) {
