@@ -178,9 +178,13 @@ void pace_tick(Context& ctx, int w) {
     const int n = pace_frames(ctx, w);
     show_speed(ctx, n);
     wait_tick_byte(ctx, n);
+    // The retrace handler may count on meanwhile: the debt is settled in one indivisible step.
     std::atomic<uint8_t>& tick_byte = ctx.machine.tick_byte;
-    const int now = tick_byte.load();
-    tick_byte.store(static_cast<uint8_t>(now - n < 2 * n ? now - n : 2 * n));
+    uint8_t now = tick_byte.load();
+    uint8_t settled = 0;
+    do {
+        settled = static_cast<uint8_t>(now - n < 2 * n ? now - n : 2 * n);
+    } while (!tick_byte.compare_exchange_weak(now, settled));
 }
 
 void run_round(Context& ctx) {
