@@ -2,10 +2,17 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <new>
 #include <string_view>
 
+#include "match/display.hpp"
 #include "match/history.hpp"
+#include "match/replay_viewer.hpp"
+#include "platform/host_files.hpp"
 #include "platform/host_text.hpp"
+#include "platform/keyboard.hpp"
+#include "platform/text_layer.hpp"
+#include "platform/timer.hpp"
 #include "shell/context.hpp"
 #include "shell/exit.hpp"
 #include "ui/sides.hpp"
@@ -100,6 +107,12 @@ size_t expand_code(std::string& out, Context& ctx, std::string_view piece, const
     }
 }
 
+// Appends bytes to a file and closes it; false when it cannot be opened or written whole.
+bool append_bytes(std::FILE* file, std::string_view bytes) {
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+
 // "\n" to CR LF, as a DOS text file holds it.
 std::string dos_line_ends(std::string_view text) {
     std::string out;
@@ -159,7 +172,12 @@ int winner_index(const Context& ctx, char selector) {
 }
 
 std::string summary_text(Context& ctx, const LocalDateTime& now) {
-    const std::string format = ctx.settings.format_str.value_or(kDefaultSummaryFormat);
+    std::string format;
+    try {
+        format = ctx.settings.format_str.value_or(kDefaultSummaryFormat);
+    } catch (const std::bad_alloc&) {
+        fatal_error({utf8_to_sjis("メモリが足りません")});
+    }
     const std::string_view all(format);
     size_t dollar = all.find('$');
     std::string out(all.substr(0, dollar));
@@ -173,6 +191,35 @@ std::string summary_text(Context& ctx, const LocalDateTime& now) {
         dollar = next;
     }
     return out;
+}
+
+void append_replay_log(Context& ctx) {
+    std::FILE* file = open_dos_file(ctx.files, kReplayLogName, "ab");
+    if (file == nullptr) return;
+    append_bytes(file, replay_log_text(ctx));
+}
+
+void write_summary(Context& ctx) {
+    const LocalDateTime now = local_date_time();
+    const std::optional<std::string>& name = ctx.settings.output_file;
+    const bool to_standard_output = !name || name->empty();
+    std::FILE* file = nullptr;
+    if (!to_standard_output) {
+        file = open_dos_file(ctx.files, *name, "ab");
+        if (file == nullptr) fatal_error({"<", *name, utf8_to_sjis("> がオープンできません")});
+    }
+    std::string line;
+    try {
+        line = summary_text(ctx, now);
+    } catch (...) {
+        if (file != nullptr) std::fclose(file);
+        throw;
+    }
+    if (to_standard_output) {
+        host_write(HostStream::output, line);
+    } else {
+        append_bytes(file, dos_line_ends(line));
+    }
 }
 
 }  // namespace k2

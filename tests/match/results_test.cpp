@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
 #include "match/history.hpp"
 #include "match/results.hpp"
+#include "platform/host_files.hpp"
 #include "platform/host_text.hpp"
 #include "shell/context.hpp"
 #include "shell/exit.hpp"
@@ -214,6 +219,95 @@ TEST_F(ReplayLog, SuspendedOrEvenRoundHasNoWinnerLine) {
         EXPECT_EQ(log.find("won."), std::string::npos);
         EXPECT_EQ(log.rfind("\r\nLeftBotWit vs   RightBot\t\t2nd round\r\n\tL(", 0), 0u) << log;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A scratch directory that is the current directory of drive A: for one test.
+class ResultFiles : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/k2_results_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        ctx().files = k2::make_host_files("", dir_, "/usr/bin/korvel2");
+        ctx().players[0].player_name = "Right";
+        ctx().players[1].player_name = "Left";
+        ctx().match.goals = {2, 1};
+        ctx().match.round_number = 1;
+        ctx().match.round_result = k2::round_right_scored;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    static std::string read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    k2::Context& ctx() { return *ctx_; }
+    std::unique_ptr<k2::Context> ctx_ = std::make_unique<k2::Context>();
+    std::string dir_;
+};
+
+TEST_F(ResultFiles, SummaryLinesAreAppendedWithDosLineEnds) {
+    ctx().settings.output_file = dir_ + "/results.txt";
+    ctx().settings.format_str = "$PR $GR$n$PL $GL$n";
+    k2::write_summary(ctx());
+    ctx().match.goals = {5, 0};
+    k2::write_summary(ctx());
+    EXPECT_EQ(read(dir_ + "/results.txt"),
+              "     Right     2\r\n      Left     1\r\n     Right     5\r\n      Left     0\r\n");
+}
+
+TEST_F(ResultFiles, SummaryWithoutAFileGoesToTheStandardOutput) {
+    ctx().settings.output_file.reset();
+    ctx().settings.output_result = true;
+    testing::internal::CaptureStdout();
+    k2::write_summary(ctx());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "      Left gets     1 goals.      Right gets     2 goals.\n");
+}
+
+TEST_F(ResultFiles, UnopenableResultFileIsFatal) {
+    ctx().settings.output_file = dir_ + "/no/such/dir/results.txt";
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(k2::write_summary(ctx()), k2::ProgramExit);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("<" + dir_ + "/no/such/dir/results.txt> "), std::string::npos) << err;
+}
+
+TEST_F(ResultFiles, MalformedFormatWritesNothing) {
+    const std::string path = dir_ + "/results.txt";
+    ctx().settings.output_file = path;
+    ctx().settings.format_str = "$PR scored $GR goals $";
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(k2::write_summary(ctx()), k2::ProgramExit);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(read(path), "");
+}
+
+TEST_F(ResultFiles, ReplayLogGrowsByOneRoundPerCallInTheCurrentDirectory) {
+    k2::allocate_history(ctx());
+    ctx().match.tick = 91;
+    k2::append_replay_log(ctx());
+    ctx().match.round_number = 2;
+    ctx().match.round_result = k2::round_suspended;
+    k2::append_replay_log(ctx());
+    const std::string log = read(dir_ + "/k2replay.txt");
+    EXPECT_NE(log.find("\t\t1st round\r\nIn this round ,      Right won.\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\t\t2nd round\r\n\tL("), std::string::npos) << log;
+    size_t rounds = 0;
+    for (size_t at = log.find("*** end of a round ***\r\n"); at != std::string::npos;
+         at = log.find("*** end of a round ***\r\n", at + 1)) {
+        ++rounds;
+    }
+    EXPECT_EQ(rounds, 2u);
+}
+
+TEST_F(ResultFiles, ReplayLogThatCannotBeOpenedIsSkipped) {
+    k2::allocate_history(ctx());
+    ctx().files = k2::make_host_files("", dir_ + "/gone", "/usr/bin/korvel2");
+    EXPECT_NO_THROW(k2::append_replay_log(ctx()));
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/gone"));
 }
 
 }  // namespace
