@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/data_access.hpp"
 #include "platform/host_files.hpp"
 #include "platform/console.hpp"
 #include "platform/host_text.hpp"
@@ -221,11 +222,9 @@ void copy_help_text(Context& ctx, std::FILE* section) {
 }
 
 void help_message(Context& ctx, HelpSection section) {
-    (void)ctx;
-    (void)section;
     host_write(HostStream::error, banner() + "\n");
-    // The section's text comes from the data file once its section reader exists.
-    quick_exit(0);
+    FileStream file = open_section(ctx, section == HelpSection::usage ? Section::usg : Section::khp, "rt");
+    copy_help_text(ctx, file.get());
 }
 
 }  // namespace k2

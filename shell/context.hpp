@@ -10,6 +10,7 @@
 #include "match/match_state.hpp"
 #include "match/random.hpp"
 #include "match/replay_viewer.hpp"
+#include "platform/data_access.hpp"
 #include "platform/host_files.hpp"
 #include "platform/machine.hpp"
 #include "settings/settings.hpp"
@@ -31,6 +32,7 @@ struct Context {
     ReplayState replay;                    // the replay viewer
     SelectionState selection;              // the two sides of the player selection
     HostFiles files;                       // drive map and current directories
+    DataFileState data;                    // sprites loaded from KORVEL2.dat
     ExitState exit_state;                  // what start-up took over and the endings give back
 };
 

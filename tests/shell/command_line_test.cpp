@@ -59,6 +59,7 @@ class OptionShowsUsage : public testing::TestWithParam<std::string> {};
 
 TEST_P(OptionShowsUsage, AndEndsWithCodeZero) {
     k2::Context ctx;
+    ctx.files = k2::make_host_files("", "/", KORVEL2_BINARY);  // the usage text is in the built KORVEL2.dat
     testing::internal::CaptureStderr();
     k2::ProgramExit ending = k2test::ending_of([&] { k2::apply_option(ctx, GetParam()); });
     testing::internal::GetCapturedStderr();
@@ -140,6 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FindConfigOption, ASecondConfigurationFileShowsTheUsageScreen) {
     k2::Context ctx;
+    ctx.files = k2::make_host_files("", "/", KORVEL2_BINARY);  // the usage text is in the built KORVEL2.dat
     testing::internal::CaptureStderr();
     k2::ProgramExit ending = k2test::ending_of([&] { k2::find_config_option(ctx, {"-cfoo", "-cbar"}); });
     testing::internal::GetCapturedStderr();
@@ -161,6 +163,7 @@ TEST(ApplyCommandLine, PathsNameLeftThenRightAmongOptionsInAnyOrder) {
 
 TEST(ApplyCommandLine, AThirdPathShowsTheUsageScreen) {
     k2::Context ctx;
+    ctx.files = k2::make_host_files("", "/", KORVEL2_BINARY);  // the usage text is in the built KORVEL2.dat
     testing::internal::CaptureStderr();
     k2::ProgramExit ending = k2test::ending_of([&] { k2::apply_command_line(ctx, {"a.kdl", "b.kdl", "c.kdl"}); });
     testing::internal::GetCapturedStderr();
