@@ -6,6 +6,7 @@
 
 #include "platform/key_script.hpp"
 #include "platform/keyboard.hpp"
+#include "platform/sdl_window.hpp"
 #include "platform/sound.hpp"
 #include "platform/timer.hpp"
 #include "shell/context.hpp"
@@ -13,14 +14,14 @@
 
 namespace k2 {
 
-std::shared_ptr<Backend> make_sdl_backend(Context& ctx);  // platform/backend_sdl.cpp; null when no window opens
+// make_sdl_backend: platform/sdl_window.hpp
 
 namespace {
 
-// Set by the signal handler, read by poll_host: the one value a signal handler may touch.
-volatile std::sig_atomic_t g_stop_signal = 0;
+// Counted by the signal handler, read by poll_host: the one value a signal handler may touch.
+volatile std::sig_atomic_t g_stop_signals = 0;
 
-extern "C" void on_stop_signal(int) { g_stop_signal = 1; }
+extern "C" void on_stop_signal(int) { g_stop_signals = g_stop_signals + 1; }
 
 void catch_stop_signals() {
     struct sigaction action {};
@@ -46,6 +47,8 @@ void open_platform(Context& ctx) {
     if (m.backend || env("KORVEL2_CLOCK") == "real") start_real_clock(ctx);
     std::string keys = env("KORVEL2_KEYS");
     if (!keys.empty()) m.script = load_key_script(keys);
+    m.stop_signals_seen = g_stop_signals;
+    m.watch_stop_signals = true;
     catch_stop_signals();
 }
 
@@ -64,7 +67,7 @@ void poll_host(Context& ctx) {
     Machine& m = ctx.machine;
     raise_handler_fault(ctx);
     m.handler_touch_sound = ctx.settings.touch_sound;
-    if (g_stop_signal != 0) force_escape(ctx);
+    if (m.watch_stop_signals && g_stop_signals != m.stop_signals_seen) force_escape(ctx);
     if (m.backend) m.backend->pump(ctx);
     if (m.script) run_key_script(ctx);
     if (m.backend && m.presented_retrace != m.retraces.load()) {

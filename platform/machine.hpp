@@ -148,6 +148,8 @@ struct Machine {
     std::atomic<int16_t> handler_touch_sound{0};  // touch_sound as the clock thread sees it
     std::atomic<bool> handler_fault{false};    // the clock thread met a bad touch_sound
     uint64_t presented_retrace = ~0ull;        // the retrace of the frame last presented
+    bool watch_stop_signals = false;           // SIGINT and SIGTERM count as ESC (open_platform)
+    int stop_signals_seen = 0;                 // how many had come before
 
     // Beeper (8253 counter 1): the divisor programmed and whether it sounds.
     std::atomic<int> beep_divisor{0};          // 0 counts as 65536
