@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "match/physics.hpp"
+#include "platform/data_access.hpp"
 #include "platform/host_files.hpp"
 #include "platform/host_memory.hpp"
 #include "platform/host_text.hpp"
@@ -23,8 +24,6 @@ bool high_resolution_mode(const Context&) { return kScreenWidth > 640; }
 
 // Steps of start-up that belong to parts of the program not built yet. Each is named for what
 // it does, so that it is put in where it stands once its operation exists.
-void load_patterns_step(Context&) {}       // the ball and body sprites of the data file
-void load_font_step(Context&) {}           // the game font into the user-defined characters
 void campaign_results_step(Context&) {}    // the campaign result table (31 records)
 void player_selection_step(Context&) {}    // the player-selection state
 
@@ -33,7 +32,6 @@ void player_selection_step(Context&) {}    // the player-selection state
 void title_and_menu_step(Context& ctx) {
     if (ctx.settings.play_mode == PlayMode::none) orderly_exit(0);
 }
-void color_palette_step(Context&) {}       // the palette section of the data file at level 15
 void match_table_step(Context&) {}         // the match-table run, which ends the program
 void campaign_step(Context&) {}            // the campaign
 void confrontation_step(Context&) {}       // the player-selection screen and its matches
@@ -43,7 +41,8 @@ void record_step(Context&) {}              // the best-players lists
 void set_palette_for_mode(Context& ctx) {
     switch (ctx.settings.graph_mode) {
         case 'c':
-            color_palette_step(ctx);
+            load_palette(ctx);
+            set_palette_level(ctx, 15);
             return;
         case 'm':
         case 'n':
@@ -80,9 +79,9 @@ void start_up(Context& ctx, const std::vector<std::string>& arguments) {
     scroll_clear(ctx);
     cursor(ctx, true);
     host_write(HostStream::error, banner());                         // 16
-    load_patterns_step(ctx);                                         // 17
+    load_patterns(ctx);                                              // 17
     save_user_chars(ctx);                                            // 18
-    load_font_step(ctx);
+    load_font(ctx);
     campaign_results_step(ctx);                                      // 19
     set_pages(ctx, 0, 0);                                            // 20
     set_palette_mode(ctx);
