@@ -61,7 +61,8 @@ SdlBackend::~SdlBackend() {
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
-    SDL_Quit();
+    // SDL stays initialised until the process ends: quitting would unload the window system's
+    // libraries, and with them what a leak check needs to tell their memory from ours.
 }
 
 bool SdlBackend::open() {
@@ -213,6 +214,11 @@ void SdlBackend::set_window_size(int width, int height) {
 }
 
 }  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// Sanitizer builds: the D-Bus library SDL loads keeps a buffer until the process ends.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif
 
 std::shared_ptr<Backend> make_sdl_backend(Context& ctx) {
     auto backend = std::make_shared<SdlBackend>(ctx.machine);
