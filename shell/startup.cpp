@@ -11,6 +11,9 @@
 #include "shell/command_line.hpp"
 #include "shell/context.hpp"
 #include "shell/exit.hpp"
+#include "shell/match_table.hpp"
+#include "shell/title.hpp"
+#include "ui/selection.hpp"
 
 namespace k2 {
 namespace {
@@ -26,17 +29,14 @@ bool high_resolution_mode(const Context&) { return kScreenWidth > 640; }
 void load_patterns_step(Context&) {}       // the ball and body sprites of the data file
 void load_font_step(Context&) {}           // the game font into the user-defined characters
 void campaign_results_step(Context&) {}    // the campaign result table (31 records)
-void player_selection_step(Context&) {}    // the player-selection state
+void player_selection_step(Context& ctx) { init_player_selection(ctx); }
 
-// Steps of the main loop likewise. Until the title and main menu exist, a pass with no mode
-// chosen ends the program as the menu's Exit would.
-void title_and_menu_step(Context& ctx) {
-    if (ctx.settings.play_mode == PlayMode::none) orderly_exit(0);
-}
+// Steps of the main loop likewise.
+void title_and_menu_step(Context& ctx) { title_and_menu(ctx); }
 void color_palette_step(Context&) {}       // the palette section of the data file at level 15
-void match_table_step(Context&) {}         // the match-table run, which ends the program
+void match_table_step(Context& ctx) { run_match_table(ctx); }
 void campaign_step(Context&) {}            // the campaign
-void confrontation_step(Context&) {}       // the player-selection screen and its matches
+void confrontation_step(Context& ctx) { selection_screen(ctx); }
 void record_step(Context&) {}              // the best-players lists
 
 // Main loop, step 3: the palette by graph_mode.
