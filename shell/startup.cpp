@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "match/physics.hpp"
+#include "platform/data_access.hpp"
 #include "platform/host_files.hpp"
 #include "platform/host_memory.hpp"
 #include "platform/host_text.hpp"
@@ -26,14 +27,17 @@ bool high_resolution_mode(const Context&) { return kScreenWidth > 640; }
 
 // Steps of start-up that belong to parts of the program not built yet. Each is named for what
 // it does, so that it is put in where it stands once its operation exists.
-void load_patterns_step(Context&) {}       // the ball and body sprites of the data file
-void load_font_step(Context&) {}           // the game font into the user-defined characters
+void load_patterns_step(Context& ctx) { load_patterns(ctx); }  // the ball and body sprites of the data file
+void load_font_step(Context& ctx) { load_font(ctx); }  // the game font into the user-defined characters
 void campaign_results_step(Context&) {}    // the campaign result table (31 records)
 void player_selection_step(Context& ctx) { init_player_selection(ctx); }
 
 // Steps of the main loop likewise.
 void title_and_menu_step(Context& ctx) { title_and_menu(ctx); }
-void color_palette_step(Context&) {}       // the palette section of the data file at level 15
+void color_palette_step(Context& ctx) {  // the palette section of the data file at level 15
+    load_palette(ctx);
+    set_palette_level(ctx, 15);
+}
 void match_table_step(Context& ctx) { run_match_table(ctx); }
 void campaign_step(Context&) {}            // the campaign
 void confrontation_step(Context& ctx) { selection_screen(ctx); }
