@@ -22,7 +22,7 @@ namespace {
 constexpr int kRight = 0;
 constexpr int kLeft = 1;
 constexpr int kStartClock = 5000;
-constexpr int kClockPerReading = 50;   // clock units per second shown
+constexpr int kClockPerReading = 50;   // clock units per unit of the reading shown
 constexpr int kClockBlock = 6;         // ticks between clock updates
 
 // Keys by (group, bit) of the PC-9801 scan code.
