@@ -4,7 +4,7 @@
 #   make build  build (Release) only: build/korvel2 with build/KORVEL2.dat beside it
 
 PACKAGES := build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev \
-            libgtest-dev libgmock-dev libbenchmark-dev unifont
+            libgtest-dev libgmock-dev libbenchmark-dev unifont xvfb
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: play test build deps clean bench

@@ -8,13 +8,4 @@ void seed_random(RandomState& rng, uint32_t seed) {
     rng.state = s == 0 ? 1u : s;
 }
 
-int16_t next_random(RandomState& rng) {
-    uint32_t x = rng.state;
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    rng.state = x;
-    return static_cast<int16_t>((x >> 8) & 0x7FFF);
-}
-
 }  // namespace k2

@@ -13,7 +13,15 @@ struct RandomState {
 // Sets the generator to a seed; equal seeds give equal sequences.
 void seed_random(RandomState& rng, uint32_t seed);
 
-// The next draw, uniform over 0..32767.
-int16_t next_random(RandomState& rng);
+// The next draw, uniform over 0..32767 (xorshift32, bits 8..22 of the new state). Inline: the
+// physics draws eight numbers a tick.
+inline int16_t next_random(RandomState& rng) {
+    uint32_t x = rng.state;
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    rng.state = x;
+    return static_cast<int16_t>((x >> 8) & 0x7FFF);
+}
 
 }  // namespace k2

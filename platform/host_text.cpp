@@ -4,6 +4,7 @@
 #include <langinfo.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +60,8 @@ std::string sjis_to_host(std::string_view sjis) {
     if (keep_sjis()) return std::string(sjis);
     return convert(sjis, host_charset(), "CP932");
 }
+
+std::string sjis_to_utf8(std::string_view sjis) { return convert(sjis, "UTF-8", "CP932"); }
 
 std::string utf8_to_sjis(std::string_view utf8) { return convert(utf8, "CP932", "UTF-8"); }
 

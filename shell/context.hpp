@@ -5,10 +5,17 @@
 #include <array>
 
 #include "kordal/program_slot.hpp"
+#include "match/display.hpp"
+#include "match/history.hpp"
 #include "match/match_state.hpp"
 #include "match/random.hpp"
+#include "match/replay_viewer.hpp"
+#include "platform/data_access.hpp"
+#include "platform/host_files.hpp"
 #include "platform/machine.hpp"
 #include "settings/settings.hpp"
+#include "shell/exit.hpp"
+#include "ui/selection_state.hpp"
 
 namespace k2 {
 
@@ -20,6 +27,13 @@ struct Context {
     RandomState random;                    // the match generator (physics and kordal)
     ProgramSlots programs;
     std::array<PlayerInfo, 2> players{};   // [0] right, [1] left
+    DisplayState display;                  // what the match display remembers
+    HistoryState history;                  // the recording of the round, one allocation a match
+    ReplayState replay;                    // the replay viewer
+    SelectionState selection;              // the two sides of the player selection
+    HostFiles files;                       // drive map and current directories
+    DataFileState data;                    // sprites loaded from KORVEL2.dat
+    ExitState exit_state;                  // what start-up took over and the endings give back
 };
 
 }  // namespace k2

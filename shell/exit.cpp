@@ -1,12 +1,57 @@
 #include "shell/exit.hpp"
 
+#include <new>
 #include <string>
 
+#include "platform/child_process.hpp"
 #include "platform/host_text.hpp"
+#include "platform/platform.hpp"
+#include "shell/context.hpp"
 
 namespace k2 {
+namespace {
 
-void fatal_error(std::initializer_list<std::string_view> parts) {
+// The orderly exit's own steps, before the quick ones.
+void orderly_steps(Context& ctx, int code) {
+    graphics_display(ctx, 0);
+    if (code == 0) clear_screen(ctx);
+    host_write(HostStream::error, banner());
+    set_pages(ctx, 1, 0);
+    clear_page(ctx, 0);
+    // The screen as the program found it goes back, unless a picture of this run covered it.
+    if (!ctx.machine.picture_drawn && ctx.machine.store[0]) restore_vram(ctx, 0);
+    else clear_page(ctx, 0);
+}
+
+// The quick exit's steps, before the exit routine.
+void quick_steps(Context& ctx) {
+    set_pages(ctx, 0, 0);
+    if (!ctx.settings.show_memory) restore_user_chars(ctx);
+    if (ctx.exit_state.exit_commands_armed) {
+        ctx.exit_state.exit_commands_armed = false;  // never twice, even if an ending interrupts them
+        run_commands(ctx, ctx.settings.exit_commands);
+    }
+    ctx.exit_state.running = false;
+    // The model has no BIOS work area to give back.
+}
+
+// Runs one step of an exit path; an ending thrown inside it does not stop the path.
+template <typename Step>
+void guarded(Step step) {
+    try {
+        step();
+    } catch (const ProgramExit&) {
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+}  // namespace
+
+std::string banner() {
+    return "KORVEL II version " + std::string(kVersion) + "  (Linux edition, the KORVEL II team)\n";
+}
+
+void write_fatal_message(std::initializer_list<std::string_view> parts) {
     std::string message = "\nThe program was terminated because of lack of memory or the following reason. \n";
     bool first = true;
     for (std::string_view part : parts) {
@@ -16,11 +61,84 @@ void fatal_error(std::initializer_list<std::string_view> parts) {
     }
     message += " *** \n";
     host_write(HostStream::error, message);
+}
+
+void fatal_error(std::initializer_list<std::string_view> parts) {
+    write_fatal_message(parts);
     orderly_exit(2);
 }
 
 void orderly_exit(int code) { throw ProgramExit{code, ExitPath::orderly}; }
 
 void quick_exit(int code) { throw ProgramExit{code, ExitPath::quick}; }
+
+int finish_program(Context& ctx, const ProgramExit& ending) {
+    if (ending.path == ExitPath::orderly) guarded([&] { orderly_steps(ctx, ending.code); });
+    guarded([&] { quick_steps(ctx); });
+    guarded([&] { exit_routine(ctx); });
+    return ending.code;
+}
+
+void exit_routine(Context& ctx) {
+    remove_retrace_handler(ctx);
+    // Ctrl-Break checking is the platform's: nothing was taken over.
+    text_display(ctx, true);
+    flush_keys(ctx);
+    cursor(ctx, true);
+    if (ctx.exit_state.function_key_row_shown) show_function_key_row(ctx);
+    set_pages(ctx, 0, 0);
+    if (ctx.exit_state.running) {
+        host_write(HostStream::error,
+                   utf8_to_sjis("\nすいません。プログラムが異常終了しました。\n"
+                                "エラーが起きた状況などを下記までお知らせ頂ければ幸いです。\n"
+                                "連絡先: KORVEL II 開発チーム (README.md の案内をご覧ください)\n"));
+    }
+    console_write(ctx, "\x1b[0m");
+    close_platform(ctx);
+}
+
+std::unique_ptr<std::byte[]> checked_alloc(std::size_t size) {
+    std::unique_ptr<std::byte[]> block(new (std::nothrow) std::byte[size]);
+    if (!block) fatal_error({utf8_to_sjis("メモリが足りません。")});
+    return block;
+}
+
+std::vector<std::string> split_commands(std::string_view text) {
+    std::vector<std::string> commands;
+    std::string current;
+    auto finish = [&] {
+        bool blank = true;
+        for (char c : current) blank = blank && c >= 0x01 && c <= 0x20;
+        if (!blank) commands.push_back(current);
+        current.clear();
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\\' && i + 1 < text.size()) {
+            char next = text[++i];
+            if (next == 'n' || next == 'N') finish();
+            else current += next;
+        } else {
+            current += c;
+        }
+    }
+    finish();
+    return commands;
+}
+
+void run_commands(Context& ctx, const std::optional<std::string>& text) {
+    if (!text) return;
+    std::vector<std::string> commands = split_commands(*text);
+    if (commands.empty()) return;
+    bool handler_was_installed = ctx.machine.handler_installed;
+    remove_retrace_handler(ctx);
+    for (const std::string& command : commands) run_shell_command(sjis_to_host(command));
+    if (handler_was_installed) install_retrace_handler(ctx);
+}
+
+void check_resident(Context& ctx) {
+    (void)ctx;
+    if (resident_marker_present()) fatal_error({utf8_to_sjis("既にメモリ上に KORVEL2 がいます")});
+}
 
 }  // namespace k2

@@ -1,14 +1,29 @@
-// KORVEL II: the program's entry. Every ending unwinds to here as a ProgramExit.
+// KORVEL II: the program's entry. Start-up and the main loop run inside run_program; every
+// ending unwinds to here as a ProgramExit, and the exit path named in it runs here.
 #include <memory>
+#include <new>
+#include <string>
+#include <vector>
 
+#include "platform/host_text.hpp"
 #include "shell/context.hpp"
 #include "shell/exit.hpp"
+#include "shell/startup.hpp"
 
-int main(int, char**) {
+int main(int argc, char** argv) {
     auto ctx = std::make_unique<k2::Context>();
+    std::vector<std::string> arguments(argv + 1, argv + argc);
     try {
-        k2::orderly_exit(0);
+        k2::run_program(*ctx, arguments);
     } catch (const k2::ProgramExit& ending) {
-        return ending.code;
+        return k2::finish_program(*ctx, ending);
+    } catch (const std::bad_alloc&) {
+        k2::write_fatal_message({k2::utf8_to_sjis("メモリが足りません。")});
+        return k2::finish_program(*ctx, k2::ProgramExit{2, k2::ExitPath::orderly});
+    } catch (...) {
+        // An ending that went round both exits: the exit routine alone, which apologises.
+        k2::exit_routine(*ctx);
+        return 2;
     }
+    return 0;
 }

@@ -1,0 +1,35 @@
+// The texts of the language's error messages, in the order of KordalMessage. UTF-8 here;
+// converted to Shift-JIS when a report is written.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "kordal/program_slot.hpp"
+
+namespace k2 {
+
+inline constexpr std::array<std::string_view, 17> kKordalMessages = {
+    "この \" に対応する \" が見つかりません。",         // unmatched_quote: a string literal never closes
+    "この｛ に対応する ｝が見つかりません。",           // unmatched_brace: a "{" without its "}"
+    "ごめんなさい。ネストが深すぎます。",                // nest_too_deep: braces or groups too deep
+    "ゼロで割ってはいけません。",                        // divide_by_zero: "/", "%", "%%", "\" by 0
+    "負の数の平方根を取ろうとしました。",                // negative_root: "~" of a negative value
+    "二項演算子ではありません。",                        // not_binary_operator: a group goes on wrongly
+    "（）の中でファイルエンドに達しました。",            // end_in_group: the text ends in a group
+    "単項演算子ではありません。",                        // not_unary_operator: a term starts with nothing
+    "＠がないのにファイルエンドに達しました。",          // end_without_at: the text ends before "@"
+    "これは文ではありません。",                          // not_statement: no statement starts here
+    "｛ があるべきです。",                               // brace_expected: "[" not followed by "{"
+    "｛ または ］ があるべきです。",                     // brace_or_bracket_expected: in a selection
+    "代入記号があるべきです。",                          // assignment_expected: after a variable
+    "?? の後の値が不正です。",                           // bad_marker_index: "??" outside 0..19
+    "?@ の１つめの式の後にコンマがありません。",         // marker_comma_missing: "?@x" without ","
+    "“\\x”の後に不正な文字列が続いています。",           // bad_hex_escape: "\x" without two hex digits
+    "ユーザー変数の添字が変です。",                      // bad_subscript: outside 0..20
+};
+static_assert(kKordalMessages.size() == static_cast<size_t>(KordalMessage::bad_subscript) + 1);
+
+inline std::string_view message_text(KordalMessage m) { return kKordalMessages[static_cast<size_t>(m)]; }
+
+}  // namespace k2

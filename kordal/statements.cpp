@@ -1,0 +1,147 @@
+// The statement loop, the selection and the assignment forms.
+#include <array>
+
+#include "kordal/interpreter.hpp"
+#include "kordal/names.hpp"
+#include "kordal/output.hpp"
+#include "kordal/run_access.hpp"
+#include "kordal/text_walk.hpp"
+#include "kordal/variables.hpp"
+
+namespace k2 {
+namespace {
+
+enum class AssignForm : uint8_t { set, add, subtract, add_running, take_running, take_running_too, scale_running };
+
+struct AssignRow {
+    char first;
+    char second;   // 0: one character
+    bool reads_term;
+    AssignForm form;
+};
+
+// Compared in this order after the variable; T is the term read, I the running value.
+constexpr std::array<AssignRow, 7> kAssignForms = {{
+    {'=', 0, true, AssignForm::set},                 // V = T, I = T
+    {'+', '=', true, AssignForm::add},               // I = T, V = V + T
+    {'-', '=', true, AssignForm::subtract},          // I = T, V = V - T
+    {'+', '<', false, AssignForm::add_running},      // V = V + I
+    {'<', 0, false, AssignForm::take_running},       // V = I
+    {'-', '<', false, AssignForm::take_running_too}, // V = I (it does not subtract)
+    {'"', '<', false, AssignForm::scale_running},    // V = V * I / 1000
+}};
+
+void assign(Context& ctx, int16_t& variable) {
+    const uint8_t first = peek(ctx), second = peek(ctx, 1);
+    for (const AssignRow& row : kAssignForms) {
+        if (static_cast<uint8_t>(row.first) != first) continue;
+        if (row.second != 0 && static_cast<uint8_t>(row.second) != second) continue;
+        ctx.programs.run.position += row.second == 0 ? 1 : 2;
+        int16_t& running = internal_variable(ctx);
+        if (row.reads_term) {
+            const int16_t t = eval_term(ctx);
+            running = t;
+            switch (row.form) {
+                case AssignForm::set: variable = t; break;
+                case AssignForm::add: variable = wrap16(variable + t); break;
+                default: variable = wrap16(variable - t); break;
+            }
+            return;
+        }
+        switch (row.form) {
+            case AssignForm::add_running: variable = wrap16(variable + running); break;
+            case AssignForm::scale_running: variable = wrap16(int32_t{variable} * running / 1000); break;
+            default: variable = running; break;
+        }
+        return;
+    }
+    kordal_error(ctx, KordalMessage::assignment_expected);
+}
+
+// Moves from the "{" at the position to the byte after its block.
+void skip_block(Context& ctx) {
+    InterpreterState& run = ctx.programs.run;
+    run.position += static_cast<uint32_t>(jump_distance({run.text, run.size}, run.position));
+}
+
+// "[" {block} "]": runs block n for a running value n (block 0 for n < 0, none past the last).
+BlockEnd selection(Context& ctx) {
+    InterpreterState& run = ctx.programs.run;
+    const int16_t n = internal_variable(ctx);
+    ++run.position;
+    if (peek(ctx) != '{') kordal_error(ctx, KordalMessage::brace_expected);
+    for (int skipped = 0; skipped < n && peek(ctx) != ']'; ++skipped) {
+        if (peek(ctx) != '{') kordal_error(ctx, KordalMessage::brace_or_bracket_expected);
+        skip_block(ctx);
+    }
+    if (peek(ctx) == '{') {
+        // The loader's limit on nested braces keeps blocks within the internal variables; a text
+        // whose string literals hide braces from the loader is stopped here instead.
+        if (run.nest_level >= kMaxNestLevel) kordal_error(ctx, KordalMessage::nest_too_deep);
+        run.position += 3;
+        ++run.nest_level;
+        const BlockEnd end = exec_block(ctx);
+        --run.nest_level;
+        if (end == BlockEnd::at) return BlockEnd::at;
+        while (peek(ctx) != ']') {
+            if (peek(ctx) != '{') kordal_error(ctx, KordalMessage::brace_or_bracket_expected);
+            skip_block(ctx);
+        }
+    } else if (peek(ctx) != ']') {
+        kordal_error(ctx, KordalMessage::brace_or_bracket_expected);
+    }
+    ++run.position;
+    return BlockEnd::closed;
+}
+
+}  // namespace
+
+BlockEnd exec_block(Context& ctx) {
+    InterpreterState& run = ctx.programs.run;
+    for (;;) {
+        const uint8_t b = peek(ctx);
+        if (b == '(') {
+            const int16_t value = eval_term(ctx);
+            internal_variable(ctx) = value;
+        } else if (b == '[') {
+            if (selection(ctx) == BlockEnd::at) return BlockEnd::at;
+        } else if (b == '}') {
+            ++run.position;
+            return BlockEnd::closed;
+        } else if (b == 0) {
+            kordal_error(ctx, KordalMessage::end_without_at);
+        } else if (b == '@') {
+            return BlockEnd::at;
+        } else if (b == ':') {
+            dump_variables(ctx);
+        } else if (is_user_letter(b)) {
+            assign(ctx, user_variable(ctx));
+        } else if (is_token(b)) {
+            run.position += 2;
+            assign(ctx, ctx.programs.system[b - kFirstToken]);
+        } else if (b == '?') {
+            ++run.position;
+            output_statement(ctx, HostStream::output);
+        } else if (b == 'f' && peek(ctx, 1) == '?') {
+            run.position += 2;
+            output_statement(ctx, HostStream::error);
+        } else {
+            kordal_error(ctx, KordalMessage::not_statement);
+        }
+    }
+}
+
+void run_program(Context& ctx, int player) {
+    InterpreterState& run = ctx.programs.run;
+    const ProgramSlot& slot = ctx.programs.slot[static_cast<size_t>(player)];
+    run.current_player = static_cast<uint8_t>(player);
+    run.nest_level = 0;
+    run.position = 0;
+    run.text = slot.text.data();
+    run.size = static_cast<uint32_t>(slot.text.size());
+    load_system_variables(ctx);
+    exec_block(ctx);
+    store_program_outputs(ctx);
+}
+
+}  // namespace k2

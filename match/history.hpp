@@ -1,0 +1,60 @@
+// The recording of a round: every tick the three bodies' screen positions, and every 6 ticks the
+// clock reading. It feeds the replay viewer and the position log (k2replay.txt).
+//
+// Slots are ticks: 0..89 (and up to 101) hold the starting position, the round's first tick is
+// slot 90. Recording writes slots tick, tick + 1 and tick + 2, so the final position also fills
+// the two slots after the last tick; a replay later extends the recording by 99 slots of
+// stillness. The round loop never lets tick pass kLastRoundTick, which keeps both inside the
+// buffers.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "match/match_state.hpp"
+
+namespace k2 {
+
+struct Context;
+
+inline constexpr int kHistorySlots = 5000;      // position slots per body
+inline constexpr int kTimerSlots = 1666;        // clock slots, one per 6 ticks
+inline constexpr int kFirstRoundTick = 90;      // slot of a round's first tick
+inline constexpr int kPrefillSlots = 102;       // slots 0..101 get the starting position
+inline constexpr int kPrefillTimerSlots = 17;   // clock slots 0..16 get the starting reading 100
+inline constexpr int kReplayTail = 99;          // slots the replay appends after the last tick
+// The highest tick a round reaches: a round that got this far ends as if its clock ran out.
+inline constexpr int kLastRoundTick = kHistorySlots - 1 - kReplayTail;
+static_assert(kLastRoundTick + 2 < kHistorySlots, "recording writes two slots ahead");
+static_assert((kLastRoundTick + kReplayTail) / 6 + 1 < kTimerSlots, "clock slots cover the replay");
+
+// The buffers, allocated once per match; empty outside a match.
+struct HistoryState {
+    std::vector<int16_t> timer;                       // clock / 50, not below 0, per 6 ticks
+    std::array<std::vector<int16_t>, kBodies> px;     // screen column x / 4 + 304 per tick
+    std::array<std::vector<int16_t>, kBodies> py;     // screen row y / 4 + 216 per tick
+    bool allocated() const { return !timer.empty(); }
+};
+
+// Allocates the buffers for a match; running out of memory is fatal. With show_memory on, prints
+// the free-memory figures on the standard output.
+void allocate_history(Context& ctx);
+
+// Releases the buffers at the end of a match.
+void free_history(Context& ctx);
+
+// Writes the bodies' screen positions into slots tick, tick + 1 and tick + 2. Does nothing when
+// no history is allocated or the slots lie outside it.
+void record_positions(Context& ctx);
+
+// Round start: the starting positions into slots 0..101, the reading 100 into clock slots 0..16.
+void prefill_history(Context& ctx);
+
+// Stores a clock reading at clock slots tick / 6 and tick / 6 + 1 (from the clock update).
+void record_clock(Context& ctx, int16_t reading);
+
+// Whether the round just counted is to be replayed, by replay_case and round_result.
+bool replay_wanted(const Context& ctx);
+
+}  // namespace k2

@@ -1,0 +1,99 @@
+#include "match/player_stepping.hpp"
+
+#include <array>
+
+#include "kordal/interpreter.hpp"
+#include "shell/context.hpp"
+
+namespace k2 {
+namespace {
+
+// PC-9801 scan codes of the keys the two sets use.
+enum KeyCode : uint8_t {
+    key_w = 0x11, key_e = 0x12, key_a = 0x1D, key_s = 0x1E, key_d = 0x1F, key_f = 0x20,
+    key_z = 0x29, key_x = 0x2A, key_slash = 0x32, key_underscore = 0x33,
+    key_up = 0x3A, key_left = 0x3B, key_right = 0x3C, key_down = 0x3D,
+    key_pad8 = 0x43, key_pad4 = 0x46, key_pad5 = 0x47, key_pad6 = 0x48, key_pad2 = 0x4B,
+    key_shift = 0x70, key_ctrl = 0x74,
+    no_key = 0xFF,
+};
+
+using Keys = std::array<uint8_t, 2>;   // either key acts; no_key fills
+
+struct KeySetRow {
+    Keys up, down, left, right, brake, repulsion;
+};
+
+// The key sets, one row each.
+constexpr KeySetRow kLeftHand = {{key_w, key_e}, {key_x, no_key}, {key_a, key_s}, {key_d, key_f}, {key_shift, no_key}, {key_ctrl, no_key}};
+constexpr KeySetRow kRightKeypad = {{key_pad8, no_key}, {key_pad2, key_pad5}, {key_pad4, no_key}, {key_pad6, no_key}, {key_down, no_key}, {key_left, no_key}};
+constexpr KeySetRow kRightKeypadAlone = {{key_pad8, no_key}, {key_pad2, key_pad5}, {key_pad4, no_key}, {key_pad6, no_key}, {key_down, key_x}, {key_left, key_z}};
+constexpr KeySetRow kRightCursor = {{key_up, no_key}, {key_down, no_key}, {key_left, no_key}, {key_right, no_key}, {key_slash, no_key}, {key_underscore, no_key}};
+constexpr KeySetRow kRightCursorAlone = {{key_up, no_key}, {key_down, no_key}, {key_left, no_key}, {key_right, no_key}, {key_underscore, key_x}, {key_slash, key_z}};
+
+// key_direction by up + 2 down + 4 left + 8 right.
+constexpr std::array<int16_t, 16> kKeyDirections = {0, 3, 7, 0, 5, 4, 6, 5, 1, 2, 8, 1, 0, 3, 7, 0};
+
+bool held(const Context& ctx, uint8_t code) {
+    if (code == no_key) return false;
+    return (ctx.machine.key_state[code >> 3] >> (code & 7) & 1) != 0;
+}
+
+bool any_held(const Context& ctx, const Keys& keys) { return held(ctx, keys[0]) || held(ctx, keys[1]); }
+
+const KeySetRow& key_set_row(const Context& ctx, KeySet keys, bool alone) {
+    if (keys == KeySet::left_hand_keys) return kLeftHand;
+    const bool cursor = ctx.settings.controle_by_cursor == 0;  // stored 0 when on
+    if (cursor) return alone ? kRightCursorAlone : kRightCursor;
+    return alone ? kRightKeypadAlone : kRightKeypad;
+}
+
+HeldControls read_keys(const Context& ctx, const KeySetRow& row) {
+    HeldControls c;
+    c.direction = key_direction(any_held(ctx, row.up), any_held(ctx, row.down), any_held(ctx, row.left), any_held(ctx, row.right));
+    c.brake = any_held(ctx, row.brake);
+    c.repulsion = any_held(ctx, row.repulsion);
+    return c;
+}
+
+}  // namespace
+
+int16_t key_direction(bool up, bool down, bool left, bool right) {
+    return kKeyDirections[static_cast<size_t>(up + 2 * down + 4 * left + 8 * right)];
+}
+
+void read_human_controls(Context& ctx, int player, KeySet keys) {
+    const bool alone = !ctx.players[static_cast<size_t>(1 - player)].is_human;
+    const HeldControls c = read_keys(ctx, key_set_row(ctx, keys, alone));
+    PlayerControls& controls = ctx.physics.controls[static_cast<size_t>(player)];
+    controls.direction = c.direction;
+    controls.brake = c.brake ? 1 : 0;
+    controls.repulsion = c.repulsion ? 1 : 0;
+}
+
+HeldControls program_key_controls(const Context& ctx) { return read_keys(ctx, key_set_row(ctx, KeySet::right_hand_keys, true)); }
+
+int16_t highest_key_held(const Context& ctx) {
+    for (int code = 107; code >= 1; --code) {
+        if (held(ctx, static_cast<uint8_t>(code))) return static_cast<int16_t>(code);
+    }
+    return 0;
+}
+
+void step_players(Context& ctx) {
+    const bool normal = ctx.settings.controler == 1;
+    for (int p = 0; p < 2; ++p) {
+        if (ctx.players[static_cast<size_t>(p)].is_human) {
+            const bool right_keys = (p == 0) == normal;
+            read_human_controls(ctx, p, right_keys ? KeySet::right_hand_keys : KeySet::left_hand_keys);
+        } else {
+            run_program(ctx, p);
+        }
+    }
+    for (size_t p = 0; p < 2; ++p) {
+        const PlayerControls& c = ctx.physics.controls[p];
+        ctx.programs.previous_controls[p] = {c.direction, static_cast<int16_t>(c.repulsion != 0), static_cast<int16_t>(c.brake != 0)};
+    }
+}
+
+}  // namespace k2

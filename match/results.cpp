@@ -1,0 +1,225 @@
+#include "match/results.hpp"
+
+#include <cstdarg>
+#include <cstdio>
+#include <new>
+#include <string_view>
+
+#include "match/display.hpp"
+#include "match/history.hpp"
+#include "match/replay_viewer.hpp"
+#include "platform/host_files.hpp"
+#include "platform/host_text.hpp"
+#include "platform/keyboard.hpp"
+#include "platform/text_layer.hpp"
+#include "platform/timer.hpp"
+#include "shell/context.hpp"
+#include "shell/exit.hpp"
+#include "ui/sides.hpp"
+#include "ui/weight.hpp"
+
+namespace k2 {
+namespace {
+
+constexpr int kRight = 0;
+constexpr int kLeft = 1;
+
+// printf into a string; the game's formats are fixed texts of this file.
+__attribute__((format(printf, 2, 3))) void append_format(std::string& out, const char* format, ...) {
+    char buffer[256];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    if (n > 0) out.append(buffer, static_cast<size_t>(n) < sizeof buffer ? static_cast<size_t>(n) : sizeof buffer - 1);
+}
+
+// "%10.10s" of a text that may be longer than the buffer of append_format would like.
+void append_padded(std::string& out, std::string_view text, int width) {
+    const std::string_view cut = text.substr(0, static_cast<size_t>(width));
+    out.append(static_cast<size_t>(width) - cut.size(), ' ');
+    out += cut;
+}
+
+double average_rest_time(const MatchState& m) { return m.rest_time_sum / (m.total_rounds + 0.00001); }
+
+// The selector letter after a code that takes one; -1 when there is none or it names no player.
+int selected_player(const Context& ctx, std::string_view piece) {
+    return piece.size() < 2 ? -1 : winner_index(ctx, piece[1]);
+}
+
+[[noreturn]] void format_error(std::string_view rest) {
+    fatal_error({utf8_to_sjis("書式文字列["), rest, utf8_to_sjis("]が不正です。")});
+}
+
+void append_weight(std::string& out, const Context& ctx, const PlayerInfo& player) {
+    if (player.is_human) {
+        out += "*unknown*";
+        return;
+    }
+    const double kg = weight_to_kg(player.weight);
+    switch (ctx.settings.weight_unit) {
+        case 0: append_format(out, "%7.2fkg", kg); break;
+        case 1: append_format(out, "%6.2flbs", kg / kKgPerPound); break;
+        case 2:
+            append_format(out, "%5.2f", kg / kKgPerKanme);
+            out += utf8_to_sjis("貫目");
+            break;
+        default:
+            fatal_error({"weight_unit ", utf8_to_sjis("の値が異常です。"), "(disp_weight)"});
+    }
+}
+
+// Writes the value of the code that begins `piece` and returns how many letters the code took
+// (1, or 2 with a selector); 0 when the piece begins with no valid code.
+size_t expand_code(std::string& out, Context& ctx, std::string_view piece, const LocalDateTime& now) {
+    if (piece.empty()) return 0;
+    const MatchState& m = ctx.match;
+    const Settings& s = ctx.settings;
+    switch (piece[0]) {
+        // Codes with a selector: the player named by the next letter.
+        case 'P': case 'C': case 'f': case 'F': case 'G': case 'S': case 'W': {
+            const int side = selected_player(ctx, piece);
+            if (side < 0) return 0;
+            const PlayerInfo& player = ctx.players[side];
+            switch (piece[0]) {
+                case 'P': append_padded(out, player.player_name, 10); break;
+                case 'C': append_padded(out, player.composer_name, 10); break;
+                case 'f': append_padded(out, player.file_name, 8); break;
+                case 'F': out += player.is_human ? std::string("*Human*") : selected_program_path(ctx, side); break;
+                case 'G': append_format(out, "%5ld", static_cast<long>(m.goals[side])); break;
+                case 'S': out += side == kRight ? "RIGHT" : " LEFT"; break;
+                case 'W': append_weight(out, ctx, player); break;
+            }
+            return 2;
+        }
+        case 'E': append_format(out, "%5ld", static_cast<long>(m.even_rounds)); return 1;
+        case 'T': append_format(out, "%5ld", static_cast<long>(m.total_rounds)); return 1;
+        case 'R': append_format(out, "%2.2f", average_rest_time(m)); return 1;
+        case 'D': append_format(out, "%5d", m.deuce_count); return 1;
+        case 's': append_format(out, "%3d", s.game_type == 1 ? s.max_score : 0); return 1;
+        case 'w': append_format(out, "%3d", s.wait_time); return 1;
+        case 'd': append_format(out, "%04d/%02d/%02d", now.year, now.month, now.day); return 1;
+        case 't': append_format(out, "%02d:%02d:%02d", now.hour, now.minute, now.second); return 1;
+        case 'v': append_format(out, "%6s", kVersionText); return 1;
+        case 'n': out += '\n'; return 1;
+        default: return 0;
+    }
+}
+
+// Appends bytes to a file and closes it; false when it cannot be opened or written whole.
+bool append_bytes(std::FILE* file, std::string_view bytes) {
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+
+// "\n" to CR LF, as a DOS text file holds it.
+std::string dos_line_ends(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string round_text(int32_t round_number) {
+    const int32_t last = round_number % 10;
+    const int32_t tens = round_number / 10 % 10;
+    const char* suffix = tens == 1 ? "th" : last == 1 ? "st" : last == 2 ? "nd" : last == 3 ? "rd" : "th";
+    return std::to_string(round_number) + suffix + " round";
+}
+
+std::string replay_log_text(const Context& ctx) {
+    const MatchState& m = ctx.match;
+    const HistoryState& h = ctx.history;
+    std::string out = "\n";
+    append_padded(out, ctx.players[kLeft].player_name, 10);
+    out += " vs ";
+    append_padded(out, ctx.players[kRight].player_name, 10);
+    out += "\t\t" + round_text(m.round_number) + "\n";
+    if (m.round_result == round_right_scored || m.round_result == round_left_scored) {
+        out += "In this round , ";
+        append_padded(out, ctx.players[m.round_result == round_right_scored ? kRight : kLeft].player_name, 10);
+        out += " won.\n";
+    }
+    if (h.allocated()) {
+        const int end = m.tick < kHistorySlots ? m.tick : kHistorySlots;
+        for (int t = 85; t < end; ++t) {
+            append_format(out, "\tL(%6d,%6d)  R(%6d,%6d)  B(%6d,%6d) time=%4d\n", h.px[kLeft][t], h.py[kLeft][t],
+                          h.px[kRight][t], h.py[kRight][t], h.px[kBall][t], h.py[kBall][t], h.timer[t / 6]);
+        }
+    }
+    out += "\n*** end of a round ***\n";
+    return dos_line_ends(out);
+}
+
+int winner_index(const Context& ctx, char selector) {
+    const MatchState& m = ctx.match;
+    int winner = kLeft;
+    if (m.goals[kRight] > m.goals[kLeft]) winner = kRight;
+    if (m.goals[kRight] == m.goals[kLeft] && ctx.players[kRight].weight < ctx.players[kLeft].weight) winner = kRight;
+    switch (selector) {
+        case 'R': return kRight;
+        case 'L': return kLeft;
+        case 'w': return winner;
+        case 'l': return 1 - winner;
+        default: return -1;
+    }
+}
+
+std::string summary_text(Context& ctx, const LocalDateTime& now) {
+    std::string format;
+    try {
+        format = ctx.settings.format_str.value_or(kDefaultSummaryFormat);
+    } catch (const std::bad_alloc&) {
+        fatal_error({utf8_to_sjis("メモリが足りません")});
+    }
+    const std::string_view all(format);
+    size_t dollar = all.find('$');
+    std::string out(all.substr(0, dollar));
+    while (dollar != std::string_view::npos) {
+        const size_t start = dollar + 1;
+        const size_t next = all.find('$', start);
+        const std::string_view piece = all.substr(start, next == std::string_view::npos ? std::string_view::npos : next - start);
+        const size_t used = expand_code(out, ctx, piece, now);
+        if (used == 0) format_error(all.substr(start));
+        out += piece.substr(used);
+        dollar = next;
+    }
+    return out;
+}
+
+void append_replay_log(Context& ctx) {
+    std::FILE* file = open_dos_file(ctx.files, kReplayLogName, "ab");
+    if (file == nullptr) return;
+    append_bytes(file, replay_log_text(ctx));
+}
+
+void write_summary(Context& ctx) {
+    const LocalDateTime now = local_date_time();
+    const std::optional<std::string>& name = ctx.settings.output_file;
+    const bool to_standard_output = !name || name->empty();
+    std::FILE* file = nullptr;
+    if (!to_standard_output) {
+        file = open_dos_file(ctx.files, *name, "ab");
+        if (file == nullptr) fatal_error({"<", *name, utf8_to_sjis("> がオープンできません")});
+    }
+    std::string line;
+    try {
+        line = summary_text(ctx, now);
+    } catch (...) {
+        if (file != nullptr) std::fclose(file);
+        throw;
+    }
+    if (to_standard_output) {
+        host_write(HostStream::output, line);
+    } else {
+        append_bytes(file, dos_line_ends(line));
+    }
+}
+
+}  // namespace k2

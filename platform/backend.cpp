@@ -1,0 +1,79 @@
+#include "platform/backend.hpp"
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+#include "platform/key_script.hpp"
+#include "platform/keyboard.hpp"
+#include "platform/sdl_window.hpp"
+#include "platform/sound.hpp"
+#include "platform/timer.hpp"
+#include "shell/context.hpp"
+#include "shell/exit.hpp"
+
+namespace k2 {
+
+// make_sdl_backend: platform/sdl_window.hpp
+
+namespace {
+
+// Counted by the signal handler, read by poll_host: the one value a signal handler may touch.
+volatile std::sig_atomic_t g_stop_signals = 0;
+
+extern "C" void on_stop_signal(int) { g_stop_signals = g_stop_signals + 1; }
+
+void catch_stop_signals() {
+    struct sigaction action {};
+    action.sa_handler = on_stop_signal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+std::string env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+}  // namespace
+
+void open_platform(Context& ctx) {
+    Machine& m = ctx.machine;
+    m.record_beeps = false;
+    std::string video = env("KORVEL2_VIDEO");
+    if (video == "sdl" || (video.empty() && (!env("DISPLAY").empty() || !env("WAYLAND_DISPLAY").empty())))
+        m.backend = make_sdl_backend(ctx);
+    if (m.backend || env("KORVEL2_CLOCK") == "real") start_real_clock(ctx);
+    std::string keys = env("KORVEL2_KEYS");
+    if (!keys.empty()) m.script = load_key_script(keys);
+    m.stop_signals_seen = g_stop_signals;
+    m.watch_stop_signals = true;
+    catch_stop_signals();
+}
+
+void close_platform(Context& ctx) {
+    stop_real_clock(ctx);
+    beep_off(ctx);
+    ctx.machine.backend.reset();
+}
+
+bool nothing_more_to_come(const Context& ctx) {
+    if (ctx.machine.script) return key_script_done(ctx);
+    return !ctx.machine.backend || !ctx.machine.backend->interactive();
+}
+
+void poll_host(Context& ctx) {
+    Machine& m = ctx.machine;
+    raise_handler_fault(ctx);
+    m.handler_touch_sound = ctx.settings.touch_sound;
+    if (m.watch_stop_signals && g_stop_signals != m.stop_signals_seen) force_escape(ctx);
+    if (m.backend) m.backend->pump(ctx);
+    if (m.script) run_key_script(ctx);
+    if (m.backend && m.presented_retrace != m.retraces.load()) {
+        m.presented_retrace = m.retraces.load();
+        m.backend->present(ctx);
+    }
+}
+
+}  // namespace k2

@@ -1,0 +1,42 @@
+// The host side of the machine. A fresh Context needs no set-up: it runs headless with the
+// virtual clock and no key script (every key wait then gets ESC at once, see keyboard.hpp), and
+// install_retrace_handler(ctx) makes the retraces count. The program calls open_platform once
+// at start-up, which reads the environment:
+//   KORVEL2_VIDEO  sdl: a window with keyboard and sound, real clock (default with a display);
+//                  none: headless, virtual clock (default without a display)
+//   KORVEL2_CLOCK  real: the real clock headless too
+//   KORVEL2_KEYS   a key script (a file, or - for standard input) obeyed by either backend
+// and close_platform at the end. SIGINT and SIGTERM count as ESC held from then on.
+#pragma once
+
+#include <memory>
+
+namespace k2 {
+
+struct Context;
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    // Takes the host's events: keys into the machine, a closed window as ESC held.
+    virtual void pump(Context& ctx) = 0;
+    // Shows the composed frame of the machine as it is now.
+    virtual void present(Context& ctx) = 0;
+    // Whether someone can press keys (a window); headless, a key wait with no script gets ESC.
+    virtual bool interactive() const = 0;
+};
+
+void open_platform(Context& ctx);
+void close_platform(Context& ctx);
+
+// Every wait and poll of the machine calls this: host events, the key script, signals, a fault
+// of the retrace thread, and the frame presented once per retrace.
+void poll_host(Context& ctx);
+
+// Whether a key wait can expect nothing more (script run out, or headless without a script).
+bool nothing_more_to_come(const Context& ctx);
+
+// A fault the retrace thread met, raised on the program's own thread.
+void raise_handler_fault(Context& ctx);
+
+}  // namespace k2

@@ -1,0 +1,150 @@
+#include "shell/startup.hpp"
+
+#include <cstdio>
+
+#include "match/physics.hpp"
+#include "platform/host_files.hpp"
+#include "platform/host_memory.hpp"
+#include "platform/host_text.hpp"
+#include "platform/platform.hpp"
+#include "settings/config.hpp"
+#include "shell/command_line.hpp"
+#include "shell/context.hpp"
+#include "shell/exit.hpp"
+
+namespace k2 {
+namespace {
+
+constexpr int16_t kBackgroundLeave = 4;
+
+// The model is a normal-resolution PC-9801 (640 x 400 graphics); a high-resolution machine
+// would show 1120 x 750.
+bool high_resolution_mode(const Context&) { return kScreenWidth > 640; }
+
+// Steps of start-up that belong to parts of the program not built yet. Each is named for what
+// it does, so that it is put in where it stands once its operation exists.
+void load_patterns_step(Context&) {}       // the ball and body sprites of the data file
+void load_font_step(Context&) {}           // the game font into the user-defined characters
+void campaign_results_step(Context&) {}    // the campaign result table (31 records)
+void player_selection_step(Context&) {}    // the player-selection state
+
+// Steps of the main loop likewise. Until the title and main menu exist, a pass with no mode
+// chosen ends the program as the menu's Exit would.
+void title_and_menu_step(Context& ctx) {
+    if (ctx.settings.play_mode == PlayMode::none) orderly_exit(0);
+}
+void color_palette_step(Context&) {}       // the palette section of the data file at level 15
+void match_table_step(Context&) {}         // the match-table run, which ends the program
+void campaign_step(Context&) {}            // the campaign
+void confrontation_step(Context&) {}       // the player-selection screen and its matches
+void record_step(Context&) {}              // the best-players lists
+
+// Main loop, step 3: the palette by graph_mode.
+void set_palette_for_mode(Context& ctx) {
+    switch (ctx.settings.graph_mode) {
+        case 'c':
+            color_palette_step(ctx);
+            return;
+        case 'm':
+        case 'n':
+            for (int i = 0; i < 16; ++i) set_palette_entry(ctx, i, i, i, i);
+            return;
+        default:
+            help_message(ctx, HelpSection::usage);
+    }
+}
+
+}  // namespace
+
+void start_up(Context& ctx, const std::vector<std::string>& arguments) {
+    ctx.files = host_files_from_process();
+    open_platform(ctx);
+    ctx.exit_state.exit_commands_armed = false;                      // 1
+    // 2: drives are probed through the drive map; there is no critical-error handler to install.
+    set_palette_entry(ctx, 0, 0, 0, 0);                              // 3
+    graphics_display(ctx, 0);
+    ctx.exit_state.function_key_row_shown = function_key_row_shown(ctx);  // 4
+    text_display(ctx, true);
+    ctx.machine.picture_drawn = false;                               // 5
+    // 6, 7: Ctrl-Break is the platform's (SIGINT and SIGTERM count as ESC held); the model has
+    // no BIOS work area to take over.
+    install_retrace_handler(ctx);                                    // 8
+    ctx.exit_state.running = true;                                   // 9
+    apply_defaults(ctx);                                             // 10
+    find_config_option(ctx, arguments);                              // 11
+    read_config_file(ctx);                                           // 12
+    apply_command_line(ctx, arguments);                              // 13
+    run_commands(ctx, ctx.settings.start_commands);                  // 14
+    ctx.exit_state.exit_commands_armed = true;
+    cursor(ctx, false);                                              // 15
+    scroll_clear(ctx);
+    cursor(ctx, true);
+    host_write(HostStream::error, banner());                         // 16
+    load_patterns_step(ctx);                                         // 17
+    save_user_chars(ctx);                                            // 18
+    load_font_step(ctx);
+    campaign_results_step(ctx);                                      // 19
+    set_pages(ctx, 0, 0);                                            // 20
+    set_palette_mode(ctx);
+    if (ctx.settings.back_ground == kBackgroundLeave) {              // 21
+        vram_copy(ctx, 0);
+        copy_page(ctx, 0);
+        ctx.machine.picture_drawn = false;
+    }
+    set_graphics_mode(ctx);                                          // 22
+    set_25_lines(ctx);
+    cursor(ctx, false);
+    host_write(HostStream::error, "\n");
+    check_resident(ctx);                                             // 23
+    if (high_resolution_mode(ctx))                                   // 24
+        fatal_error({utf8_to_sjis("ハイレゾモード"), utf8_to_sjis("では動きません")});
+    if (console_rows(ctx) != kTextRows)                              // 25
+        fatal_error({utf8_to_sjis("３０ｎ行環境や"), utf8_to_sjis("ハイレゾモード"), utf8_to_sjis("には対応していません")});
+    build_distance_tables(ctx);                                      // 26
+    player_selection_step(ctx);                                      // 27
+}
+
+void main_loop_pass(Context& ctx, const std::vector<std::string>& arguments) {
+    clear_screen(ctx);                                               // 1
+    title_and_menu_step(ctx);
+    if (ctx.settings.show_memory) {                                  // 2
+        FreeMemory figures = free_memory();
+        char line[64];
+        std::snprintf(line, sizeof line, "\navailable memory %u / %lu \n", unsigned{figures.heap},
+                      static_cast<unsigned long>(figures.total));
+        host_write(HostStream::output, line);
+    }
+    set_palette_for_mode(ctx);                                       // 3
+    if (!ctx.settings.match_table_file.empty()) match_table_step(ctx);  // 4
+    switch (ctx.settings.play_mode) {                                // 5
+        case PlayMode::campaign:
+            campaign_step(ctx);
+            break;
+        case PlayMode::confrontation:
+            confrontation_step(ctx);
+            break;
+        case PlayMode::record:
+            record_step(ctx);
+            break;
+        default:
+            break;
+    }
+    graphics_display(ctx, 0);                                        // 6
+    end_of_pass(ctx, arguments);                                     // 7
+}
+
+void end_of_pass(Context& ctx, const std::vector<std::string>& arguments) {
+    int16_t back_ground = ctx.settings.back_ground;
+    read_config_file(ctx);
+    apply_command_line(ctx, arguments);
+    ctx.settings.back_ground = back_ground;
+    ctx.settings.play_mode = PlayMode::none;
+    ctx.settings.rank = -1;
+}
+
+void run_program(Context& ctx, const std::vector<std::string>& arguments) {
+    start_up(ctx, arguments);
+    for (;;) main_loop_pass(ctx, arguments);
+}
+
+}  // namespace k2

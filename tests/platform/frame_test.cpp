@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/console.hpp"
+#include "platform/font.hpp"
+#include "platform/frame.hpp"
+#include "platform/graphics.hpp"
+#include "platform/palette.hpp"
+#include "platform/text_layer.hpp"
+#include "shell/context.hpp"
+
+namespace {
+
+using k2::Context;
+
+constexpr uint32_t kWhite = 0xFFFFFF;
+
+// A picture of vertical stripes: column x has colour x / 8 % 16; the palette a ramp of distinct colours.
+std::unique_ptr<Context> striped() {
+    auto ctx = std::make_unique<Context>();
+    for (int x = 0; x < 640; x += 8) k2::fill_rect(*ctx, x, 0, x + 8, 399, x / 8 % 16);
+    for (int i = 0; i < 16; ++i) k2::set_palette_entry(*ctx, i, i, 15 - i, i / 2);
+    k2::graphics_display(*ctx, 1);
+    ctx->machine.console.cursor_shown = false;
+    return ctx;
+}
+
+uint32_t picture_rgb(int x) {
+    int i = x / 8 % 16;
+    return static_cast<uint32_t>(i * 17) << 16 | static_cast<uint32_t>((15 - i) * 17) << 8 | static_cast<uint32_t>(i / 2 * 17);
+}
+
+uint32_t at(const k2::Frame& f, int x, int y) { return f[static_cast<size_t>(y * 640 + x)]; }
+
+TEST(Compose, PaletteColoursTheDisplayPage) {
+    auto ctx = striped();
+    k2::Frame frame;
+    k2::compose_frame(*ctx, frame);
+    for (int x : {0, 9, 100, 639}) EXPECT_EQ(at(frame, x, 300), picture_rgb(x)) << x;
+    k2::set_pages(*ctx, 1, 1);  // page 1 is blank: colour 0
+    k2::compose_frame(*ctx, frame);
+    EXPECT_EQ(at(frame, 100, 300), picture_rgb(0));
+    k2::graphics_display(*ctx, 0);
+    k2::compose_frame(*ctx, frame);
+    EXPECT_EQ(at(frame, 100, 300), 0u);
+}
+
+TEST(Compose, TextCellsInFrontOfThePicture) {
+    auto ctx = striped();
+    const auto& glyph_a = k2::rom_font(*ctx).half['A'];
+    k2::text_cell(*ctx, 10, 2) = {'A', 0xE1};    // white A
+    k2::text_cell(*ctx, 11, 2) = {0x87, 0x01};   // covered column: a black full block
+    k2::text_cell(*ctx, 12, 2) = {'A', 0xE5};    // reversed A
+    k2::text_cell(*ctx, 13, 2) = {'A', 0xE0};    // secret
+    k2::text_cell(*ctx, 14, 2) = {0x21, 0x51};   // red semigraphics: dots 0 and 5
+    k2::Frame frame;
+    k2::compose_frame(*ctx, frame);
+    for (int r = 0; r < 16; ++r) {
+        const int y = 32 + r;
+        for (int x = 0; x < 8; ++x) {
+            const bool on = glyph_a[static_cast<size_t>(r)] & (0x80 >> x);
+            EXPECT_EQ(at(frame, 80 + x, y), on ? kWhite : picture_rgb(80 + x)) << r << "," << x;
+            EXPECT_EQ(at(frame, 88 + x, y), 0u) << r << "," << x;
+            EXPECT_EQ(at(frame, 96 + x, y), on ? picture_rgb(96 + x) : kWhite) << r << "," << x;
+            EXPECT_EQ(at(frame, 104 + x, y), picture_rgb(104 + x));
+            const bool dot = (r < 4 && x < 4) || (r >= 4 && r < 8 && x >= 4);
+            EXPECT_EQ(at(frame, 112 + x, y), dot ? 0xFF0000u : picture_rgb(112 + x)) << r << "," << x;
+        }
+    }
+    EXPECT_NE(glyph_a, (std::array<uint8_t, 16>{}));  // the font has a real A
+}
+
+TEST(Compose, DoubleWidthUserCharacterAndTheCursor) {
+    auto ctx = striped();
+    k2::CharPattern pattern{};
+    for (size_t r = 0; r < 16; ++r) pattern[r * 2] = 0x80, pattern[r * 2 + 1] = 0x01;  // left and right edges
+    k2::define_user_char(*ctx, 0x7641, pattern);
+    k2::print_game_text(*ctx, "A");
+    ctx->machine.console.cursor_shown = true;  // the cursor now stands at column 2
+    k2::Frame frame;
+    k2::compose_frame(*ctx, frame);
+    EXPECT_EQ(at(frame, 0, 5), kWhite);
+    EXPECT_EQ(at(frame, 1, 5), picture_rgb(1));
+    EXPECT_EQ(at(frame, 15, 5), kWhite);
+    EXPECT_EQ(at(frame, 14, 5), picture_rgb(14));
+    EXPECT_EQ(at(frame, 17, 15), kWhite);    // the cursor's bottom rows
+    EXPECT_EQ(at(frame, 17, 13), picture_rgb(17));
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <unistd.h>
+
+#include "platform/backend.hpp"
+#include "platform/console.hpp"
+#include "platform/graphics.hpp"
+#include "platform/key_script.hpp"
+#include "platform/keyboard.hpp"
+#include "platform/snapshot.hpp"
+#include "platform/timer.hpp"
+#include "shell/context.hpp"
+#include "shell/exit.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A small screen: echoes every character typed, draws a bar per key, until ESC.
+void echo_screen(k2::Context& ctx) {
+    k2::graphics_display(ctx, 1);
+    int presses = 0;
+    for (;;) {
+        k2::KeyPress press = k2::read_key(ctx);
+        if (press.scan == 0x00) return;
+        if (press.ch >= 0x20) k2::console_write(ctx, std::string(1, static_cast<char>(press.ch)));
+        k2::fill_rect(ctx, 0, 200 + presses * 4, 40 * (presses + 1), 202 + presses * 4, presses % 15 + 1);
+        ++presses;
+        k2::wait_frames(ctx, 1);
+    }
+}
+
+// Runs the screen under the script in a fresh directory; returns what the script wrote.
+std::vector<std::string> scripted_run(const fs::path& dir, uint64_t& retraces) {
+    fs::create_directories(dir);
+    const std::string script =
+        "wait 10\n"
+        "type Hello, PC!\n"
+        "snapshot " + (dir / "one.png").string() + "\n"
+        "wait 3000\n"
+        "tap RETURN\n"
+        "press SHIFT\ntap A\nrelease SHIFT\n"
+        "dump " + (dir / "one.txt").string() + "\n"
+        "wait 400\n"
+        "snapshot " + (dir / "two.png").string() + "\n";
+    auto ctx = std::make_unique<k2::Context>();
+    ctx->machine.script = k2::parse_key_script(script, "test");
+    k2::install_retrace_handler(*ctx);
+    echo_screen(*ctx);
+    retraces = ctx->machine.retraces;
+    return {read_file(dir / "one.png"), read_file(dir / "one.txt"), read_file(dir / "two.png")};
+}
+
+TEST(ScriptedRun, SameScriptSameSnapshotsAndDumps) {
+    const fs::path base = fs::temp_directory_path() / ("k2_script_" + std::to_string(getpid()));
+    uint64_t first_retraces = 0, second_retraces = 0;
+    auto first = scripted_run(base / "a", first_retraces);
+    auto second = scripted_run(base / "b", second_retraces);
+    fs::remove_all(base);
+    EXPECT_GE(first_retraces, 3400u);  // a minute of virtual time
+    EXPECT_EQ(first_retraces, second_retraces);
+    ASSERT_EQ(first.size(), second.size());
+    for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i], second[i]) << i;
+    EXPECT_EQ(first[0].substr(1, 3), "PNG");
+    EXPECT_EQ(first[1].substr(0, first[1].find('\n')), "Hello, PC!A");
+}
+
+TEST(ScriptedRun, QuitEndsTheProgram) {
+    auto ctx = std::make_unique<k2::Context>();
+    ctx->machine.script = k2::parse_key_script("wait 5\nquit\ntap A\n", "test");
+    try {
+        k2::read_key(*ctx);
+        FAIL() << "the script's quit did not end the program";
+    } catch (const k2::ProgramExit& ending) {
+        EXPECT_EQ(ending.code, 0);
+    }
+    EXPECT_EQ(ctx->machine.retraces, 5u);
+}
+
+TEST(Signals, StopSignalCountsAsEscHeld) {
+    auto ctx = std::make_unique<k2::Context>();
+    k2::open_platform(*ctx);  // headless: the tests run with KORVEL2_VIDEO=none
+    ctx->machine.script = k2::parse_key_script("wait 100000\ntap A\n", "test");
+    std::raise(SIGTERM);
+    EXPECT_EQ(k2::read_command_key(*ctx), 'Q');
+    EXPECT_LT(ctx->machine.retraces, 10u);
+    k2::close_platform(*ctx);
+}
+
+TEST(RealClock, TicksOnItsOwnThreadAndRaisesItsFaultOnTheProgramsThread) {
+    auto ctx = std::make_unique<k2::Context>();
+    k2::start_real_clock(*ctx);
+    ctx->settings.touch_sound = 4;
+    k2::install_retrace_handler(*ctx);
+    ctx->machine.touch_strength = 100;
+    k2::wait_frames(*ctx, 4);
+    EXPECT_GE(ctx->machine.tick_count, 4);
+    EXPECT_EQ(ctx->machine.touch_strength, 0);
+    {
+        std::lock_guard<std::mutex> hold(ctx->machine.beep_log_lock);
+        ASSERT_FALSE(ctx->machine.beep_log.empty());
+        EXPECT_EQ(ctx->machine.beep_log.front().frequency, 50);
+    }
+    ctx->settings.touch_sound = 9;
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(k2::wait_frames(*ctx, 4), k2::ProgramExit);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("touch_sound"), std::string::npos);
+    k2::stop_real_clock(*ctx);
+}
+
+}  // namespace

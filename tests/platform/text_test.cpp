@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/console.hpp"
+#include "platform/host_text.hpp"
+#include "platform/palette.hpp"
+#include "platform/snapshot.hpp"
+#include "platform/text_layer.hpp"
+#include "platform/timer.hpp"
+#include "shell/context.hpp"
+
+namespace {
+
+using k2::Context;
+
+std::unique_ptr<Context> fresh() { return std::make_unique<Context>(); }
+
+// Row `row` (0-based) of the text dump.
+std::string dump_line(const Context& ctx, int row) {
+    std::string dump = k2::text_dump(ctx);
+    size_t start = 0;
+    for (int i = 0; i < row; ++i) start = dump.find('\n', start) + 1;
+    return dump.substr(start, dump.find('\n', start) - start);
+}
+
+TEST(Console, ByteStreamsMoveTheCursorAndFillCells) {
+    struct Case { std::string bytes; int column, row; std::string line0; };
+    const Case cases[] = {
+        {"AB\rC", 1, 0, "CB"},
+        {"AB\nC", 3, 1, "AB"},                         // LF moves down only
+        {"ABC\b\bX", 2, 0, "AXC"},
+        {"A\tB", 9, 0, "A       B"},
+        {"\x1b[3;5HZ", 5, 2, ""},
+        {"\x1b[3;5H\x1b[2AZ\x1b[s\x1b[10C\x1b[u", 5, 0, "    Z"},
+        {"ABCD\x1b[1;3H\x1b[K", 2, 0, "AB"},
+        {"XY\x1b[2J", 0, 0, ""},
+        {"\x1b[7mR\x1b[0mN", 2, 0, "RN"},
+        {"\x1b[>5h\x1b[>1lq", 1, 0, "q"},
+        {std::string(80, 'x') + "y", 1, 1, std::string(80, 'x')},  // wraps only at the next character
+    };
+    for (const Case& c : cases) {
+        auto ctx = fresh();
+        ctx->machine.console.function_key_row_shown = false;
+        k2::console_write(*ctx, c.bytes);
+        EXPECT_EQ(ctx->machine.console.column, c.column) << c.bytes;
+        EXPECT_EQ(ctx->machine.console.row, c.row) << c.bytes;
+        EXPECT_EQ(dump_line(*ctx, 0), c.line0) << c.bytes;
+    }
+}
+
+TEST(Console, AttributesCursorAndFunctionKeyRow) {
+    auto ctx = fresh();
+    k2::console_write(*ctx, "\x1b[31mr\x1b[7mi\x1b[0mn\x1b[>5h\x1b[>1h");
+    EXPECT_EQ(k2::text_cell(*ctx, 0, 0).attr, 0x41);        // red
+    EXPECT_EQ(k2::text_cell(*ctx, 1, 0).attr, 0x45);        // red reversed
+    EXPECT_EQ(k2::text_cell(*ctx, 2, 0).attr, k2::kAttrWhite);
+    EXPECT_FALSE(ctx->machine.console.cursor_shown);
+    EXPECT_FALSE(k2::function_key_row_shown(*ctx));
+    k2::show_function_key_row(*ctx);
+    EXPECT_TRUE(k2::function_key_row_shown(*ctx));
+    EXPECT_EQ(k2::console_rows(*ctx), 24);
+    k2::text_display(*ctx, true);  // hides the row again
+    EXPECT_EQ(k2::console_rows(*ctx), 25);
+    EXPECT_EQ(ctx->machine.console.column, 3);               // console_rows puts the cursor back
+}
+
+TEST(Console, ShiftJisDoubleWidthAndScrolling) {
+    auto ctx = fresh();
+    ctx->machine.console.function_key_row_shown = false;
+    k2::console_write(*ctx, std::string(79, '.') + k2::utf8_to_sjis("漢"));
+    EXPECT_EQ(k2::text_cell(*ctx, 79, 0).code, 0x20);  // the last column left blank
+    EXPECT_EQ(k2::text_cell(*ctx, 0, 1).code, 0x3441);               // JIS of the kanji
+    EXPECT_EQ(k2::text_cell(*ctx, 1, 1).code, 0x3441 | k2::kRightHalf);
+    EXPECT_EQ(dump_line(*ctx, 1), "漢");
+    k2::set_cursor_position(*ctx, 1, 25);
+    k2::console_write(*ctx, "bottom\r\n");
+    EXPECT_EQ(dump_line(*ctx, 0), "漢");  // everything one row up
+    EXPECT_EQ(dump_line(*ctx, 23), "bottom");
+    EXPECT_EQ(dump_line(*ctx, 24), "");
+}
+
+TEST(ConsoleLibrary, ColoursFoldAndPositionsOutsideAreIgnored) {
+    struct Case { int colour; uint8_t attr; };
+    const Case cases[] = {{15, 0xE1}, {7, 0xE1}, {1, 0x81}, {2, 0x21}, {4, 0x41}, {6, 0x61}, {14, 0x61},
+                          {9, 0x81}, {13, 0xC1}, {0, 0x01}, {0x20F, 0xE5}, {0x204, 0x45}};
+    for (const Case& c : cases) EXPECT_EQ(k2::text_attribute(c.colour), c.attr) << c.colour;
+    auto ctx = fresh();
+    k2::set_cursor_position(*ctx, 10, 5);
+    k2::set_cursor_position(*ctx, 80, 40);
+    k2::set_cursor_position(*ctx, 0, 1);
+    EXPECT_EQ(ctx->machine.console.column, 9);
+    EXPECT_EQ(ctx->machine.console.row, 4);
+    k2::set_text_colour(*ctx, 0x202);
+    k2::console_printf(*ctx, "%03d", 7);
+    EXPECT_EQ(dump_line(*ctx, 4), "         007");
+    EXPECT_EQ(k2::text_cell(*ctx, 9, 4).attr, 0x25);
+}
+
+TEST(GameText, EachCharacterTakesTwoColumns) {
+    struct Case { const char* text; int use_back_slash; std::vector<uint16_t> codes; };
+    const Case cases[] = {
+        {"A B", 0, {0x7641, 0, 0x7642}},
+        {"!_`", 0, {0x7621, 0x765F, 0x7721}},
+        {"\\", 0, {0x765C}},
+        {"\\", 1, {0x7741}},
+        {"\x8F\x90~", 0, {0x7750, 0, 0x773F}},
+    };
+    for (const Case& c : cases) {
+        auto ctx = fresh();
+        ctx->settings.use_back_slash = static_cast<int16_t>(c.use_back_slash);
+        k2::print_game_text(*ctx, "%s", c.text);
+        EXPECT_EQ(ctx->machine.console.column, static_cast<int>(c.codes.size()) * 2) << c.text;
+        for (size_t i = 0; i < c.codes.size(); ++i) {
+            uint16_t expected = c.codes[i] == 0 ? 0x20 : c.codes[i];
+            EXPECT_EQ(k2::text_cell(*ctx, static_cast<int>(i * 2), 0).code, expected) << c.text << " " << i;
+        }
+    }
+    auto ctx = fresh();
+    k2::print_game_text(*ctx, "%5.2f", 3.14159);
+    EXPECT_EQ(ctx->machine.console.column, 10);
+    EXPECT_EQ(dump_line(*ctx, 0), "  3 . 1 4");
+}
+
+TEST(TextLayer, PrintCentredAndScrollClear) {
+    auto ctx = fresh();
+    ctx->machine.console.function_key_row_shown = false;
+    k2::print_centred(*ctx, 3, "abcde");  // column 40 - 5 / 2 = 38
+    EXPECT_EQ(dump_line(*ctx, 2), std::string(37, ' ') + "abcde");
+    k2::set_cursor_position(*ctx, 5, 10);
+    k2::scroll_clear(*ctx);
+    EXPECT_EQ(ctx->machine.retraces, 40u);
+    EXPECT_EQ(k2::text_dump(*ctx), std::string(25, '\n'));
+}
+
+TEST(UserChars, SaveDefineRestore) {
+    auto ctx = fresh();
+    k2::CharPattern a{};
+    a.fill(0x11);
+    k2::define_user_char(*ctx, 0x7621, a);
+    k2::save_user_chars(*ctx);
+    k2::CharPattern b{};
+    b.fill(0x22);
+    k2::define_user_char(*ctx, 0x7621, b);
+    k2::define_user_char(*ctx, 0x7750, b);
+    k2::define_user_char(*ctx, 0x3021, b);  // no user-definable code: ignored
+    EXPECT_EQ(*k2::user_char(*ctx, 0x7750), b);
+    EXPECT_EQ(k2::user_char(*ctx, 0x3021), nullptr);
+    k2::restore_user_chars(*ctx);
+    EXPECT_EQ(*k2::user_char(*ctx, 0x7621), a);
+    EXPECT_EQ(*k2::user_char(*ctx, 0x7750), k2::CharPattern{});
+    EXPECT_EQ(k2::game_font_slot_code(0), 0x7621);
+    EXPECT_EQ(k2::game_font_slot_code(62), 0x765F);
+    EXPECT_EQ(k2::game_font_slot_code(63), 0x7721);
+    EXPECT_EQ(k2::game_font_slot_code(110), 0x7750);
+}
+
+TEST(Palette, NoteModeLevelsAndFade) {
+    auto ctx = fresh();
+    ctx->settings.graph_mode = 'n';
+    struct Case { int r, g, b; k2::RgbEntry shown; };
+    const Case cases[] = {{13, 13, 13, {14, 12, 0}}, {15, 15, 15, {14, 12, 15}}, {2, 1, 0, {0, 0, 0}}, {3, 3, 3, {0, 0, 15}}};
+    for (const Case& c : cases) {
+        k2::set_palette_entry(*ctx, 4, c.r, c.g, c.b);
+        EXPECT_EQ(ctx->machine.palette[4], c.shown) << c.r;
+    }
+    ctx->settings.graph_mode = 'c';
+    ctx->machine.palette_table[2] = {15, 7, 1};
+    k2::set_palette_level(*ctx, 8);
+    EXPECT_EQ(ctx->machine.palette[2], (k2::RgbEntry{8, 3, 0}));
+    k2::console_write(*ctx, "text");
+    k2::fade(*ctx, 1);
+    EXPECT_EQ(ctx->machine.palette[15], k2::RgbEntry{});
+    EXPECT_EQ(k2::text_dump(*ctx), std::string(25, '\n'));
+    EXPECT_EQ(k2::virtual_time_ns(*ctx), 16 * 18'000'000);
+}
+
+}  // namespace

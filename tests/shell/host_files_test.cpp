@@ -1,0 +1,174 @@
+// The DOS view of the host's files: names and aliases, paths, drives, directory search, stamps.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "platform/host_files.hpp"
+#include "test_support.hpp"
+
+namespace {
+
+using k2test::ScratchDir;
+using k2test::write_file;
+
+TEST(DosName, ValidEightDotThreeNames) {
+    struct Case {
+        const char* name;
+        bool valid;
+    } cases[] = {{"ACE.KDL", true},   {"ace.kdl", true},   {"README", true},     {"A1_$~.X", true},
+                 {"12345678.123", true}, {"123456789", false}, {"a.kdl2", false}, {"a.b.c", false},
+                 {".bashrc", false},  {"my bot.kdl", false}, {"abc.", false},   {"", false},
+                 {"..", false},       {"\xE3\x81\x82.kdl", false}};
+    for (const Case& c : cases) EXPECT_EQ(k2::is_dos_name(c.name), c.valid) << c.name;
+}
+
+TEST(DosWildcard, MatchesLikeADirectoryEntry) {
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool match;
+    } cases[] = {{"*.*", "ACE.KDL", true},     {"*.", "GAMES", true},       {"*.", "ACE.KDL", false},
+                 {"*.", "..", true},           {"AB*.KDL", "ABC.KDL", true}, {"ab*.kdl", "ABC.KDL", true},
+                 {"AB*.KDL", "XAB.KDL", false}, {"A?E.KDL", "ACE.KDL", true}, {"ACE?.KDL", "ACE.KDL", true},
+                 {"*", "ACE.KDL", false},      {"*.KDL", "ACE.TXT", false}, {"ACE.KDL", "ACE.KD", false}};
+    for (const Case& c : cases) EXPECT_EQ(k2::dos_wildcard_match(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+}
+
+TEST(HostNames, LongNamesGetStableAliasesThatAvoidRealNames) {
+    ScratchDir dir;
+    for (const char* name : {"my_long_bot.kdl", "my_long_bot2.kdl", "MY_LON~1.KDL", "ACE.KDL", "ace.kdl", "a+b c.txt"})
+        write_file(dir / name, "");
+    auto names = k2::list_host_names(dir.path());
+    std::map<std::string, std::string> dos;
+    for (const auto& n : names) dos[n.host] = n.dos;
+    EXPECT_EQ(dos["MY_LON~1.KDL"], "MY_LON~1.KDL");
+    EXPECT_EQ(dos["my_long_bot.kdl"], "MY_LON~2.KDL");
+    EXPECT_EQ(dos["my_long_bot2.kdl"], "MY_LON~3.KDL");
+    EXPECT_EQ(dos["ACE.KDL"], "ACE.KDL");
+    EXPECT_EQ(dos["ace.kdl"], "ACE~1.KDL");  // the same DOS name as ACE.KDL
+    EXPECT_EQ(dos["a+b c.txt"], "A_BC~1.TXT");
+    // Asked again, the directory gives the same names.
+    for (const auto& n : k2::list_host_names(dir.path())) EXPECT_EQ(dos[n.host], n.dos);
+}
+
+class Drives : public testing::Test {
+protected:
+    ScratchDir top;
+    k2::HostFiles files;
+
+    void SetUp() override {
+        write_file(top / "work/bots/my_long_bot.kdl", "long");
+        write_file(top / "work/bots/Ace.kdl", "ace");
+        write_file(top / "usb/root.kdl", "root");
+        files = k2::make_host_files("B=" + (top / "usb") + ",bad,Q=/no/such/dir,A=/tmp,H=" + (top / "work"),
+                                    top / "work/bots", top / "prog/korvel2");
+    }
+};
+
+TEST_F(Drives, MapHostDirectoriesAndKeepTheirCurrentDirectories) {
+    EXPECT_TRUE(k2::drive_mapped(files, 0));
+    EXPECT_EQ(files.roots[0], "/");
+    EXPECT_TRUE(k2::drive_mapped(files, 1));
+    EXPECT_FALSE(k2::drive_mapped(files, 2));
+    EXPECT_FALSE(k2::drive_mapped(files, 'Q' - 'A'));
+    EXPECT_TRUE(k2::drive_root_accessible(files, 'H' - 'A'));
+    EXPECT_EQ(k2::current_drive(files), 0);
+    EXPECT_EQ(k2::current_directory(files, 'H' - 'A'), "BOTS");
+    EXPECT_EQ(k2::current_directory(files, 1), "");
+    EXPECT_FALSE(k2::select_drive(files, 2));
+    EXPECT_TRUE(k2::select_drive(files, 1));
+    EXPECT_EQ(k2::current_drive(files), 1);
+}
+
+TEST_F(Drives, DosPathsOpenWhateverTheCaseAndThroughAliases) {
+    auto content = [&](const std::string& path) {
+        std::FILE* f = k2::open_dos_file(files, path, "rb");
+        if (f == nullptr) return std::string("<none>");
+        char buffer[16] = {};
+        size_t n = std::fread(buffer, 1, sizeof buffer, f);
+        std::fclose(f);
+        return std::string(buffer, n);
+    };
+    EXPECT_EQ(content("ACE.KDL"), "ace");                   // the current directory of A:
+    EXPECT_EQ(content("my_lon~1.kdl"), "long");             // the alias
+    EXPECT_EQ(content("h:\\BOTS\\.\\x\\..\\ace.kdl"), "ace");
+    EXPECT_EQ(content("H:my_long_bot.kdl"), "long");        // H:'s current directory, the long name
+    EXPECT_EQ(content("B:\\ROOT.KDL"), "root");
+    EXPECT_EQ(content("B:\\..\\..\\ROOT.KDL"), "root");     // ".." stops at the drive's root
+    EXPECT_EQ(content("../bots/ace.kdl"), "ace");           // host-style, from the host's directory
+    EXPECT_EQ(content(top / "work/BOTS/ACE.KDL"), "ace");
+    EXPECT_EQ(content("C:\\ROOT.KDL"), "<none>");
+    EXPECT_EQ(content("H:\\BOTS"), "<none>");               // a directory
+    EXPECT_FALSE(k2::to_host_path(files, "C:\\X").has_value());
+    EXPECT_EQ(k2::to_host_path(files, "h:\\bots\\new_file.txt"), top / "work/bots/new_file.txt");
+}
+
+TEST_F(Drives, HostPathsTurnIntoDosPaths) {
+    EXPECT_EQ(k2::host_to_dos(files, top / "work/bots/my_long_bot.kdl"), "H:\\BOTS\\MY_LON~1.KDL");
+    EXPECT_EQ(k2::host_to_dos(files, top / "usb"), "B:\\");
+    EXPECT_EQ(k2::to_dos_path(files, "my_long_bot.kdl"), "my_long_bot.kdl");  // DOS text stays
+    EXPECT_EQ(k2::to_dos_path(files, "./my_long_bot.kdl"), ".\\MY_LON~1.KDL");
+    EXPECT_EQ(k2::to_dos_path(files, "../bots/Ace.kdl"), "..\\bots\\Ace.kdl");
+    EXPECT_EQ(k2::to_dos_path(files, top / "work/bots/"), "H:\\BOTS\\");
+    EXPECT_EQ(k2::to_dos_path(files, "sub/new.kdl"), "sub\\new.kdl");
+}
+
+TEST_F(Drives, TheProgramDirectoryIsFoundWithoutRegardToCase) {
+    write_file(top / "prog/korvel2.DAT", "");
+    EXPECT_EQ(k2::program_dir_file(files, "KORVEL2.dat"), top / "prog/korvel2.DAT");
+    EXPECT_EQ(k2::program_dir_file(files, "KORVEL2.scr"), top / "prog/KORVEL2.scr");
+    EXPECT_EQ(k2::program_dir_dos(files).substr(0, 3), "A:\\");
+    EXPECT_EQ(k2::program_dir_dos(files).back(), '\\');
+}
+
+TEST(FindFiles, ListsByPatternAndAttributesWithTheDotEntriesBelowTheRoot) {
+    ScratchDir top;
+    write_file(top / "games/sub/x", "");
+    k2test::fs::create_directories(top / "games/x.dir");
+    write_file(top / "games/readme", "12345");
+    write_file(top / "games/ace.kdl", "");
+    write_file(top / "games/.secret.kdl", "");
+    k2::HostFiles files = k2::make_host_files("G=" + (top / "games"), top.path(), top / "korvel2");
+    auto names = [&](const std::string& pattern, uint8_t attributes) {
+        std::vector<std::string> out;
+        for (const auto& e : k2::find_files(files, pattern, attributes)) out.push_back(e.name);
+        return out;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(names("G:\\*.", k2::attr_directory), (V{"README", "SUB"}));  // a root: no dot entries
+    EXPECT_EQ(names("G:\\SUB\\*.", k2::attr_directory), (V{".", "..", "X"}));
+    EXPECT_EQ(names("G:\\*.KDL", 0), (V{"ACE.KDL"}));
+    EXPECT_EQ(names("G:\\*.kdl", k2::attr_hidden), (V{"SECRET~1.KDL", "ACE.KDL"}));
+    EXPECT_EQ(names("G:\\*.*", 0), (V{"ACE.KDL", "README"}));
+    EXPECT_EQ(names("G:\\NOWHERE\\*.*", k2::attr_directory), V{});
+    EXPECT_EQ(names("G:*.", 0), (V{"README"}));  // the drive's current directory (its root)
+
+    auto entries = k2::find_files(files, "G:\\README", 0);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].attributes, k2::attr_archive);
+    EXPECT_EQ(entries[0].size, 5u);
+    ::chmod((top / "games/readme").c_str(), 0444);
+    EXPECT_EQ(k2::find_files(files, "G:\\README", 0)[0].attributes, k2::attr_archive | k2::attr_read_only);
+    auto sub = k2::find_files(files, "G:\\*.", k2::attr_directory);
+    EXPECT_EQ(sub[1].attributes, k2::attr_directory);
+}
+
+TEST(DosStamp, PacksLocalTimeIntoDateAndTimeWords) {
+    std::tm local{};
+    local.tm_year = 95;
+    local.tm_mon = 3;
+    local.tm_mday = 5;
+    local.tm_hour = 12;
+    local.tm_min = 34;
+    local.tm_sec = 57;
+    local.tm_isdst = -1;
+    k2::DosStamp stamp = k2::dos_stamp(std::mktime(&local));
+    EXPECT_EQ(stamp.date, (15 << 9) | (4 << 5) | 5);
+    EXPECT_EQ(stamp.time, (12 << 11) | (34 << 5) | 28);
+    local.tm_year = 70;
+    local.tm_mon = 0;
+    local.tm_mday = 2;
+    EXPECT_EQ(k2::dos_stamp(std::mktime(&local)).date, (0 << 9) | (1 << 5) | 1);
+}
+
+}  // namespace

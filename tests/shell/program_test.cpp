@@ -1,0 +1,85 @@
+// The built program as a process, headless: exit codes and the standard streams.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+#include "test_support.hpp"
+
+namespace {
+
+using k2test::read_file;
+using k2test::write_file;
+
+struct Outcome {
+    int code = -1;
+    std::string out, err;
+};
+
+class Program : public testing::Test {
+protected:
+    k2test::ScratchDir dir;
+
+    // Runs the program in the scratch directory with `arguments` (shell words) after `environment`.
+    Outcome run(const std::string& arguments, const std::string& environment = "") {
+        std::string command = "cd '" + dir.path() + "' && env -u KORVEL2_RESIDENT KORVEL2_VIDEO=none " + environment +
+                              " '" KORVEL2_BINARY "' " + arguments + " > out.txt 2> err.txt < /dev/null";
+        int status = std::system(command.c_str());
+        Outcome result;
+        result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.out = read_file(dir / "out.txt");
+        result.err = read_file(dir / "err.txt");
+        return result;
+    }
+};
+
+TEST_F(Program, AHeadlessRunEndsWithCodeZeroAfterItsStartAndExitCommands) {
+    write_file(dir / "k.cfg", "start_commands = echo start >> log\\necho again >> log\nexit_commands = echo exit >> log\n");
+    Outcome r = run("-ck");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(read_file(dir / "log"), "start\nagain\nexit\n");
+    EXPECT_NE(r.err.find("KORVEL II version 1.14e / Apr 05 1995"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+constexpr const char* kFatalHead = "\nThe program was terminated because of lack of memory or the following reason. \n";
+
+TEST_F(Program, AMalformedOptionShowsTheUsageScreenAndEndsWithCodeZero) {
+    for (const char* arguments : {"-q", "/b9", "a.kdl b.kdl c.kdl", "-cfoo -cbar"}) {
+        Outcome r = run(arguments);
+        EXPECT_EQ(r.code, 0) << arguments;
+        EXPECT_NE(r.err.find("KORVEL II version 1.14e / Apr 05 1995"), std::string::npos) << arguments << r.err;
+        EXPECT_EQ(r.err.find(kFatalHead), std::string::npos) << arguments;
+    }
+}
+
+TEST_F(Program, AMalformedConfigurationLineEndsWithCodeOneBeforeAnyCommandRuns) {
+    write_file(dir / "my.cfg", "start_commands = echo start >> log\nexit_commands = echo exit >> log\nfast_mode = fast\n");
+    Outcome r = run("-cmy");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("Error " + (dir / "my.cfg") + " 3 : コンフィグファイルの書式が間違っています。\n"), std::string::npos)
+        << r.err;
+    EXPECT_FALSE(k2test::fs::exists(dir / "log"));
+}
+
+TEST_F(Program, AConfigurationFileThatOpensNowhereIsFatal) {
+    Outcome r = run("-cnowhere");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find(std::string(kFatalHead) + "*** コンフィグファイル <nowhere> がオープンできません *** \n"),
+              std::string::npos)
+        << r.err;
+}
+
+TEST_F(Program, ACopyStartedFromAnotherCopysChildRefusesToRunAndRunsExitCommands) {
+    write_file(dir / "k.cfg", "start_commands = echo start >> log\nexit_commands = echo exit >> log\n");
+    Outcome r = run("-ck.cfg", "KORVEL2_RESIDENT=4242");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find(std::string(kFatalHead) + "*** 既にメモリ上に KORVEL2 がいます *** \n"), std::string::npos) << r.err;
+    EXPECT_EQ(read_file(dir / "log"), "start\nexit\n");
+    // Converted for the terminal, unless the bytes are asked for as they are.
+    Outcome raw = run("-ck.cfg", "KORVEL2_RESIDENT=4242 KORVEL2_CHARSET=sjis");
+    EXPECT_NE(raw.err.find("*** \x8A\xF9\x82\xC9"), std::string::npos) << raw.err;
+}
+
+}  // namespace
