@@ -4,6 +4,7 @@
 //   korvel2_datafile --assets DIR --dat OUT --offsets OUT.hpp --profiles OUT.hpp
 //
 // Every asset is checked; the first fault ends the build with a message naming the asset.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -55,6 +56,18 @@ constexpr std::size_t kKeyHelpWidth = 73;
 std::string picture_section(const std::string& path, uint16_t allowed) {
     const PicturePlanes planes = read_picture_png(path, allowed);
     const std::vector<uint8_t> encoded = encode_picture(planes, choose_encoding(planes));
+    // The streams must paint the picture back exactly, as the title program will.
+    std::array<std::vector<uint8_t>, 4> painted;
+    PlaneSpans spans;
+    for (int p = 0; p < 4; ++p) {
+        painted[p].assign(kPlaneStreamBytes, 0);
+        spans[p] = std::span<uint8_t>(painted[p]);
+    }
+    if (paint_picture(encoded, spans) != title_painted)
+        throw AssetError(path, "its encoding is refused by the title program");
+    for (int p = 0; p < 4; ++p)
+        if (!std::equal(planes[p].begin(), planes[p].end(), painted[p].begin()))
+            throw AssetError(path, "its plane " + std::to_string(p) + " does not decode back");
     // The picture up to the end of its last stream (the byte after it is not part of it).
     if (encoded.size() - 1 > kPictureMaxBytes)
         throw AssetError(path, "encodes to " + std::to_string(encoded.size() - 1) +

@@ -1,9 +1,11 @@
 #include "match/history.hpp"
 
+#include <cstdio>
 #include <new>
 
 #include "match/display.hpp"
 #include "match/replay_viewer.hpp"
+#include "platform/host_memory.hpp"
 #include "platform/host_text.hpp"
 #include "shell/context.hpp"
 #include "shell/exit.hpp"
@@ -33,6 +35,13 @@ void allocate_history(Context& ctx) {
     for (int i = 0; i < kBodies; ++i) {
         allocate(h.py[i], kHistorySlots, "(hist_p*)");
         allocate(h.px[i], kHistorySlots, "(hist_p*)");
+    }
+    if (ctx.settings.show_memory) {
+        const FreeMemory figures = free_memory();
+        char line[64];
+        std::snprintf(line, sizeof line, "\navailable memory %u / %lu \n", unsigned{figures.heap},
+                      static_cast<unsigned long>(figures.total));
+        host_write(HostStream::output, line);
     }
 }
 

@@ -66,6 +66,7 @@ struct MatchState {
     int16_t clock = 5000;                // shown and offered to programs as clock / 50
     int16_t tick = 90;                   // 90 at the first tick of a round
     std::array<std::array<int16_t, 2>, kBodies> clock_ref{};  // positions at the last clock update
+    int32_t ticks_played = 0;            // ticks run in this match, all rounds together
     uint16_t pace_alternation = 0;       // calls of the tick pacing with wait_time 2 or 3, for the run
 };
 

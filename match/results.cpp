@@ -113,6 +113,12 @@ bool append_bytes(std::FILE* file, std::string_view bytes) {
     return std::fclose(file) == 0 && written;
 }
 
+bool decided(const Context& ctx) {
+    const MatchState& m = ctx.match;
+    const int higher = m.score[0] > m.score[1] ? m.score[0] : m.score[1];
+    return ctx.settings.game_type == 1 && higher >= ctx.settings.max_score;
+}
+
 // "\n" to CR LF, as a DOS text file holds it.
 std::string dos_line_ends(std::string_view text) {
     std::string out;
@@ -219,6 +225,39 @@ void write_summary(Context& ctx) {
         host_write(HostStream::output, line);
     } else {
         append_bytes(file, dos_line_ends(line));
+    }
+}
+
+void show_results(Context& ctx) {
+    const MatchState& m = ctx.match;
+    const std::string& left = ctx.players[kLeft].player_name;
+    const std::string& right = ctx.players[kRight].player_name;
+    int row = 8;
+    set_cursor_position(ctx, 17, row);
+    print_game_text(ctx, "%10.10s vs %s", left.c_str(), right.c_str());
+    auto line = [&](auto... args) {
+        row += 2;
+        set_cursor_position(ctx, 15, row);
+        print_game_text(ctx, args...);
+    };
+    if (decided(ctx) && (m.round_result == round_right_scored || m.round_result == round_left_scored)) {
+        const std::string& winner = m.round_result == round_right_scored ? right : left;
+        line("Victory for %s", winner.c_str());
+    }
+    line("Goal : %ld - %ld", static_cast<long>(m.goals[kLeft]), static_cast<long>(m.goals[kRight]));
+    line("Even round : %ld", static_cast<long>(m.even_rounds));
+    line("Total round : %ld", static_cast<long>(m.total_rounds));
+    line("Avarage rest time : %2.2f", average_rest_time(m));
+    flush_keys(ctx);
+    if (ctx.settings.sudden_exec == 0) {
+        if (decided(ctx)) {
+            show_replay(ctx);
+        } else {
+            wait_release(ctx, 10);
+            wait_key_down(ctx);
+        }
+    } else {
+        wait_frames_or_key(ctx, 240);
     }
 }
 

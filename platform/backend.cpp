@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/host_text.hpp"
 #include "platform/key_script.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/sdl_window.hpp"
@@ -18,14 +19,19 @@ namespace k2 {
 
 namespace {
 
-// Counted by the signal handler, read by poll_host: the one value a signal handler may touch.
-volatile std::sig_atomic_t g_stop_signals = 0;
+// Counted by the signal handler, read by poll_host: the values a signal handler may touch.
+volatile std::sig_atomic_t g_interrupts = 0;   // SIGINT
+volatile std::sig_atomic_t g_terminates = 0;   // SIGTERM
 
-extern "C" void on_stop_signal(int) { g_stop_signals = g_stop_signals + 1; }
+extern "C" void on_stop_signal(int signal) {
+    if (signal == SIGINT) g_interrupts = g_interrupts + 1;
+    else g_terminates = g_terminates + 1;
+}
 
 void catch_stop_signals() {
     struct sigaction action {};
     action.sa_handler = on_stop_signal;
+    action.sa_flags = SA_RESTART;  // the host calls that a signal comes in on carry on
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
@@ -42,12 +48,21 @@ void open_platform(Context& ctx) {
     Machine& m = ctx.machine;
     m.record_beeps = false;
     std::string video = env("KORVEL2_VIDEO");
-    if (video == "sdl" || (video.empty() && (!env("DISPLAY").empty() || !env("WAYLAND_DISPLAY").empty())))
+    if (!video.empty() && video != "sdl" && video != "none") {
+        host_write(HostStream::error, "KORVEL2_VIDEO=" + video + ": not sdl or none; the default is taken\n");
+        video.clear();
+    }
+    const bool display = !env("DISPLAY").empty() || !env("WAYLAND_DISPLAY").empty();
+    if (video == "sdl" || (video.empty() && display)) {
         m.backend = make_sdl_backend(ctx);
+        if (!m.backend && video == "sdl")
+            host_write(HostStream::error, "KORVEL2_VIDEO=sdl: no window could be opened; running without one\n");
+    }
     if (m.backend || env("KORVEL2_CLOCK") == "real") start_real_clock(ctx);
     std::string keys = env("KORVEL2_KEYS");
     if (!keys.empty()) m.script = load_key_script(keys);
-    m.stop_signals_seen = g_stop_signals;
+    m.interrupts_seen = g_interrupts;
+    m.terminates_seen = g_terminates;
     m.watch_stop_signals = true;
     catch_stop_signals();
 }
@@ -58,6 +73,8 @@ void close_platform(Context& ctx) {
     ctx.machine.backend.reset();
 }
 
+void forget_interrupts(Context& ctx) { ctx.machine.interrupts_seen = g_interrupts; }
+
 bool nothing_more_to_come(const Context& ctx) {
     if (ctx.machine.script) return key_script_done(ctx);
     return !ctx.machine.backend || !ctx.machine.backend->interactive();
@@ -67,7 +84,8 @@ void poll_host(Context& ctx) {
     Machine& m = ctx.machine;
     raise_handler_fault(ctx);
     m.handler_touch_sound = ctx.settings.touch_sound;
-    if (m.watch_stop_signals && g_stop_signals != m.stop_signals_seen) force_escape(ctx);
+    if (m.watch_stop_signals && (g_interrupts != m.interrupts_seen || g_terminates != m.terminates_seen))
+        force_escape(ctx);
     if (m.backend) m.backend->pump(ctx);
     if (m.script) run_key_script(ctx);
     if (m.backend && m.presented_retrace != m.retraces.load()) {

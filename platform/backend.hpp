@@ -36,6 +36,10 @@ void poll_host(Context& ctx);
 // Whether a key wait can expect nothing more (script run out, or headless without a script).
 bool nothing_more_to_come(const Context& ctx);
 
+// Forgets the SIGINTs that came so far. install_retrace_handler calls it: a Ctrl-C typed into a
+// child program (the shell, the editor) on the shared terminal is the child's. SIGTERM stays.
+void forget_interrupts(Context& ctx);
+
 // A fault the retrace thread met, raised on the program's own thread.
 void raise_handler_fault(Context& ctx);
 

@@ -4,8 +4,10 @@
 #include <SDL2/SDL.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "platform/backend.hpp"
 #include "platform/frame.hpp"
@@ -51,6 +53,7 @@ private:
     Frame frame_;
     std::array<uint8_t, SDL_NUM_SCANCODES> held_as_{};  // the PC-9801 key each host key went down as, +1
     double phase_ = 0;  // of the square wave, in periods; the audio thread's own
+    std::chrono::steady_clock::time_point last_pump_{};
 };
 
 SdlBackend::~SdlBackend() {
@@ -64,6 +67,9 @@ SdlBackend::~SdlBackend() {
 bool SdlBackend::open() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // SIGINT and SIGTERM stay the platform's
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    // Without a display SDL falls back to drivers that show nothing; only take them when asked.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) return false;
     window_ = SDL_CreateWindow("KORVEL II", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth, kWindowHeight,
                                SDL_WINDOW_RESIZABLE);
     if (!window_) return false;
@@ -113,7 +119,7 @@ void SdlBackend::key_down(Context& ctx, const SDL_KeyboardEvent& key) {
         return;
     }
     uint8_t scan = 0xFF;
-    if (SDL_GetKeyboardState(nullptr)[SDL_SCANCODE_LALT]) {
+    if (key.keysym.mod & KMOD_LALT) {
         for (const HostKey& chord : kVfChords)
             if (chord.host == host) scan = chord.scan;
         if (scan != 0xFF) release_key(ctx, 0x73);  // left Alt served as the chord's key, not GRPH
@@ -138,6 +144,10 @@ void SdlBackend::key_up(Context& ctx, const SDL_KeyboardEvent& key) {
 }
 
 void SdlBackend::pump(Context& ctx) {
+    // The host's events at most once a millisecond: a fast match polls the keys every tick.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_pump_ < std::chrono::milliseconds(1)) return;
+    last_pump_ = now;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {

@@ -65,6 +65,18 @@ FileStream open_section(const Context& ctx, Section section, const char* mode) {
     return open_section(ctx, section_offset(section), mode);
 }
 
+std::vector<uint8_t> read_campaign_block(const Context& ctx, int index) {
+    if (index < 0 || index >= kOpponentCount)
+        fatal_error({utf8_to_sjis("バグです。ごめんなさい。"), "(read_campaign_block)"});
+    FileStream file = open_section(ctx, kCampaignOffsets[index], "rb");
+    std::vector<uint8_t> block;
+    for (int c = std::fgetc(file.get()); c != EOF; c = std::fgetc(file.get())) {
+        block.push_back(static_cast<uint8_t>(c));
+        if (c == 0x00 || c == 0x1A || c == 0xFF) break;
+    }
+    return block;
+}
+
 FileStream open_in_program_dir(const Context& ctx, std::string_view name, const char* mode) {
     return FileStream(std::fopen(program_dir_file(ctx.files, name).c_str(), mode));
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "datafile/sections.hpp"
 #include "platform/graphics.hpp"
@@ -41,6 +42,12 @@ std::string get_dir(const Context& ctx);
 // is a fatal error.
 FileStream open_section(const Context& ctx, uint32_t offset, const char* mode);
 FileStream open_section(const Context& ctx, Section section, const char* mode);
+
+// The bytes of campaign block `index` (0 to 29) from just past its opening line (its three
+// header lines first) up to and including the byte 00h, 1Ah or FFh that ends it, or to the end
+// of the file: what load_program takes for a built-in program. An index outside 0 to 29 is an
+// internal fault.
+std::vector<uint8_t> read_campaign_block(const Context& ctx, int index);
 
 // A file of the program's directory, its name matched without regard to case; null when it
 // cannot be opened.

@@ -23,6 +23,16 @@ uint8_t semigraphic_row(uint16_t code, int r) {
     return row;
 }
 
+// Each bit of a plane byte spread to one byte of eight, leftmost pixel in the lowest byte.
+constexpr std::array<uint64_t, 256> make_spread() {
+    std::array<uint64_t, 256> table{};
+    for (int b = 0; b < 256; ++b)
+        for (int x = 0; x < 8; ++x)
+            if (b & (0x80 >> x)) table[static_cast<size_t>(b)] |= uint64_t{1} << (8 * x);
+    return table;
+}
+constexpr std::array<uint64_t, 256> kSpread = make_spread();
+
 void compose_graphics(const Machine& m, Frame& frame) {
     if (!m.graphics_shown) {
         std::fill(frame.begin(), frame.end(), 0u);
@@ -32,11 +42,11 @@ void compose_graphics(const Machine& m, Frame& frame) {
     for (size_t i = 0; i < 16; ++i) colours[i] = palette_rgb(m.palette[i]);
     const Page& page = m.pages[static_cast<size_t>(m.display_page)];
     uint32_t* out = frame.data();
-    for (int offset = 0; offset < kShownBytes; ++offset) {
-        const unsigned b0 = page[0][static_cast<size_t>(offset)], b1 = page[1][static_cast<size_t>(offset)];
-        const unsigned b2 = page[2][static_cast<size_t>(offset)], b3 = page[3][static_cast<size_t>(offset)];
-        for (int bit = 7; bit >= 0; --bit)
-            *out++ = colours[(b0 >> bit & 1) | (b1 >> bit & 1) << 1 | (b2 >> bit & 1) << 2 | (b3 >> bit & 1) << 3];
+    for (size_t offset = 0; offset < kShownBytes; ++offset) {
+        // The colour indices of the byte's eight pixels, one a byte.
+        const uint64_t indices = kSpread[page[0][offset]] | kSpread[page[1][offset]] << 1 |
+                                 kSpread[page[2][offset]] << 2 | kSpread[page[3][offset]] << 3;
+        for (int x = 0; x < 8; ++x) *out++ = colours[indices >> (8 * x) & 15];
     }
 }
 

@@ -71,7 +71,7 @@ struct ConsoleState {
     int saved_column = 0, saved_row = 0;  // ESC[s / ESC[u
     uint8_t attr = kAttrWhite;      // for the next character: ESC[...m and the library colour
     bool cursor_shown = true;
-    bool function_key_row_shown = true;  // the console starts with its function-key row
+    bool function_key_row_shown = false; // the row ESC[>1l shows; the model starts without it
     std::string pending;            // an unfinished escape sequence or Shift-JIS lead byte
 };
 
@@ -149,7 +149,8 @@ struct Machine {
     std::atomic<bool> handler_fault{false};    // the clock thread met a bad touch_sound
     uint64_t presented_retrace = ~0ull;        // the retrace of the frame last presented
     bool watch_stop_signals = false;           // SIGINT and SIGTERM count as ESC (open_platform)
-    int stop_signals_seen = 0;                 // how many had come before
+    int interrupts_seen = 0;                   // SIGINTs counted so far
+    int terminates_seen = 0;                   // SIGTERMs counted so far
 
     // Beeper (8253 counter 1): the divisor programmed and whether it sounds.
     std::atomic<int> beep_divisor{0};          // 0 counts as 65536

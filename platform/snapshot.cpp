@@ -7,6 +7,7 @@
 #include <iconv.h>
 #include <memory>
 
+#include "platform/ank_map.hpp"
 #include "platform/console.hpp"
 #include "shell/context.hpp"
 #include "shell/exit.hpp"
@@ -23,28 +24,55 @@ char game_font_ascii(uint16_t jis) {
     return 0;
 }
 
-std::string cp932_to_utf8(const std::string& bytes) {
-    iconv_t cd = iconv_open("UTF-8", "CP932");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return "?";
-    std::string out(bytes.size() * 4 + 4, '\0');
-    char* in = const_cast<char*>(bytes.data());
-    size_t in_left = bytes.size(), out_left = out.size();
-    char* dst = out.data();
-    size_t result = iconv(cd, &in, &in_left, &dst, &out_left);
-    iconv_close(cd);
-    if (result == static_cast<size_t>(-1)) return "?";
-    out.resize(out.size() - out_left);
+// CP932 to UTF-8 for one dump.
+class Cp932ToUtf8 {
+public:
+    Cp932ToUtf8() : cd_(iconv_open("UTF-8", "CP932")) {}
+    ~Cp932ToUtf8() {
+        if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
+    }
+    Cp932ToUtf8(const Cp932ToUtf8&) = delete;
+    Cp932ToUtf8& operator=(const Cp932ToUtf8&) = delete;
+
+    // The character of the bytes, or "?" when they convert to nothing.
+    std::string operator()(const std::string& bytes) {
+        if (cd_ == reinterpret_cast<iconv_t>(-1)) return "?";
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        std::string out(bytes.size() * 4 + 4, '\0');
+        char* in = const_cast<char*>(bytes.data());
+        size_t in_left = bytes.size(), out_left = out.size();
+        char* dst = out.data();
+        if (iconv(cd_, &in, &in_left, &dst, &out_left) == static_cast<size_t>(-1)) return "?";
+        out.resize(out.size() - out_left);
+        return out;
+    }
+
+private:
+    iconv_t cd_;
+};
+
+std::string utf8_of(uint32_t c) {
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | c >> 6);
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | c >> 12);
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
     return out;
 }
 
-std::string cell_text(const TextCell& cell) {
+std::string cell_text(const TextCell& cell, Cp932ToUtf8& cp932_to_utf8) {
     if (cell.attr & kAttrSemigraphic) return cell.code ? "\u2588" : " ";
     if (cell.code & kRightHalf) return "";
     if (cell.code < 0x20 || cell.code == 0x7F) return " ";
-    if (cell.code < 0x80) return cell.code == 0x5C ? "\u00A5" : std::string(1, static_cast<char>(cell.code));
     if (cell.code < 0x100) {
-        if (cell.code >= 0xA1 && cell.code <= 0xDF) return cp932_to_utf8(std::string(1, static_cast<char>(cell.code)));
-        return cell.code == 0x87 ? "\u2588" : "?";  // block and line graphics
+        uint32_t unicode = ank_unicode(static_cast<uint8_t>(cell.code));
+        return unicode == 0 ? " " : utf8_of(unicode);
     }
     if (char c = game_font_ascii(cell.code)) return std::string(1, c) + " ";
     uint16_t sjis = jis_to_sjis(cell.code);
@@ -92,10 +120,11 @@ void write_snapshot_png(Context& ctx, const std::string& path) {
 }
 
 std::string text_dump(const Context& ctx) {
+    Cp932ToUtf8 convert;
     std::string out;
     for (int row = 0; row < kTextRows; ++row) {
         std::string line;
-        for (int column = 0; column < kTextColumns; ++column) line += cell_text(text_cell(ctx, column, row));
+        for (int column = 0; column < kTextColumns; ++column) line += cell_text(text_cell(ctx, column, row), convert);
         while (!line.empty() && line.back() == ' ') line.pop_back();
         out += line;
         out += '\n';

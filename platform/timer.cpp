@@ -114,6 +114,7 @@ void inc_crtv_intr(Context& ctx) {
 }
 
 void install_retrace_handler(Context& ctx) {
+    forget_interrupts(ctx);  // the Ctrl-Cs typed while a child program had the terminal
     ctx.machine.handler_touch_sound = ctx.settings.touch_sound;
     ctx.machine.handler_installed = true;
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ank_map.hpp"
 #include "platform/font.hpp"
 
 namespace {
@@ -80,17 +81,6 @@ uint32_t cp932_code_point(iconv_t cd, const std::string& bytes) {
     return out;
 }
 
-// The PC-9801's line-drawing and symbol codes 90h-9Fh and E0h-F7h, as Unicode.
-constexpr std::array<uint32_t, 16> kLineDrawing{
-    0x253C, 0x2534, 0x252C, 0x2524, 0x251C, 0x2594, 0x2500, 0x2502,  // 90h-97h
-    0x2595, 0x250C, 0x2510, 0x2514, 0x2518, 0x256D, 0x256E, 0x2570,  // 98h-9Fh
-};
-constexpr std::array<uint32_t, 24> kSymbols{
-    0x2550, 0x255E, 0x256A, 0x2561, 0x25E2, 0x25E3, 0x25E5, 0x25E4,  // E0h-E7h
-    0x2660, 0x2665, 0x2666, 0x2663, 0x25CF, 0x25CB, 0x2571, 0x2572,  // E8h-EFh
-    0x2573, 0x5186, 0x5E74, 0x6708, 0x65E5, 0x6642, 0x5206, 0x79D2,  // F0h-F7h
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,15 +98,14 @@ int main(int argc, char** argv) {
     auto set_half = [&](int code, uint32_t unicode) {
         if (const Glyph* g = glyph_of(unicode)) font.half[static_cast<size_t>(code)] = half_width(*g);
     };
-    for (int c = 0x20; c < 0x7F; ++c) set_half(c, static_cast<uint32_t>(c));
-    set_half(0x5C, 0x00A5);  // the PC-9801 shows the yen sign at 5Ch
+    for (int c = 0; c < 256; ++c)
+        if (uint32_t unicode = k2::ank_unicode(static_cast<uint8_t>(c)); unicode != 0) set_half(c, unicode);
+    // The blocks are drawn to the cell exactly, so that neighbouring cells join.
     for (int i = 0; i < 8; ++i)  // 80h-87h: lower blocks, 2 rows more each; 87h the full block
-        for (int r = 16 - 2 * (i + 1); r < 16; ++r) font.half[static_cast<size_t>(0x80 + i)][static_cast<size_t>(r)] = 0xFF;
+        for (int r = 0; r < 16; ++r)
+            font.half[static_cast<size_t>(0x80 + i)][static_cast<size_t>(r)] = r >= 16 - 2 * (i + 1) ? 0xFF : 0x00;
     for (int i = 0; i < 8; ++i)  // 88h-8Fh: left blocks 7 columns down to 0 (8Fh empty)
         for (int r = 0; r < 16; ++r) font.half[static_cast<size_t>(0x88 + i)][static_cast<size_t>(r)] = static_cast<uint8_t>(0xFF00 >> (7 - i));
-    for (size_t i = 0; i < kLineDrawing.size(); ++i) set_half(static_cast<int>(0x90 + i), kLineDrawing[i]);
-    for (int c = 0xA1; c <= 0xDF; ++c) set_half(c, static_cast<uint32_t>(0xFF61 + (c - 0xA1)));
-    for (size_t i = 0; i < kSymbols.size(); ++i) set_half(static_cast<int>(0xE0 + i), kSymbols[i]);
 
     iconv_t cd = iconv_open("UTF-32LE", "CP932");
     if (cd == reinterpret_cast<iconv_t>(-1)) {

@@ -12,6 +12,7 @@
 
 #include "datafile/asset_readers.hpp"
 #include "datafile_offsets.hpp"
+#include "kordal/loader.hpp"
 #include "platform/data_access.hpp"
 #include "platform/graphics.hpp"
 #include "platform/host_files.hpp"
@@ -196,6 +197,36 @@ TEST(DataAccess, ShowBackgroundByBackGround) {
         const uint8_t expected = c.back_ground == 0 ? 0x00 : c.back_ground == 2 ? gn0[0][20000] : 0x5A;
         EXPECT_EQ(ctx->machine.pages[0][0][20000], expected) << c.back_ground;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Every stored opponent loads to the same text as its source file: the builder's scrambling and
+// the loader's descrambling agree, and the header lines stay plain.
+TEST(CampaignBlocks, EachOpponentLoadsFromTheDataFileAsFromItsSource) {
+    auto ctx = context_for(KORVEL2_BUILD_DIR);
+    for (int i = 0; i < k2::kOpponentCount; ++i) {
+        const std::vector<uint8_t> block = k2::read_campaign_block(*ctx, i);
+        ASSERT_FALSE(block.empty());
+        EXPECT_EQ(block.back(), 0x1A) << i;
+        const std::string head(block.begin(), block.begin() + 9);
+        EXPECT_EQ(head, ";player =") << i;
+
+        k2::load_program(*ctx, 1, std::span<const uint8_t>(block));
+        std::vector<uint8_t> stored = ctx->programs.slot[1].text;
+        const std::string source = KORVEL2_SOURCE_DIR "/assets/opponents/" + std::string(k2::kOpponentNames[i]) + ".kdl";
+        k2::load_program(*ctx, 1, source);
+        std::vector<uint8_t> plain = ctx->programs.slot[1].text;
+        // A built-in program's string literals come back in lower case.
+        for (uint8_t& b : plain)
+            if (b >= 'A' && b <= 'Z') b = static_cast<uint8_t>(b + 32);
+        for (uint8_t& b : stored)
+            if (b >= 'A' && b <= 'Z') b = static_cast<uint8_t>(b + 32);
+        EXPECT_EQ(stored, plain) << k2::kOpponentNames[i];
+    }
+    EXPECT_NE(fatal_message([&] { k2::read_campaign_block(*ctx, 30); }).find("(read_campaign_block)"), std::string::npos);
 }
 
 }  // namespace

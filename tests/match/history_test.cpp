@@ -172,3 +172,18 @@ TEST(NextCount, UnknownModeIsAnInternalFault) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AllocateHistory, ReportsFreeMemoryWithShowMemory) {
+    auto ctx = std::make_unique<k2::Context>();
+    testing::internal::CaptureStdout();
+    k2::allocate_history(*ctx);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    ctx->settings.show_memory = true;
+    testing::internal::CaptureStdout();
+    k2::allocate_history(*ctx);
+    EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("\navailable memory ", 0), 0u);
+}
+
+}  // namespace

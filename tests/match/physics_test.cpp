@@ -168,6 +168,22 @@ TEST_F(Physics, ContactMovesEachBodyHalfWayToTheSeparationTarget) {
     }
 }
 
+TEST_F(Physics, BodiesOnOnePointGetDistanceOneAndNoDivisionByZero) {
+    for (int i = 0; i < k2::kBodies; ++i) {
+        body(i).x = 500;
+        body(i).y = 100;
+        body(i).vx = static_cast<int16_t>(10 * i);
+    }
+    k2::physics_step(ctx());   // the sanitizers would stop a division by zero
+    for (int i = 0; i < k2::kBodies; ++i) {
+        for (int j = 0; j < k2::kBodies; ++j) {
+            if (i != j) {
+                EXPECT_GE(ctx().physics.pair_dist[i][j], 1) << i << j;
+            }
+        }
+    }
+}
+
 TEST(CollisionCorrection, TenthsFormEqualsTheFloatingPointHalving) {
     for (int d = 1; d <= 128; ++d) {
         EXPECT_EQ((10 * d - 1216) / 20, static_cast<int>((d - 121.6) / 2)) << d;

@@ -229,7 +229,8 @@ namespace {
 class ResultFiles : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/k2_results_XXXXXX";
+        // A DOS 8.3 name: the directory is the drive's current directory, kept by its DOS name.
+        char pattern[] = "/tmp/krXXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
         ctx().files = k2::make_host_files("", dir_, "/usr/bin/korvel2");

@@ -100,6 +100,19 @@ TEST(Signals, StopSignalCountsAsEscHeld) {
     k2::close_platform(*ctx);
 }
 
+TEST(Signals, AnInterruptWhileAChildProgramRanIsTheChilds) {
+    auto ctx = std::make_unique<k2::Context>();
+    k2::open_platform(*ctx);
+    ctx->machine.script = k2::parse_key_script("wait 20\ntap A\n", "test");
+    k2::remove_retrace_handler(*ctx);  // a child program runs on the terminal
+    std::raise(SIGINT);
+    k2::install_retrace_handler(*ctx);
+    EXPECT_EQ(k2::read_command_key(*ctx), 'A');
+    std::raise(SIGINT);
+    EXPECT_EQ(k2::read_command_key(*ctx), 'Q');
+    k2::close_platform(*ctx);
+}
+
 TEST(RealClock, TicksOnItsOwnThreadAndRaisesItsFaultOnTheProgramsThread) {
     auto ctx = std::make_unique<k2::Context>();
     k2::start_real_clock(*ctx);

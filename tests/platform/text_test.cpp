@@ -133,6 +133,17 @@ TEST(TextLayer, PrintCentredAndScrollClear) {
     EXPECT_EQ(k2::text_dump(*ctx), std::string(25, '\n'));
 }
 
+TEST(TextDump, EveryKindOfCellAsUtf8) {
+    auto ctx = fresh();
+    k2::console_write(*ctx, "a\\" + k2::utf8_to_sjis("ｱ漢"));
+    k2::print_game_text(*ctx, "Go");
+    k2::text_cell(*ctx, 10, 0) = {0x87, 0x01};   // covered column
+    k2::text_cell(*ctx, 11, 0) = {0x96, 0xE1};   // line drawing
+    k2::text_cell(*ctx, 12, 0) = {0x0F, 0xF1};   // semigraphics
+    k2::text_cell(*ctx, 13, 0) = {0x00, 0xE1};   // nothing shown
+    EXPECT_EQ(dump_line(*ctx, 0), "a¥ｱ漢G o  █─█");  // column 9 stays blank
+}
+
 TEST(UserChars, SaveDefineRestore) {
     auto ctx = fresh();
     k2::CharPattern a{};

@@ -13,9 +13,12 @@
 #include <memory>
 #include <thread>
 
+#include <SDL2/SDL.h>
+
 #include "platform/backend.hpp"
 #include "platform/console.hpp"
 #include "platform/graphics.hpp"
+#include "platform/keyboard.hpp"
 #include "platform/palette.hpp"
 #include "platform/sdl_window.hpp"
 #include "shell/context.hpp"
@@ -73,6 +76,52 @@ private:
 
 uint32_t at(const k2::Frame& f, int width, int x, int y) { return f[static_cast<size_t>(y * width + x)]; }
 
+void push_key(SDL_Scancode key, bool down, Uint16 mod = 0) {
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = key;
+    event.key.keysym.mod = mod;
+    SDL_PushEvent(&event);
+}
+
+// The backend takes host events at most once a millisecond.
+void poll_later(k2::Context& ctx) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    k2::poll_host(ctx);
+}
+
+// Host keys arrive as the PC-9801 keys in the same place.
+void check_keys(k2::Context& ctx) {
+    struct Case { SDL_Scancode host; Uint16 mod; uint8_t scan; };
+    const Case cases[] = {
+        {SDL_SCANCODE_RETURN, 0, 0x1C}, {SDL_SCANCODE_KP_ENTER, 0, 0x1C}, {SDL_SCANCODE_PAGEDOWN, 0, 0x36},
+        {SDL_SCANCODE_PAGEUP, 0, 0x37}, {SDL_SCANCODE_HOME, 0, 0x3E}, {SDL_SCANCODE_END, 0, 0x3F},
+        {SDL_SCANCODE_RSHIFT, 0, 0x33}, {SDL_SCANCODE_GRAVE, 0, 0x0D}, {SDL_SCANCODE_LEFTBRACKET, 0, 0x1A},
+        {SDL_SCANCODE_APOSTROPHE, 0, 0x27}, {SDL_SCANCODE_KP_5, 0, 0x47}, {SDL_SCANCODE_F10, 0, 0x6B},
+        {SDL_SCANCODE_LALT, 0, 0x73}, {SDL_SCANCODE_1, KMOD_LALT, 0x52}, {SDL_SCANCODE_5, KMOD_LALT, 0x56},
+        {SDL_SCANCODE_1, 0, 0x01},
+    };
+    for (const Case& c : cases) {
+        push_key(c.host, true, c.mod);
+        poll_later(ctx);
+        EXPECT_TRUE(k2::is_held(ctx, c.scan)) << SDL_GetScancodeName(c.host);
+        push_key(c.host, false, c.mod);
+        poll_later(ctx);
+        EXPECT_FALSE(k2::is_held(ctx, c.scan)) << SDL_GetScancodeName(c.host);
+    }
+    push_key(SDL_SCANCODE_RALT, true);  // KANA locks, and stays locked when let go
+    push_key(SDL_SCANCODE_RALT, false);
+    poll_later(ctx);
+    EXPECT_TRUE(ctx.machine.keys.kana_locked);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;  // closing the window: ESC held
+    SDL_PushEvent(&quit);
+    poll_later(ctx);
+    EXPECT_TRUE(k2::is_held(ctx, 0x00));
+    EXPECT_EQ(k2::read_command_key(ctx), 'Q');
+}
+
 constexpr int kNoWindow = 77;  // exit code of the child that could open no window
 
 // Runs in a child process, so that what the X libraries keep until exit stays out of the
@@ -116,6 +165,7 @@ void check_window() {
         }
         EXPECT_EQ(wrong, 0) << c.width << " x " << c.height;
     }
+    check_keys(*ctx);
     ctx->machine.backend.reset();
 }
 

@@ -175,29 +175,32 @@ def disc(cx, cy, r):
     return lambda x, y: (x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2 < r * r
 
 
-def body(main, light, dark, rim, core=None, ring=None):
-    """A lit ball of radius 16: rim, shading from the upper left, an optional core and ring."""
+def body(main, light, dark, rim, core=None, ring=None, shine=15):
+    """A ball of radius 16 lit from the upper left: an outline, three tones and a shine; an
+    optional ring and core mark the players."""
     rows = []
-    inside = disc(16, 16, 16)
+    lx, ly, lz = -0.5, -0.6, 0.62
+    norm = math.sqrt(lx * lx + ly * ly + lz * lz)
+    lx, ly, lz = lx / norm, ly / norm, lz / norm
     for y in range(32):
         row = ''
         for x in range(32):
-            if not inside(x, y):
+            dx, dy = (x + 0.5 - 16) / 16, (y + 0.5 - 16) / 16
+            r2 = dx * dx + dy * dy
+            if r2 >= 1:
                 row += '.'
                 continue
-            d = math.hypot(x + 0.5 - 16, y + 0.5 - 16)
-            hl = math.hypot(x + 0.5 - 11, y + 0.5 - 10)
-            c = main
-            if d > 14.5:
-                c = rim
-            elif hl < 4.5:
-                c = light
-            elif (x - 16) + (y - 16) > 13:
-                c = dark
-            if ring is not None and 8.5 < d < 11 and c == main:
+            d = math.sqrt(r2) * 16
+            lit = dx * lx + dy * ly + math.sqrt(1 - r2) * lz
+            c = light if lit > 0.8 else main if lit > 0.2 else dark
+            if lit > 0.97:
+                c = shine
+            if ring is not None and 6.5 < d < 9:
                 c = ring
             if core is not None and d < 4:
                 c = core
+            if d > 14.6:
+                c = rim
             row += '%x' % c
         rows.append(row)
     return rows
@@ -236,13 +239,13 @@ def main(assets):
     write_sprites(os.path.join(assets, 'sprites', 'color.txt'), 'Sprites for graph_mode color.', [
         ('right_player', body(9, 12, 2, 0, core=15, ring=2)),
         ('left_player', body(11, 14, 3, 0, core=15, ring=3)),
-        ('ball', ball(13, 15, 10, 0, 7)),
+        ('ball', ball(13, 15, 10, 0, 4)),
     ])
     # Mono and note: grey levels equal to the index; the bodies differ in pattern, not only tone.
     write_sprites(os.path.join(assets, 'sprites', 'mono.txt'), 'Sprites for graph_mode mono and note.', [
-        ('right_player', body(14, 15, 10, 0, core=0, ring=8)),
-        ('left_player', body(6, 10, 4, 15, core=15, ring=15)),
-        ('ball', ball(15, 15, 12, 0, 4)),
+        ('right_player', body(12, 14, 8, 0, core=0, ring=0)),
+        ('left_player', body(5, 8, 3, 15, core=15, ring=15)),
+        ('ball', ball(15, 15, 10, 0, 0)),
     ])
 
 

@@ -222,22 +222,27 @@ def selection():
 
 def best_players():
     cv = Canvas(0)
-    # A band for every record row (rows 5, 7, ... 23) and the heading (row 3).
+    # A band behind every record row (text rows 5, 7, ... 23) and behind the heading (row 3).
     for i in range(10):
         y = (2 * i + 4) * 16
-        cv.rect(8, y - 2, 631, y + 17, 1 if i % 2 == 0 else 4)
+        cv.pattern(8, y - 2, 631, y + 17, (lambda x, yy: 1) if i % 2 == 0 else dither(1, 0))
+        cv.rect(8, y + 18, 631, y + 18, 4)
     cv.rect(8, 30, 631, 49, 3)
-    cv.frame(4, 26, 635, 371, 13, 2)
+    cv.frame(4, 26, 635, 371, 10, 1)
+    cv.frame(6, 28, 633, 369, 13, 1)
     # A cup at the top right, beside the title line.
     cx = 590
     cv.pattern(cx - 18, 0, cx + 18, 16, lambda x, y: 13 if abs(x - cx) <= 18 - (y // 3) else None)
+    cv.pattern(cx - 12, 2, cx - 8, 10, lambda x, y: 15)
     cv.rect(cx - 3, 16, cx + 3, 20, 10)
     cv.rect(cx - 10, 21, cx + 10, 23, 10)
     cv.ring(cx - 18, 6, 6, 2, 13, clip=lambda x, y: x < cx - 16)
     cv.ring(cx + 18, 6, 6, 2, 13, clip=lambda x, y: x > cx + 16)
-    # Laurels along the bottom.
-    for i in range(20):
-        cv.disc(40 + i * 30, 386, 5, 6 if i % 2 else 5)
+    # A laurel along the bottom: leaves on a stem.
+    cv.rect(24, 386, 615, 386, 5)
+    for i in range(40):
+        x = 30 + i * 15
+        cv.disc(x, 382 if i % 2 else 390, 4, 6 if i % 2 else 5)
     return cv
 
 

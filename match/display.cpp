@@ -1,0 +1,327 @@
+// The match on screen: bodies by page flipping, score marks, names, messages, the count-down and
+// the keys that act on the display during a round.
+#include "match/display.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "match/history.hpp"
+#include "match/replay_viewer.hpp"
+#include "platform/console.hpp"
+#include "platform/data_access.hpp"
+#include "platform/dos_path.hpp"
+#include "platform/graphics.hpp"
+#include "platform/keyboard.hpp"
+#include "platform/text_layer.hpp"
+#include "platform/timer.hpp"
+#include "shell/context.hpp"
+
+namespace k2 {
+
+namespace {
+
+// PC-9801 scan codes of the keys read here: bit scan % 8 of key group scan / 8.
+constexpr int kKeyEsc = 0x00;
+constexpr int kKeyQ = 0x10;
+constexpr int kKeyIns = 0x38;
+constexpr int kKeyDel = 0x39;
+constexpr int kKeyVf1 = 0x52;   // vf1..vf5 follow
+constexpr int kKeyF5 = 0x66;
+constexpr int kKeyCaps = 0x71;  // lock keys: held while locked
+constexpr int kKeyKana = 0x72;
+
+bool scan_held(const std::array<uint8_t, kKeyGroups>& keys, int scan) { return (keys[scan / 8] >> (scan % 8)) & 1; }
+
+// A semigraphic cell's code holds 2 x 4 dots: bits 0..3 the left column top to bottom, bits
+// 4..7 the right column.
+constexpr uint16_t semigraphic_bit(int dot_column, int dot_row) { return static_cast<uint16_t>(1u << (dot_column * 4 + dot_row)); }
+
+// Score mark colours for draw_box: bottom row, interior, top row.
+using BoxColours = std::array<int, 3>;
+constexpr BoxColours kRightWon{2, 9, 12};
+constexpr BoxColours kLeftWon{3, 11, 14};
+constexpr BoxColours kNotWon{0, 4, 8};
+
+constexpr int kMarkTop = 55;      // graphics rows of the score marks
+constexpr int kMarkBottom = 65;
+constexpr int kWedgeTip = 53;     // the wedge's lowest row; it widens upwards
+constexpr int kWedgeColour = 15;
+
+bool is_never_end(const Context& ctx) { return ctx.settings.game_type == 0; }
+bool is_campaign(const Context& ctx) { return ctx.settings.play_mode == PlayMode::campaign; }
+bool any_human(const Context& ctx) { return ctx.players[0].is_human || ctx.players[1].is_human; }
+
+// Both locks on: the bodies are drawn on both pages and never erased.
+bool trailing(const Context& ctx) {
+    return scan_held(ctx.machine.key_state, kKeyCaps) && scan_held(ctx.machine.key_state, kKeyKana);
+}
+
+// While a key other than the shift and lock keys is held. ESC held for good (the key script ran
+// out, a signal, the window closed) ends the wait too, or it would never end.
+void wait_while_key_down(Context& ctx) {
+    while (any_key_down(ctx) && !ctx.machine.keys.escape_forced) wait_frames(ctx, 1);
+}
+
+// A wedge over the gap after every fifth mark, centred on column x.
+void draw_wedge(Context& ctx, int x) {
+    for (int s = 0; s <= 5; ++s) hline(ctx, x - s, x + s, kWedgeTip - s, kWedgeColour);
+}
+
+void draw_score_marks(Context& ctx) {
+    const int max_score = ctx.settings.max_score;
+    const auto& score = ctx.match.score;
+    for (int i = 0; i < max_score; ++i) {
+        const int x0 = i * 310 / max_score + 5;
+        const int x1 = (i + 1) * 310 / max_score + 1;
+        const bool wedge = max_score >= 10 && i % 5 == 4 && i < max_score - 1;
+        draw_box(ctx, x0, kMarkTop, x1, kMarkBottom, score[1] > i ? kLeftWon : kNotWon);
+        if (wedge) draw_wedge(ctx, x1 + 1);
+        draw_box(ctx, 640 - x0, kMarkTop, 640 - x1, kMarkBottom, score[0] > i ? kRightWon : kNotWon);
+        if (wedge) draw_wedge(ctx, 640 - x1 - 1);
+    }
+}
+
+// One semigraphic dot of the 160 x 100 grid of the text layer (2 x 4 dots a cell), white.
+void set_block_dot(Context& ctx, int dx, int dy) {
+    if (dx < 0 || dx >= 2 * kTextColumns || dy < 0 || dy >= 4 * kTextRows) return;
+    TextCell& cell = text_cell(ctx, dx / 2, dy / 4);
+    if ((cell.attr & kAttrSemigraphic) == 0) cell.code = 0;
+    cell.attr = kAttrWhite | kAttrSemigraphic;
+    cell.code = static_cast<uint16_t>(cell.code | semigraphic_bit(dx % 2, dy % 4));
+}
+
+// Text rows first..last (1-based) filled with code 0 in white.
+void clear_text_rows(Context& ctx, int first, int last) {
+    for (int row = first; row <= last; ++row)
+        for (int col = 0; col < kTextColumns; ++col)
+            text_cell(ctx, col, row - 1) = TextCell{0, kAttrWhite};
+}
+
+// A disc of radius 9.5 dots around (cx, cy): the dots whose centres lie inside it.
+void draw_disc(Context& ctx, int cx, int cy) {
+    for (int j = -10; j <= 9; ++j)
+        for (int i = -10; i <= 9; ++i)
+            if ((2 * i + 1) * (2 * i + 1) + (2 * j + 1) * (2 * j + 1) < 324) set_block_dot(ctx, cx + i, cy + j);
+}
+
+// Centres of the discs for 1, 2 and 3, on dot row 36.
+constexpr int kDiscRow = 36;
+constexpr std::array<std::array<int, 3>, 3> kDiscColumns{{{80, 0, 0}, {60, 100, 0}, {40, 80, 120}}};
+
+bool stop_key_held(Context& ctx) { return key_held(ctx, kKeyEsc / 8, kKeyEsc % 8) || key_held(ctx, kKeyQ / 8, kKeyQ % 8); }
+
+const char* round_end_text(int8_t result) {
+    switch (result) {
+        case round_suspended: return "Suspended.";
+        case round_right_scored: return "The Right player scored a goal!";
+        case round_left_scored: return "The Left player scored a goal!";
+        case round_time_up: return "Time is up.";
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
+void show_message(Context& ctx, int row, std::string_view text, bool wait) {
+    const int n = static_cast<int>(text.size());
+    set_cursor_position(ctx, 41 - n, row);
+    print_game_text(ctx, "%.*s", n, text.data());
+    if (!wait) return;
+    if (any_human(ctx)) {
+        wait_release(ctx, 10);
+        wait_key_down(ctx);
+    } else {
+        wait_frames_or_key(ctx, 60);
+    }
+}
+
+void draw_score(Context& ctx) {
+    for (int page = 0; page < 2; ++page) {
+        if (!is_campaign(ctx)) {
+            set_draw_page(ctx, page);
+            if (page == 0) restore_vram(ctx, 0);
+            else copy_page(ctx, 0);
+        }
+        set_draw_page(ctx, page);
+        if (!is_never_end(ctx)) {
+            draw_score_marks(ctx);
+        } else {
+            const auto& m = ctx.match;
+            char line[80];
+            std::snprintf(line, sizeof line, "   %ld - %ld - %ld   ", static_cast<long>(m.goals[1] + m.even_rounds),
+                          static_cast<long>(m.even_rounds), static_cast<long>(m.goals[0] + m.even_rounds));
+            show_message(ctx, 2, line, false);
+        }
+    }
+}
+
+void draw_names(Context& ctx) {
+    const int row = is_never_end(ctx) ? 3 : 2;
+    PlayerInfo& right = ctx.players[0];
+    PlayerInfo& left = ctx.players[1];
+    if (left.player_name == right.player_name && left.file_name != right.file_name) {
+        display_case(ctx, left.file_name);
+        display_case(ctx, right.file_name);
+        set_cursor_position(ctx, 1, row);
+        print_game_text(ctx, "<%s>", left.file_name.c_str());
+        set_cursor_position(ctx, 77 - 2 * static_cast<int>(right.file_name.size()), row);
+        print_game_text(ctx, "<%s>", right.file_name.c_str());
+    } else {
+        set_cursor_position(ctx, 1, row);
+        print_game_text(ctx, "%s", left.player_name.c_str());
+        set_cursor_position(ctx, 61, row);
+        print_game_text(ctx, "%10.10s", right.player_name.c_str());
+    }
+}
+
+bool count_down(Context& ctx) {
+    clear_text_rows(ctx, 5, 24);
+    for (int n = 3; n >= 1; --n) {
+        wait_frames(ctx, 6);
+        for (int d = 0; d < n; ++d) draw_disc(ctx, kDiscColumns[n - 1][d], kDiscRow);
+        for (int k = 0; k < 9; ++k) {
+            wait_frames(ctx, 6);
+            if (stop_key_held(ctx)) {
+                clear_text_rows(ctx, 6, 25);
+                return false;
+            }
+        }
+        clear_text_rows(ctx, 6, 25);
+    }
+    return true;
+}
+
+void announce_round(Context& ctx) {
+    std::string text = std::to_string(ctx.match.round_number);
+    append_ordinal(ctx.match.round_number, text);
+    show_message(ctx, kMessageRowRound, text, true);
+    show_message(ctx, kMessageRowRound, std::string(15, ' '), false);
+}
+
+void show_round_end(Context& ctx) {
+    const char* text = round_end_text(ctx.match.round_result);
+    if (text == nullptr) return;
+    show_message(ctx, kMessageRowRound, text, false);
+    if (ctx.settings.fast_mode == 0) wait_ms(ctx, 1000);
+    wait_while_key_down(ctx);
+    // 30 spaces, or more for a longer message, so that no character of it is left standing.
+    show_message(ctx, kMessageRowRound, std::string(std::max<size_t>(30, std::strlen(text)), ' '), false);
+}
+
+void draw_bodies(Context& ctx) {
+    const bool trails = trailing(ctx);
+    const int current = ctx.machine.draw_page;
+    for (int b = 0; b < kBodies; ++b) {
+        const BodyState& body = ctx.physics.bodies[b];
+        const ScreenPosition pos{screen_column(body.x), screen_row(body.y)};
+        const Sprite& sprite = pattern(ctx, b);
+        if (trails) {
+            for (int page = 0; page < 2; ++page) {
+                set_pages(ctx, page, 0);
+                ctx.display.drawn[page][b] = pos;
+                draw_sprite(ctx, pos.column, pos.row, sprite);
+            }
+        } else {
+            ctx.display.drawn[current][b] = pos;
+            draw_sprite(ctx, pos.column, pos.row, sprite);
+        }
+    }
+}
+
+void erase_bodies(Context& ctx, int page) {
+    if (trailing(ctx)) return;
+    for (const ScreenPosition& pos : ctx.display.drawn[page]) restore_block(ctx, pos.column, pos.row);
+}
+
+void erase_bodies_everywhere(Context& ctx) {
+    set_pages(ctx, 0, 0);
+    erase_bodies(ctx, 0);
+    erase_bodies(ctx, 1);
+    set_pages(ctx, 1, 1);
+    erase_bodies(ctx, 0);
+    erase_bodies(ctx, 1);
+}
+
+void draw_round_start(Context& ctx) {
+    for (int page = 0; page < 2; ++page) {
+        set_pages(ctx, page, 1 - page);
+        draw_bodies(ctx);
+    }
+    set_pages(ctx, 0, 0);
+}
+
+void select_drawing_page(Context& ctx) { ctx.display.draw_page = 0; }
+
+void draw_step(Context& ctx) {
+    const bool sample = scan_held(ctx.machine.key_state, kKeyCaps) && ctx.match.tick % 7 == 0;
+    if (ctx.settings.fast_mode != 0 && !sample) {
+        record_positions(ctx);
+        return;
+    }
+    const int p = ctx.display.draw_page;
+    set_pages(ctx, p, 1 - p);
+    erase_bodies(ctx, p);
+    record_positions(ctx);
+    draw_bodies(ctx);
+    set_pages(ctx, p, 1 - p);
+    ctx.display.draw_page = 1 - p;
+}
+
+void show_drawn_page(Context& ctx) {
+    const int p = ctx.display.draw_page;
+    set_pages(ctx, p, 1 - p);
+}
+
+void reset_text_attributes(Context& ctx) { console_write(ctx, "\x1b[0m"); }
+
+void in_game_keys(Context& ctx, bool allow_pause) {
+    const auto& keys = ctx.machine.key_state;
+    for (int i = 0; i < 5; ++i) {
+        if (scan_held(keys, kKeyVf1 + i)) {
+            change_replay_case(ctx, static_cast<int16_t>(i + 1));
+            break;
+        }
+    }
+    if (is_campaign(ctx)) return;
+    if (scan_held(keys, kKeyIns)) set_fast_mode(ctx, true);
+    else if (scan_held(keys, kKeyDel)) set_fast_mode(ctx, false);
+    else if (allow_pause && scan_held(keys, kKeyF5)) pause_game(ctx);
+}
+
+void set_fast_mode(Context& ctx, bool on) {
+    ctx.settings.fast_mode = on ? 1 : 0;
+    set_cursor_position(ctx, 3, 1);
+    console_printf(ctx, "Fast mode : %-10s ", on ? "on" : "off");
+}
+
+void pause_game(Context& ctx) {
+    show_message(ctx, kMessageRowRound, "Pause", false);
+    wait_release(ctx, 10);
+    wait_key_down(ctx);
+    show_message(ctx, kMessageRowRound, std::string(7, ' '), false);
+}
+
+void show_speed(Context& ctx, int frames) {
+    DisplayState& d = ctx.display;
+    uint8_t mark;
+    if (frames == 0) {
+        d.speed_ring[d.speed_index] = ctx.machine.tick_byte.load();
+        d.speed_index = static_cast<uint8_t>((d.speed_index + 1) % d.speed_ring.size());
+        int s = 0;
+        for (uint8_t v : d.speed_ring) s += v;
+        int level;
+        if (s < 8) level = 0;
+        else if (s < 10) level = 1;
+        else if (s < 12) level = 2;
+        else if (s < 16) level = 3;
+        else level = s / 8 + 2;
+        mark = static_cast<uint8_t>('0' + level);  // one byte of text memory
+    } else {
+        mark = ctx.machine.tick_byte.load() >= frames ? '!' : ' ';
+    }
+    text_cell(ctx, 0, 0).code = mark;
+}
+
+}  // namespace k2
