@@ -2,12 +2,15 @@
 #   make play   install what is missing, build (Release) and start the game
 #   make test   install what is missing, build with sanitizers (Debug) and run every test
 #   make build  build (Release) only: build/korvel2 with build/KORVEL2.dat beside it
+#   make fuzz   fuzz the kordal interpreter for FUZZ_SECONDS (clang and libFuzzer)
 
 PACKAGES := build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev \
-            libgtest-dev libgmock-dev libbenchmark-dev unifont xvfb
+            libgtest-dev libgmock-dev libbenchmark-dev unifont xvfb clang libclang-rt-14-dev
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: play test build deps clean bench
+FUZZ_SECONDS ?= 600
+
+.PHONY: play test build deps clean bench fuzz fuzz-build fuzz-check
 
 play: build
 	cd build && ./korvel2
@@ -20,11 +23,28 @@ test: deps
 	cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVEL2_SANITIZE=ON -DKORVEL2_BENCHMARKS=OFF
 	cmake --build build-test -j $(JOBS)
 	cd build-test && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory fuzz-check
 
 bench: deps
 	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVEL2_TESTS=OFF -DKORVEL2_BENCHMARKS=ON
 	cmake --build build -j $(JOBS)
 	./tools/run_benchmarks build
+
+# The kordal fuzz target, built with clang into build-fuzz. fuzz-check replays the corpus of
+# tools/fuzz and runs a short mutation run with a fixed seed; fuzz runs for FUZZ_SECONDS and
+# keeps what it finds in build-fuzz/corpus.
+fuzz-build: deps
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DKORVEL2_FUZZ=ON -DKORVEL2_TESTS=OFF -DKORVEL2_BENCHMARKS=OFF
+	cmake --build build-fuzz -j $(JOBS) --target kordal_fuzz
+
+fuzz-check: fuzz-build
+	rm -rf build-fuzz/check-corpus && mkdir -p build-fuzz/check-corpus
+	./build-fuzz/tools/fuzz/kordal_fuzz -seed=1 -runs=5000 -close_fd_mask=3 build-fuzz/check-corpus tools/fuzz/corpus
+
+fuzz: fuzz-build
+	mkdir -p build-fuzz/corpus
+	./build-fuzz/tools/fuzz/kordal_fuzz -max_total_time=$(FUZZ_SECONDS) -close_fd_mask=3 build-fuzz/corpus tools/fuzz/corpus
 
 # Installs the Debian packages that are missing: as root directly, otherwise it names the command.
 deps:
@@ -42,4 +62,4 @@ deps:
 	fi
 
 clean:
-	rm -rf build build-test
+	rm -rf build build-test build-fuzz

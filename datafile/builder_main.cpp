@@ -14,9 +14,7 @@
 #include "datafile/picture_codec.hpp"
 #include "datafile/sections.hpp"
 
-#if KORVEL2_HAVE_SCRAMBLE
 #include "kordal/scramble.hpp"
-#endif
 
 namespace {
 
@@ -93,13 +91,7 @@ std::string usage_section(const std::string& texts) {
     return text_section(lines);
 }
 
-std::string scramble_program(std::string_view text) {
-#if KORVEL2_HAVE_SCRAMBLE
-    return scramble_text(text);
-#else
-    return std::string(text);
-#endif
-}
+std::string scramble_program(std::string_view text) { return scramble_text(text); }
 
 int build_data_file(const std::string& assets, const std::string& dat, const std::string& offsets, const std::string& profiles) {
     std::array<std::string, kSectionCount> sections;

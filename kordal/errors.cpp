@@ -89,7 +89,7 @@ void kordal_error(Context& ctx, KordalMessage message) {
     }
 
     const std::string& file = *slot.file_name;
-    const auto source = read_program_file(file);
+    const auto source = read_program_file(ctx, file);
     if (!source) {
         const std::string open = utf8_to_sjis("【"), close = utf8_to_sjis("】というエラーが発生しましたが ");
         const std::string missing = utf8_to_sjis("が見つかりません。");

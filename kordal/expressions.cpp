@@ -57,16 +57,57 @@ constexpr bool rows_in_order() {
 }
 static_assert(rows_in_order());
 
-// The first row starting with each byte, -1 for none.
-constexpr std::array<int8_t, 256> make_binary_index() {
-    std::array<int8_t, 256> index{};
-    index.fill(-1);
-    for (size_t i = kBinaryOperators.size(); i-- > 0;) {
-        index[static_cast<uint8_t>(kBinaryOperators[i].first)] = static_cast<int8_t>(i);
+// The first matching row of the table, by the operator's first and second byte; -1 for none.
+constexpr int first_match(uint8_t first, uint8_t second) {
+    for (size_t i = 0; i < kBinaryOperators.size(); ++i) {
+        const BinaryRow& row = kBinaryOperators[i];
+        if (static_cast<uint8_t>(row.first) == first && (row.second == 0 || static_cast<uint8_t>(row.second) == second)) {
+            return static_cast<int>(i);
+        }
     }
-    return index;
+    return -1;
 }
-constexpr std::array<int8_t, 256> kBinaryIndex = make_binary_index();
+
+// The table seen from each first byte: the two-byte row it may start and the one-byte row.
+struct BinaryChoice {
+    uint8_t second = 0;     // the second byte of the two-byte row (0: none)
+    int8_t pair = -1;       // that row
+    int8_t single = -1;     // the one-byte row
+};
+
+constexpr std::array<BinaryChoice, 256> make_binary_choices() {
+    std::array<BinaryChoice, 256> choices{};
+    for (size_t i = kBinaryOperators.size(); i-- > 0;) {
+        const BinaryRow& row = kBinaryOperators[i];
+        BinaryChoice& c = choices[static_cast<uint8_t>(row.first)];
+        if (row.second != 0) {
+            c.second = static_cast<uint8_t>(row.second);
+            c.pair = static_cast<int8_t>(i);
+        } else {
+            c.single = static_cast<int8_t>(i);
+        }
+    }
+    return choices;
+}
+constexpr std::array<BinaryChoice, 256> kBinaryChoices = make_binary_choices();
+
+// The choice table picks what the first match in table order picks, for every byte pair that
+// can make a difference: the rows' own bytes, and a byte that starts or follows no operator.
+constexpr bool choices_agree_with_the_table() {
+    for (const BinaryRow& a : kBinaryOperators) {
+        for (uint8_t first : {static_cast<uint8_t>(a.first), static_cast<uint8_t>('1')}) {
+            const BinaryChoice& c = kBinaryChoices[first];
+            for (const BinaryRow& b : kBinaryOperators) {
+                for (uint8_t second : {static_cast<uint8_t>(b.second), static_cast<uint8_t>('1')}) {
+                    const int chosen = c.pair >= 0 && c.second == second ? c.pair : c.single;
+                    if (chosen != first_match(first, second)) return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+static_assert(choices_agree_with_the_table());
 
 enum class UnaryOp : uint8_t { plus, minus, root, negation, absolute, sine, cosine, random, sign, degrees, wrap_angle };
 
@@ -108,7 +149,7 @@ int16_t isqrt(int v) {
     return static_cast<int16_t>(r);
 }
 
-int16_t apply_binary(Context& ctx, BinaryOp op, int16_t l, int16_t r) {
+[[gnu::always_inline]] inline int16_t apply_binary(Context& ctx, BinaryOp op, int16_t l, int16_t r) {
     const int32_t L = l, R = r;
     switch (op) {
         case BinaryOp::add: return wrap16(L + R);
@@ -146,74 +187,137 @@ int16_t apply_binary(Context& ctx, BinaryOp op, int16_t l, int16_t r) {
     return 0;
 }
 
+// What a term starting with each byte is.
+enum class TermKind : uint8_t { unary, group, number, end, user, system, constant };
+
+constexpr std::array<TermKind, 256> make_term_kinds() {
+    std::array<TermKind, 256> kinds{};
+    kinds.fill(TermKind::unary);
+    kinds['('] = TermKind::group;
+    for (int d = '0'; d <= '9'; ++d) kinds[static_cast<size_t>(d)] = TermKind::number;
+    kinds[0] = TermKind::end;
+    for (char c : {'x', 'y', 'z', 'w'}) kinds[static_cast<uint8_t>(c)] = TermKind::user;
+    for (int t = 0; t < kSystemVariables; ++t) kinds[kFirstToken + static_cast<size_t>(t)] = TermKind::system;
+    for (size_t c = 0; c < kConstantNames.size(); ++c) kinds['A' + c] = TermKind::constant;
+    return kinds;
+}
+constexpr std::array<TermKind, 256> kTermKinds = make_term_kinds();
+
+// The first word of each user-variable array by its letter.
+constexpr std::array<uint8_t, 256> make_user_bases() {
+    std::array<uint8_t, 256> base{};
+    base['y'] = 20;
+    base['z'] = 40;
+    base['w'] = 60;
+    return base;
+}
+constexpr std::array<uint8_t, 256> kUserBase = make_user_bases();
+
+// Counts the operands of unary operators and the subscripts being read one inside the other.
+// Such chains have no nest level of its own (groups do, and are bounded by it); this bound keeps
+// the reading's depth, and so its stack, limited.
+class TermDepth {
+public:
+    explicit TermDepth(Context& ctx) : run_(ctx.programs.run) {
+        if (++run_.term_depth > kMaxTermDepth) kordal_error(ctx, KordalMessage::nest_too_deep);
+    }
+    ~TermDepth() { --run_.term_depth; }
+    TermDepth(const TermDepth&) = delete;
+    TermDepth& operator=(const TermDepth&) = delete;
+
+private:
+    InterpreterState& run_;
+};
+
 }  // namespace
 
 int16_t& user_variable(Context& ctx) {
-    const int base = (peek(ctx) == 'x' ? 0 : peek(ctx) == 'y' ? 1 : peek(ctx) == 'z' ? 2 : 3) * 20;
-    ++ctx.programs.run.position;
-    const int16_t subscript = eval_term(ctx);
+    InterpreterState& run = ctx.programs.run;
+    const uint32_t at = run.position;   // the letter; the caller has seen it inside the text
+    const int base = kUserBase[run.text[at]];
+    const uint8_t first = at + 1 < run.size ? run.text[at + 1] : 0;
+    const uint8_t second = at + 2 < run.size ? run.text[at + 2] : 0;
+    int subscript;
+    if (is_digit(first) && !is_digit(second)) {
+        // The common one-digit subscript, read as the number term it is.
+        subscript = first - '0';
+        run.position = at + 2;
+    } else {
+        run.position = at + 1;
+        const TermDepth depth(ctx);
+        subscript = eval_term(ctx);
+    }
     if (subscript < 0 || subscript > 20) kordal_error(ctx, KordalMessage::bad_subscript);
-    return current_slot(ctx).user[static_cast<size_t>(base + subscript)];
+    return run.user[base + subscript];
 }
 
-int16_t eval_term(Context& ctx) {
+namespace {
+
+int16_t eval_group(Context& ctx);
+
+// One term. The flat kinds are read in place; a group or a unary operation is a call.
+[[gnu::always_inline]] inline int16_t term(Context& ctx) {
     InterpreterState& run = ctx.programs.run;
     const uint8_t b = peek(ctx);
-    if (b == '(') {
-        if (run.nest_level >= kMaxNestLevel) kordal_error(ctx, KordalMessage::nest_too_deep);
-        ++run.nest_level;
-        ++run.position;
-        const int16_t first = eval_term(ctx);
-        internal_variable(ctx) = first;
-        while (peek(ctx) != ')') operate2(ctx);
-        ++run.position;
-        const int16_t value = internal_variable(ctx);
-        --run.nest_level;
-        return value;
-    }
-    if (is_digit(b)) {
-        uint32_t value = 0;
-        for (uint8_t d = b; is_digit(d); d = peek(ctx)) {
-            value = value * 10 + (d - '0');
-            ++run.position;
+    switch (kTermKinds[b]) {
+        case TermKind::group: return eval_group(ctx);
+        case TermKind::number: {
+            // Digits up to the first other byte; the value keeps its low 16 bits.
+            uint32_t value = 0;
+            uint32_t pos = run.position;
+            while (pos < run.size && is_digit(run.text[pos])) value = value * 10 + (run.text[pos++] - '0');
+            run.position = pos;
+            return static_cast<int16_t>(static_cast<uint16_t>(value));
         }
-        return static_cast<int16_t>(static_cast<uint16_t>(value));
-    }
-    if (b == 0) {  // the end of the text reads as 0 and takes one byte
-        ++run.position;
-        return 0;
-    }
-    if (is_user_letter(b)) return user_variable(ctx);
-    if (is_token(b)) {
-        run.position += 2;
-        return ctx.programs.system[b - kFirstToken];
-    }
-    if (is_constant_letter(b)) {
-        run.position += 2;
-        return ctx.programs.constants[b - 'A'];
+        case TermKind::end:  // the end of the text reads as 0 and takes one byte
+            ++run.position;
+            return 0;
+        case TermKind::user: return user_variable(ctx);
+        case TermKind::system:
+            run.position += 2;
+            return ctx.programs.system[b - kFirstToken];
+        case TermKind::constant:
+            run.position += 2;
+            return ctx.programs.constants[b - 'A'];
+        case TermKind::unary: break;
     }
     return operate1(ctx);
 }
 
+// "(" term {binary-operator term} ")": the running value lives at the group's own nest level.
+int16_t eval_group(Context& ctx) {
+    InterpreterState& run = ctx.programs.run;
+    if (run.nest_level >= kMaxNestLevel) kordal_error(ctx, KordalMessage::nest_too_deep);
+    ++run.nest_level;
+    ++run.position;
+    const int16_t first = term(ctx);
+    run.internal[run.nest_level] = first;
+    while (peek(ctx) != ')') operate2(ctx);
+    ++run.position;
+    const int16_t value = run.internal[run.nest_level];
+    --run.nest_level;
+    return value;
+}
+
+}  // namespace
+
+int16_t eval_term(Context& ctx) { return term(ctx); }
+
 void operate2(Context& ctx) {
+    InterpreterState& run = ctx.programs.run;
     const uint8_t b = peek(ctx);
-    int index = kBinaryIndex[b];
-    if (index >= 0) {
-        const uint8_t next = peek(ctx, 1);
-        // Rows with the same first character need not stand together ("<=" and "<").
-        for (; index < static_cast<int>(kBinaryOperators.size()); ++index) {
-            const BinaryRow& row = kBinaryOperators[static_cast<size_t>(index)];
-            if (static_cast<uint8_t>(row.first) != b) continue;
-            if (row.second == 0 || static_cast<uint8_t>(row.second) == next) {
-                ctx.programs.run.position += row.second == 0 ? 1 : 2;
-                const int16_t right = eval_term(ctx);
-                int16_t& running = internal_variable(ctx);
-                running = apply_binary(ctx, row.op, running, right);
-                return;
-            }
-        }
+    const BinaryChoice& choice = kBinaryChoices[b];
+    int row = choice.single;
+    uint32_t length = 1;
+    if (choice.pair >= 0 && peek(ctx, 1) == choice.second) {
+        row = choice.pair;
+        length = 2;
     }
-    kordal_error(ctx, b == 0 ? KordalMessage::end_in_group : KordalMessage::not_binary_operator);
+    if (row < 0) kordal_error(ctx, b == 0 ? KordalMessage::end_in_group : KordalMessage::not_binary_operator);
+    run.position += length;
+    const int16_t right = term(ctx);
+    int16_t& running = run.internal[run.nest_level];
+    running = apply_binary(ctx, kBinaryOperators[static_cast<size_t>(row)].op, running, right);
 }
 
 int16_t operate1(Context& ctx) {
@@ -223,7 +327,11 @@ int16_t operate1(Context& ctx) {
     const auto op = static_cast<UnaryOp>(index);
     // The random draw comes before the operand is read.
     const int32_t drawn = op == UnaryOp::random ? next_random(ctx.random) : 0;
-    const int16_t v = eval_term(ctx);
+    int16_t v;
+    {
+        const TermDepth depth(ctx);
+        v = eval_term(ctx);
+    }
     const int32_t V = v;
     switch (op) {
         case UnaryOp::plus: return v;

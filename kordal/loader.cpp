@@ -183,7 +183,7 @@ void tokenize_names(std::span<uint8_t> text) {
 void load_program(Context& ctx, int player, std::string_view path) {
     ProgramSlot& slot = ctx.programs.slot[static_cast<size_t>(player)];
     slot.file_name = std::string(path);
-    const auto source = read_program_file(path);
+    const auto source = read_program_file(ctx, path);
     if (!source) {
         const std::string missing = utf8_to_sjis("が見つかりません。");
         fatal_error({"<", path, "> ", missing});

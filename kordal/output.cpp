@@ -8,10 +8,23 @@
 #include "kordal/names.hpp"
 #include "kordal/run_access.hpp"
 #include "kordal/text_walk.hpp"
+#include "platform/console.hpp"
+#include "platform/graphics.hpp"
 #include "shell/exit.hpp"
 
 namespace k2 {
 namespace {
+
+// A program's text goes where the PC-9801 showed its standard streams, the console, and to the
+// host's own stream; a collector set in ctx takes it instead.
+void write_program_output(Context& ctx, HostStream stream, std::string_view bytes) {
+    if (ctx.programs.output != nullptr) {
+        ctx.programs.output(ctx, stream, bytes);
+        return;
+    }
+    console_write(ctx, bytes);
+    host_write(stream, bytes);
+}
 
 // Collects the bytes of one statement in a fixed buffer and hands them on in pieces, so an
 // output statement allocates nothing of its own.
@@ -33,11 +46,7 @@ public:
         if (size_ == 0) return;
         const std::string_view bytes(data_, size_);
         size_ = 0;
-        if (ctx_.programs.output != nullptr) {
-            ctx_.programs.output(ctx_, stream_, bytes);
-        } else {
-            host_write(stream_, bytes);
-        }
+        write_program_output(ctx_, stream_, bytes);
     }
 
 private:
@@ -168,7 +177,12 @@ MarkerBox marker_box(int player, int16_t x16, int16_t y16, int16_t colour) {
 
 void mark_point(Context& ctx, int16_t x, int16_t y, int16_t colour) {
     const MarkerBox box = marker_box(ctx.programs.run.current_player, x, y, colour);
-    (void)box;
+    const int draw_page = ctx.machine.draw_page;
+    for (int page = 0; page < 2; ++page) {
+        set_draw_page(ctx, page);
+        fill_rect(ctx, box.x1, box.y1, box.x2, box.y2, box.colour);
+    }
+    set_draw_page(ctx, draw_page);
 }
 
 void dump_variables(Context& ctx) {
@@ -189,14 +203,13 @@ void dump_variables(Context& ctx) {
         out += line;
     }
     std::snprintf(line, sizeof line, " = %d\n", slot.internal[run.nest_level]);
-    out += "\n" + utf8_to_sjis("内部変数") + line;
+    out += '\n';
+    out += utf8_to_sjis("内部変数");
+    out += line;
     std::snprintf(line, sizeof line, "   = %d\n", run.nest_level);
-    out += utf8_to_sjis("ネスト") + line;
-    if (ctx.programs.output != nullptr) {
-        ctx.programs.output(ctx, HostStream::output, out);
-    } else {
-        host_write(HostStream::output, out);
-    }
+    out += utf8_to_sjis("ネスト");
+    out += line;
+    write_program_output(ctx, HostStream::output, out);
     orderly_exit(1);
 }
 

@@ -1,13 +1,14 @@
 #include "kordal/program_file.hpp"
 
 #include <cstdio>
-#include <string>
+
+#include "platform/host_files.hpp"
+#include "shell/context.hpp"
 
 namespace k2 {
 
-std::optional<std::vector<uint8_t>> read_program_file(std::string_view path) {
-    const std::string name(path);
-    std::FILE* file = std::fopen(name.c_str(), "rb");
+std::optional<std::vector<uint8_t>> read_program_file(const Context& ctx, std::string_view path) {
+    std::FILE* file = open_dos_file(ctx.files, path, "rb");
     if (file == nullptr) return std::nullopt;
     std::vector<uint8_t> bytes;
     uint8_t buffer[4096];

@@ -1,4 +1,4 @@
-// Reading a program's source file from the host, for loading and for the error search.
+// Reading a program's source file, for loading and for the error search.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,10 @@
 
 namespace k2 {
 
-// The bytes of the file at `path`, or nothing when it cannot be opened or read.
-std::optional<std::vector<uint8_t>> read_program_file(std::string_view path);
+struct Context;
+
+// The bytes of the file at `path` (a DOS or host-style path), or nothing when it cannot be
+// opened or read.
+std::optional<std::vector<uint8_t>> read_program_file(const Context& ctx, std::string_view path);
 
 }  // namespace k2

@@ -20,6 +20,7 @@ inline constexpr int kUserVariables = 80;       // x0-x19, y0-y19, z0-z19, w0-w1
 inline constexpr int kSystemVariables = 28;
 inline constexpr int kConstants = 10;           // ms bd mv hw vw gs pi mr and two unnamed slots
 inline constexpr int kMaxNestLevel = 39;        // the deepest nest level a run may reach
+inline constexpr int kMaxTermDepth = 400;       // terms inside terms (unary chains, subscripts)
 
 struct ProgramSlot {
     std::optional<std::string> file_name;     // absent for a built-in program
@@ -75,8 +76,11 @@ struct InterpreterState {
     uint8_t current_player = 0;     // 0 right, 1 left
     uint32_t position = 0;          // index into the current player's text
     uint8_t nest_level = 0;         // 0..kMaxNestLevel
+    uint16_t term_depth = 0;        // terms being read, one inside the other
     const uint8_t* text = nullptr;  // the current player's text while a run lasts
     uint32_t size = 0;              // its size in bytes
+    int16_t* internal = nullptr;    // the current player's internal variables while a run lasts
+    int16_t* user = nullptr;        // and its user variables
     std::optional<KordalMessage> last_error;  // the message of the last kordal_error
 };
 

@@ -18,7 +18,7 @@ inline uint8_t peek(const Context& ctx, uint32_t ahead = 0) {
 inline ProgramSlot& current_slot(Context& ctx) { return ctx.programs.slot[ctx.programs.run.current_player]; }
 
 // The running value of the current nest level.
-inline int16_t& internal_variable(Context& ctx) { return current_slot(ctx).internal[ctx.programs.run.nest_level]; }
+inline int16_t& internal_variable(Context& ctx) { return ctx.programs.run.internal[ctx.programs.run.nest_level]; }
 
 // Keeps the low 16 bits, as the language's arithmetic does.
 inline constexpr int16_t wrap16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(v))); }

@@ -133,12 +133,15 @@ BlockEnd exec_block(Context& ctx) {
 
 void run_program(Context& ctx, int player) {
     InterpreterState& run = ctx.programs.run;
-    const ProgramSlot& slot = ctx.programs.slot[static_cast<size_t>(player)];
+    ProgramSlot& slot = ctx.programs.slot[static_cast<size_t>(player)];
     run.current_player = static_cast<uint8_t>(player);
     run.nest_level = 0;
     run.position = 0;
+    run.term_depth = 0;
     run.text = slot.text.data();
     run.size = static_cast<uint32_t>(slot.text.size());
+    run.internal = slot.internal.data();
+    run.user = slot.user.data();
     load_system_variables(ctx);
     exec_block(ctx);
     store_program_outputs(ctx);

@@ -74,8 +74,14 @@ void read_human_controls(Context& ctx, int player, KeySet keys) {
 HeldControls program_key_controls(const Context& ctx) { return read_keys(ctx, key_set_row(ctx, KeySet::right_hand_keys, true)); }
 
 int16_t highest_key_held(const Context& ctx) {
-    for (int code = 107; code >= 1; --code) {
-        if (held(ctx, static_cast<uint8_t>(code))) return static_cast<int16_t>(code);
+    constexpr int kHighest = 107;   // f10; the codes above it (SHIFT, CAPS, ...) are not reported
+    for (int group = kHighest >> 3; group >= 0; --group) {
+        const uint8_t bits = ctx.machine.key_state[static_cast<size_t>(group)];
+        if (bits == 0) continue;
+        for (int bit = 7; bit >= 0; --bit) {
+            const int code = group * 8 + bit;
+            if (code >= 1 && code <= kHighest && (bits >> bit & 1) != 0) return static_cast<int16_t>(code);
+        }
     }
     return 0;
 }

@@ -22,7 +22,7 @@ namespace {
 constexpr int kRight = 0;
 constexpr int kLeft = 1;
 constexpr int kStartClock = 5000;
-constexpr int kClockPerReading = 50;   // clock units per second shown
+constexpr int kClockPerReading = 50;   // clock units per unit of the reading shown
 constexpr int kClockBlock = 6;         // ticks between clock updates
 
 // Keys by (group, bit) of the PC-9801 scan code.
@@ -178,9 +178,13 @@ void pace_tick(Context& ctx, int w) {
     const int n = pace_frames(ctx, w);
     show_speed(ctx, n);
     wait_tick_byte(ctx, n);
+    // The retrace handler may count on meanwhile: the debt is settled in one indivisible step.
     std::atomic<uint8_t>& tick_byte = ctx.machine.tick_byte;
-    const int now = tick_byte.load();
-    tick_byte.store(static_cast<uint8_t>(now - n < 2 * n ? now - n : 2 * n));
+    uint8_t now = tick_byte.load();
+    uint8_t settled = 0;
+    do {
+        settled = static_cast<uint8_t>(now - n < 2 * n ? now - n : 2 * n);
+    } while (!tick_byte.compare_exchange_weak(now, settled));
 }
 
 void run_round(Context& ctx) {

@@ -17,9 +17,17 @@ bool is_lead_byte(char c) {
     return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
 
+// Built by concatenation: GCC 12 reports a false overlap in std::string::replace at -O3.
+std::string spliced(const std::string& s, std::size_t from, std::size_t to, std::string_view with) {
+    std::string out = s.substr(0, from);
+    out += with;
+    out += std::string_view(s).substr(to);
+    return out;
+}
+
 void replace_all(std::string& s, std::string_view from, std::string_view to) {
     for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from))
-        s.replace(at, from.size(), to);
+        s = spliced(s, at, at + from.size(), to);
 }
 
 // Every "\..\" together with the directory name before it becomes one backslash; at the root
@@ -27,8 +35,7 @@ void replace_all(std::string& s, std::string_view from, std::string_view to) {
 void resolve_parents(std::string& s) {
     for (std::size_t at = s.find("\\..\\"); at != std::string::npos; at = s.find("\\..\\")) {
         const std::size_t before = at == 0 ? std::string::npos : s.rfind('\\', at - 1);
-        if (before == std::string::npos) s.replace(at, 4, "\\");
-        else s.replace(before, at + 4 - before, "\\");
+        s = spliced(s, before == std::string::npos ? at : before, at + 4, "\\");
     }
 }
 

@@ -8,7 +8,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <set>
 
 #include "platform/host_text.hpp"
@@ -31,6 +30,21 @@ bool sjis_lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 
 constexpr std::string_view kDosSpecials = "!#$%&'()-@^_`{}~";
 // Characters a long name's alias replaces by "_".
 constexpr std::string_view kAliasReplaced = "+,;=[]";
+// An alias: up to 5 characters of the base, "~", two base-36 digits of a hash of the host name
+// (more digits and fewer characters of the base when a directory holds many similar names).
+constexpr size_t kAliasBaseChars = 5;
+constexpr std::string_view kBase36 = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+constexpr uint64_t kAliasProbes = 16;  // tails tried at one width before the tail grows
+
+// FNV-1a over the bytes of a host name.
+uint32_t alias_hash(std::string_view name) {
+    uint32_t h = 2166136261u;
+    for (char c : name) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 16777619u;
+    }
+    return h;
+}
 
 bool dos_char(char c) {
     auto u = static_cast<unsigned char>(c);
@@ -104,35 +118,45 @@ std::string host_spelling(const std::string& component, bool sjis) {
     return sjis_to_utf8(component);
 }
 
-// Walks `parts` down from `base`, matching each existing component; the rest kept as written.
-std::string walk(std::string base, const std::vector<std::string>& parts, bool sjis) {
-    bool exists = true;
-    for (const auto& part : parts) {
-        if (exists) {
-            if (auto found = find_component(base, part)) {
-                base = join_host(base, found->host);
-                continue;
-            }
-            exists = false;
-        }
-        base = join_host(base, host_spelling(part, sjis));
-    }
-    return base;
-}
-
 struct Resolved {
     std::string host;
     bool at_root = false;  // the path is a drive's root (the host root for host-style text)
 };
 
+// Walks `parts` from `root` down through the host components `start` (exact host names):
+// "." stays, ".." climbs (never above the root), every other component is matched against the
+// directory it names an entry of, or kept as written once one does not exist.
+Resolved walk(const std::string& root, std::vector<std::string> start, const std::vector<std::string>& parts,
+              bool sjis) {
+    std::vector<std::string>& stack = start;
+    std::vector<bool> exists(stack.size(), true);
+    auto here = [&] {
+        std::string dir = root;
+        for (const auto& part : stack) dir = join_host(dir, part);
+        return dir;
+    };
+    for (const auto& part : parts) {
+        if (part == ".") continue;
+        if (part == "..") {
+            if (!stack.empty()) {
+                stack.pop_back();
+                exists.pop_back();
+            }
+            continue;
+        }
+        std::optional<HostName> found;
+        if (exists.empty() || exists.back()) found = find_component(here(), part);
+        stack.push_back(found ? found->host : host_spelling(part, sjis));
+        exists.push_back(found.has_value());
+    }
+    return Resolved{here(), stack.empty()};
+}
+
 std::optional<Resolved> resolve(const HostFiles& files, std::string_view path) {
     if (is_host_style(path)) {
-        std::vector<std::string> parts;
-        if (path.front() != '/') parts = split_components(files.host_cwd, false);
-        auto more = split_components(path, false);
-        parts.insert(parts.end(), more.begin(), more.end());
-        resolve_dots(parts);
-        return Resolved{walk("/", parts, false), parts.empty()};
+        std::vector<std::string> start;
+        if (path.front() != '/') start = split_components(files.host_cwd, false);
+        return walk("/", start, split_components(path, false), false);
     }
     int drive = files.current_drive;
     if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
@@ -140,13 +164,17 @@ std::optional<Resolved> resolve(const HostFiles& files, std::string_view path) {
         path.remove_prefix(2);
     }
     if (drive < 0 || drive >= kDriveCount || files.roots[drive].empty()) return std::nullopt;
-    std::vector<std::string> parts;
-    if (path.empty() || (path.front() != '\\' && path.front() != '/'))
-        parts = split_components(files.current_dirs[drive], true);
-    auto more = split_components(path, true);
-    parts.insert(parts.end(), more.begin(), more.end());
-    resolve_dots(parts);
-    return Resolved{walk(files.roots[drive], parts, true), parts.empty()};
+    const std::string& root = files.roots[drive];
+    auto parts = split_components(path, true);
+    bool relative = path.empty() || (path.front() != '\\' && path.front() != '/');
+    if (!relative) return walk(root, {}, parts, true);
+    // From the current directory: its host path where known (its DOS spelling may hold aliases).
+    const std::string& here = files.current_host_dirs[drive];
+    if (!here.empty() && here.compare(0, root.size(), root) == 0)
+        return walk(root, split_components(here.substr(root.size()), false), parts, true);
+    auto all = split_components(files.current_dirs[drive], true);
+    all.insert(all.end(), parts.begin(), parts.end());
+    return walk(root, {}, all, true);
 }
 
 std::string normalise_host(std::string_view host_path) {
@@ -248,32 +276,44 @@ std::vector<HostName> list_host_names(const std::string& host_dir) {
             long_names.push_back(i);
     }
 
-    std::map<std::string, int> next_number;  // per base and extension of the alias
     for (size_t i : long_names) {
         std::string_view host = names[i].host;
         while (!host.empty() && host.front() == '.') host.remove_prefix(1);
         size_t dot = host.rfind('.');
         std::string_view base_part = dot == std::string_view::npos ? host : host.substr(0, dot);
         std::string_view ext_part = dot == std::string_view::npos ? std::string_view() : host.substr(dot + 1);
-        auto clean = [](std::string_view s, size_t limit) {
+        auto clean = [](std::string_view part, size_t limit) {
             std::string out;
-            for (char c : s) {
+            for (char c : part) {
                 if (out.size() == limit) break;
                 if (dos_char(c)) out += upper(c);
                 else if (kAliasReplaced.find(c) != std::string_view::npos) out += '_';
             }
             return out;
         };
-        std::string base = clean(base_part, 6);
+        std::string base = clean(base_part, kAliasBaseChars);
         std::string ext = clean(ext_part, 3);
         if (base.empty()) base = "_";
-        int& number = next_number[base + "." + ext];
+        // The tail comes from the host name alone, so the alias stays while other names come and
+        // go. When every tail of a width is taken, the tail grows and the base shrinks.
+        uint32_t hash = alias_hash(names[i].host);
         std::string alias;
-        do {
-            std::string tail = "~" + std::to_string(++number);
-            alias = base.substr(0, std::min(base.size(), 8 - tail.size())) + tail;
-            if (!ext.empty()) alias += "." + ext;
-        } while (!taken.insert(alias).second);
+        for (size_t width = 2, free_found = 0; free_found == 0; ++width) {
+            size_t base_chars = std::min(base.size(), width < 7 ? 7 - width : 0);
+            uint64_t space = 1;
+            for (size_t w = 0; w < width; ++w) space *= 36;
+            uint64_t tail = hash % space;
+            for (uint64_t probe = 0; probe < std::min<uint64_t>(space, kAliasProbes); ++probe, tail = (tail + 1) % space) {
+                std::string digits(width, '0');
+                for (uint64_t t = tail, w = width; w-- > 0; t /= 36) digits[w] = kBase36[t % 36];
+                alias = base.substr(0, base_chars) + "~" + digits;
+                if (!ext.empty()) alias += "." + ext;
+                if (taken.insert(alias).second) {
+                    free_found = 1;
+                    break;
+                }
+            }
+        }
         names[i].dos = alias;
     }
     return names;
@@ -369,6 +409,7 @@ HostFiles make_host_files(std::string_view drives, std::string_view host_cwd, st
         std::string rest;
         if (files.roots[d].empty() || !under_root(files.host_cwd, files.roots[d], rest)) continue;
         files.current_dirs[d] = dos_components(files.roots[d], split_components(rest, false), false);
+        files.current_host_dirs[d] = files.host_cwd;
     }
     std::string program = normalise_host(program_path);
     files.program_dir = program.substr(0, program.rfind('/') + 1);

@@ -3,7 +3,7 @@
 //  - drive A: is the host root "/", its current directory the host's current directory at start;
 //    more drives come from KORVEL2_DRIVES ("B=/mnt/usb,H=/home/me");
 //  - names match without regard to ASCII case; a host name that is no DOS 8.3 name is listed
-//    under a stable alias (MY_BOT~1.KDL) that also opens it;
+//    under a stable alias (MY_LO~4Z.KDL) that also opens it;
 //  - host-style text (bots/ace.kdl, /home/me/ace.kdl) is accepted wherever a DOS path is;
 //  - the program's directory is the executable's own (/proc/self/exe).
 // Host paths are UTF-8 bytes; DOS names are ASCII (a DOS component with Shift-JIS bytes is turned
@@ -36,6 +36,7 @@ enum : uint8_t {
 struct HostFiles {
     std::array<std::string, kDriveCount> roots{};         // host directory of each drive ("" = no drive)
     std::array<std::string, kDriveCount> current_dirs{};  // DOS directory below the root: "" or "HOME\ME"
+    std::array<std::string, kDriveCount> current_host_dirs{};  // the same as a host path
     int current_drive = 0;                                 // 0 = A
     std::string host_cwd = "/";                            // the host's current directory at start
     std::string program_dir;                               // the executable's host directory, ends in "/"
@@ -61,10 +62,11 @@ struct HostName {
     std::string dos;   // upper case 8.3
 };
 
-// Every entry of a host directory ("." and ".." left out) with its DOS name. Aliases are stable:
-// a long name gets the first 6 DOS characters of its base, "~" and its rank among the long names
-// of the directory with the same 6 characters and extension (host names in byte order), skipping
-// a number whose alias is a real name there.
+// Every entry of a host directory ("." and ".." left out), in byte order of the host names, with
+// its DOS name. A long name's alias is the first 5 DOS characters of its base, "~", two base-36
+// digits of a hash of the whole host name, and the first 3 DOS characters of its extension; it
+// depends on no other name, except that a tail already taken in the directory moves on by one.
+// A host name that differs from an 8.3 name listed before it only in case counts as long.
 std::vector<HostName> list_host_names(const std::string& host_dir);
 
 // Compares two names without regard to ASCII case.

@@ -15,6 +15,7 @@
 #include "platform/machine.hpp"
 #include "settings/settings.hpp"
 #include "shell/exit.hpp"
+#include "shell/title.hpp"
 #include "ui/selection_state.hpp"
 
 namespace k2 {
@@ -31,6 +32,8 @@ struct Context {
     HistoryState history;                  // the recording of the round, one allocation a match
     ReplayState replay;                    // the replay viewer
     SelectionState selection;              // the two sides of the player selection
+    uint8_t campaign_stage = 0;            // the built-in opponent 0..29: rank * 10 + stage - 1
+    TitleState title;                      // the title screen's first-run reveal
     HostFiles files;                       // drive map and current directories
     DataFileState data;                    // sprites loaded from KORVEL2.dat
     ExitState exit_state;                  // what start-up took over and the endings give back

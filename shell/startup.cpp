@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "match/physics.hpp"
+#include "platform/data_access.hpp"
 #include "platform/host_files.hpp"
 #include "platform/host_memory.hpp"
 #include "platform/host_text.hpp"
@@ -11,6 +12,9 @@
 #include "shell/command_line.hpp"
 #include "shell/context.hpp"
 #include "shell/exit.hpp"
+#include "shell/match_table.hpp"
+#include "shell/title.hpp"
+#include "ui/selection.hpp"
 
 namespace k2 {
 namespace {
@@ -21,29 +25,18 @@ constexpr int16_t kBackgroundLeave = 4;
 // would show 1120 x 750.
 bool high_resolution_mode(const Context&) { return kScreenWidth > 640; }
 
-// Steps of start-up that belong to parts of the program not built yet. Each is named for what
-// it does, so that it is put in where it stands once its operation exists.
-void load_patterns_step(Context&) {}       // the ball and body sprites of the data file
-void load_font_step(Context&) {}           // the game font into the user-defined characters
-void campaign_results_step(Context&) {}    // the campaign result table (31 records)
-void player_selection_step(Context&) {}    // the player-selection state
-
-// Steps of the main loop likewise. Until the title and main menu exist, a pass with no mode
-// chosen ends the program as the menu's Exit would.
-void title_and_menu_step(Context& ctx) {
-    if (ctx.settings.play_mode == PlayMode::none) orderly_exit(0);
-}
-void color_palette_step(Context&) {}       // the palette section of the data file at level 15
-void match_table_step(Context&) {}         // the match-table run, which ends the program
-void campaign_step(Context&) {}            // the campaign
-void confrontation_step(Context&) {}       // the player-selection screen and its matches
-void record_step(Context&) {}              // the best-players lists
+// Steps that belong to parts of the program not built yet, each named for what it does, so
+// that its operation is put in where it stands once it exists.
+void campaign_results_step(Context&) {}    // start-up 19: the campaign result table (31 records)
+void campaign_step(Context&) {}            // main loop 5: the campaign
+void record_step(Context&) {}              // main loop 5: the best-players lists
 
 // Main loop, step 3: the palette by graph_mode.
 void set_palette_for_mode(Context& ctx) {
     switch (ctx.settings.graph_mode) {
         case 'c':
-            color_palette_step(ctx);
+            load_palette(ctx);
+            set_palette_level(ctx, 15);
             return;
         case 'm':
         case 'n':
@@ -80,9 +73,9 @@ void start_up(Context& ctx, const std::vector<std::string>& arguments) {
     scroll_clear(ctx);
     cursor(ctx, true);
     host_write(HostStream::error, banner());                         // 16
-    load_patterns_step(ctx);                                         // 17
+    load_patterns(ctx);                                              // 17
     save_user_chars(ctx);                                            // 18
-    load_font_step(ctx);
+    load_font(ctx);
     campaign_results_step(ctx);                                      // 19
     set_pages(ctx, 0, 0);                                            // 20
     set_palette_mode(ctx);
@@ -101,12 +94,12 @@ void start_up(Context& ctx, const std::vector<std::string>& arguments) {
     if (console_rows(ctx) != kTextRows)                              // 25
         fatal_error({utf8_to_sjis("３０ｎ行環境や"), utf8_to_sjis("ハイレゾモード"), utf8_to_sjis("には対応していません")});
     build_distance_tables(ctx);                                      // 26
-    player_selection_step(ctx);                                      // 27
+    init_player_selection(ctx);                                      // 27
 }
 
 void main_loop_pass(Context& ctx, const std::vector<std::string>& arguments) {
     clear_screen(ctx);                                               // 1
-    title_and_menu_step(ctx);
+    title_and_menu(ctx);
     if (ctx.settings.show_memory) {                                  // 2
         FreeMemory figures = free_memory();
         char line[64];
@@ -115,13 +108,13 @@ void main_loop_pass(Context& ctx, const std::vector<std::string>& arguments) {
         host_write(HostStream::output, line);
     }
     set_palette_for_mode(ctx);                                       // 3
-    if (!ctx.settings.match_table_file.empty()) match_table_step(ctx);  // 4
+    if (!ctx.settings.match_table_file.empty()) run_match_table(ctx);  // 4
     switch (ctx.settings.play_mode) {                                // 5
         case PlayMode::campaign:
             campaign_step(ctx);
             break;
         case PlayMode::confrontation:
-            confrontation_step(ctx);
+            selection_screen(ctx);
             break;
         case PlayMode::record:
             record_step(ctx);

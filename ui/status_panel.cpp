@@ -125,13 +125,15 @@ std::string composer_name_of(std::FILE* file) {
     return read_header_field(line, "composer");
 }
 
-int16_t measure_stream(std::FILE* file) {
+std::vector<uint8_t> read_rest(std::FILE* file) {
     std::vector<uint8_t> bytes;
     uint8_t buffer[4096];
     size_t got;
     while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
-    return measure_program(bytes);
+    return bytes;
 }
+
+int16_t measure_stream(std::FILE* file) { return measure_program(read_rest(file)); }
 
 void show_status(Context& ctx) {
     const int side = ctx.selection.cur_side;

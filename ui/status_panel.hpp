@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdio>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace k2 {
 
@@ -21,6 +23,9 @@ void disp_file_name(Context& ctx, int side);
 // its second; "*unknown*" when the line does not give one. The file is rewound afterwards.
 std::string player_name_of(std::FILE* file);
 std::string composer_name_of(std::FILE* file);
+
+// The bytes from the file's current position to its end.
+std::vector<uint8_t> read_rest(std::FILE* file);
 
 // The weight of the program text from the file's current position to its end.
 int16_t measure_stream(std::FILE* file);

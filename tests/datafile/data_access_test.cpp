@@ -17,6 +17,7 @@
 #include "platform/graphics.hpp"
 #include "platform/host_files.hpp"
 #include "platform/text_layer.hpp"
+#include "platform/timer.hpp"
 #include "shell/context.hpp"
 #include "shell/exit.hpp"
 
@@ -227,6 +228,26 @@ TEST(CampaignBlocks, EachOpponentLoadsFromTheDataFileAsFromItsSource) {
         EXPECT_EQ(stored, plain) << k2::kOpponentNames[i];
     }
     EXPECT_NE(fatal_message([&] { k2::read_campaign_block(*ctx, 30); }).find("(read_campaign_block)"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DataFileCopy, FilesOfTheProgramDirectoryOpenWithoutRegardToCase) {
+    std::ofstream(dir + "/Korvel2.Cfg") << "fast_mode = on\n";
+    auto ctx = context_for(dir);
+    EXPECT_TRUE(k2::open_in_program_dir(*ctx, "KORVEL2.CFG", "rt"));
+    EXPECT_FALSE(k2::open_in_program_dir(*ctx, "KORVEL2.SCR", "rt"));
+}
+
+TEST(DataAccess, PaintingAPictureLeavesTheRetraceHandlerAsItFoundIt) {
+    for (const bool installed : {true, false}) {
+        auto ctx = context_for(KORVEL2_BUILD_DIR);
+        if (installed) k2::install_retrace_handler(*ctx);
+        k2::load_g_data(*ctx, k2::section_offset(k2::Section::set));
+        EXPECT_EQ(ctx->machine.handler_installed.load(), installed);
+    }
 }
 
 }  // namespace

@@ -88,6 +88,9 @@ TEST_F(KordalTest, ExpressionErrors) {
         {"x0=x21@", KordalMessage::bad_subscript},
         {"x0=x-1@", KordalMessage::bad_subscript},
         {"x0=" + std::string(40, '(') + "1" + std::string(40, ')') + "@", KordalMessage::nest_too_deep},
+        // Chains of terms inside terms are bounded too, so that reading them cannot exhaust the stack.
+        {"x0=" + std::string(20000, '-') + "1@", KordalMessage::nest_too_deep},
+        {"x0=" + std::string(20000, 'x') + "0@", KordalMessage::nest_too_deep},
     };
     for (const Case& c : cases) {
         const auto e = failure_of(c.source);
@@ -96,8 +99,10 @@ TEST_F(KordalTest, ExpressionErrors) {
     }
 }
 
-TEST_F(KordalTest, ThirtyNineGroupsDeepStillEvaluate) {
+TEST_F(KordalTest, ThirtyNineGroupsDeepAndLongUnaryChainsStillEvaluate) {
     run("x0=" + std::string(39, '(') + "7" + std::string(39, ')') + "@");
+    EXPECT_EQ(x(0), 7);
+    run("x0=" + std::string(300, '-') + "7@");
     EXPECT_EQ(x(0), 7);
 }
 

@@ -50,8 +50,11 @@ protected:
         ctx_->programs.output = collect;
         k2::build_distance_tables(*ctx_);
         collected() = {};
-        dir_ = std::filesystem::temp_directory_path() /
-               ("k2_kordal_" + std::to_string(::getpid()) + "_" + testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : name) {
+            if (c == '/') c = '_';  // parameterised tests are named "Case/3"
+        }
+        dir_ = std::filesystem::temp_directory_path() / ("k2_kordal_" + std::to_string(::getpid()) + "_" + name);
         std::filesystem::create_directories(dir_);
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }

@@ -162,3 +162,67 @@ TEST_F(KordalTest, DumpPrintsEveryVariableAndEndsWithCodeOne) {
 }
 
 }  // namespace
+
+#include "kordal/output.hpp"
+#include "platform/graphics.hpp"
+
+namespace {
+
+using kordal_test::KordalTest;
+
+// The colours of the 6 x 7 pixels round (px - 1, py - 1) on a page, row by row.
+std::string pixels(const k2::Context& ctx, int page, int px, int py) {
+    std::string s;
+    for (int y = py - 1; y <= py + 5; ++y) {
+        for (int x = px - 1; x <= px + 4; ++x) s += static_cast<char>("0123456789abcdef"[k2::pixel_at(ctx, page, x, y)]);
+        s += '\n';
+    }
+    return s;
+}
+
+std::string box_of(char c) {
+    const std::string edge = "000000\n", row = std::string("0") + c + c + c + c + "0\n";
+    return edge + row + row + row + row + row + edge;
+}
+
+TEST_F(KordalTest, MarkersFillTheBoxOnBothPagesInTheSidesColour) {
+    struct Case {
+        std::string source;
+        int player;
+        int px, py;   // the box's top-left pixel
+        char colour;
+    };
+    const std::vector<Case> cases = {
+        {"?@100,50@", 1, 343, 242, 'e'},
+        {"?@100,50@", 0, 293, 242, 'c'},     // the right player's x is mirrored back
+        {"?@100,50,2@", 1, 343, 242, '2'},
+        {"?@100,50,18@", 1, 343, 242, '2'},  // only the low four bits of a colour count
+        {"x0=-400 y0=-200 ??0 @", 1, 218, 180, 'e'},
+        {"f?@0,0@", 1, 318, 230, 'e'},
+    };
+    for (const Case& c : cases) {
+        k2::set_draw_page(ctx(), 1);
+        for (int page = 0; page < 2; ++page) {
+            k2::set_draw_page(ctx(), page);
+            k2::clear_page(ctx(), 0);
+        }
+        run(c.source, c.player);
+        for (int page = 0; page < 2; ++page) EXPECT_EQ(pixels(ctx(), page, c.px, c.py), box_of(c.colour)) << c.source << " page " << page;
+        EXPECT_EQ(ctx().machine.draw_page, 1) << "the drawing page is kept";
+        EXPECT_TRUE(kordal_test::collected().out.empty());
+    }
+}
+
+TEST(MarkerBox, CornersAreClampedToTheScreen) {
+    const k2::MarkerBox far = k2::marker_box(1, 32767, -32768, -1);
+    EXPECT_EQ(far.x1, 638);
+    EXPECT_EQ(far.x2, 638);
+    EXPECT_EQ(far.y1, 1);
+    EXPECT_EQ(far.y2, 1);
+    const k2::MarkerBox mirrored = k2::marker_box(0, -32768, 600, 3);
+    EXPECT_EQ(mirrored.x1, 638);   // -(-32768) does not wrap
+    EXPECT_EQ(mirrored.y1, 380);
+    EXPECT_EQ(mirrored.colour, 3);
+}
+
+}  // namespace

@@ -63,8 +63,8 @@ protected:
         s.output_result = true;
         s.output_file = dir_ + "/results.txt";
         s.format_str = "$PL $GL - $GR $PR $E $T $R $D $Sw$n";
-        s.max_score = 3;
-        s.max_round = 20;
+        s.max_score = 4;   // as the options m4 and l50 give
+        s.max_round = 50;
         s.play_mode = k2::PlayMode::confrontation;
         add_program(*ctx, 0, right);
         add_program(*ctx, 1, left);
@@ -90,13 +90,13 @@ protected:
 };
 
 // Keeper against Chaser with seed 1: any change to the physics, the rules, the programs' runs
-// or the log format shows here. The log is the whole k2replay.txt of the match's four rounds.
+// or the log format shows here. The log is the whole k2replay.txt of the match's five rounds.
 TEST_F(WholeMatch, GoldenOutputsOfASeededMatch) {
     setenv("KORVEL2_SEED", "1", 1);
     auto ctx = new_match();
     k2::play_match(*ctx);
     EXPECT_EQ(ctx->match.round_result, k2::round_right_scored);
-    EXPECT_EQ(results(), "    Keeper     1 -     3     Chaser     0     4 88.00     0 RIGHT\r\n");
+    EXPECT_EQ(results(), "    Keeper     1 -     4     Chaser     0     5 86.20     0 RIGHT\r\n");
     const std::string log = replay_log();
     const std::string golden = read_file(kFixtures + "golden_k2replay.txt");
     ASSERT_FALSE(golden.empty());

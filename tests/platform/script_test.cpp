@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "platform/backend.hpp"
 #include "platform/console.hpp"
@@ -76,6 +83,48 @@ TEST(ScriptedRun, SameScriptSameSnapshotsAndDumps) {
     for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i], second[i]) << i;
     EXPECT_EQ(first[0].substr(1, 3), "PNG");
     EXPECT_EQ(first[1].substr(0, first[1].find('\n')), "Hello, PC!A");
+}
+
+// Runs the program headless under a key script in `dir`; its exit code (-1: killed after a minute).
+int run_program(const fs::path& dir, const std::string& script) {
+    fs::create_directories(dir);
+    std::ofstream(dir / "run.keys") << script;
+    std::string keys = "KORVEL2_KEYS=" + (dir / "run.keys").string();
+    std::string out = (dir / "stdout.txt").string(), err = (dir / "stderr.txt").string();
+    const char* env[] = {"KORVEL2_VIDEO=none", "KORVEL2_SEED=1", keys.c_str(), "LANG=C.UTF-8", nullptr};
+    const char* argv[] = {KORVEL2_BINARY, nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    int failed = posix_spawn(&pid, KORVEL2_BINARY, &actions, nullptr, const_cast<char**>(argv), const_cast<char**>(env));
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed) return -2;
+    int status = 0;
+    for (int i = 0; i < 6000; ++i) {
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+}
+
+TEST(ScriptedRun, TheProgramGivesTheSameScreensForTheSameScript) {
+    const fs::path base = fs::temp_directory_path() / ("k2_program_" + std::to_string(getpid()));
+    std::vector<std::string> outputs[2];
+    for (int run = 0; run < 2; ++run) {
+        const fs::path dir = base / std::to_string(run);
+        const std::string script = "wait 10\nsnapshot " + (dir / "a.png").string() + "\ndump " + (dir / "a.txt").string() +
+                                   "\nwait 300\nsnapshot " + (dir / "b.png").string() + "\n";
+        EXPECT_EQ(run_program(dir, script), 0) << read_file(dir / "stderr.txt");
+        for (const char* name : {"a.png", "a.txt", "b.png", "stdout.txt"}) outputs[run].push_back(read_file(dir / name));
+    }
+    fs::remove_all(base);
+    EXPECT_EQ(outputs[0][0].substr(1, 3), "PNG");  // taken while the start-up scrolls the screen clear
+    EXPECT_EQ(outputs[0], outputs[1]);
 }
 
 TEST(ScriptedRun, QuitEndsTheProgram) {

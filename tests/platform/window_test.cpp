@@ -110,6 +110,13 @@ void check_keys(k2::Context& ctx) {
         poll_later(ctx);
         EXPECT_FALSE(k2::is_held(ctx, c.scan)) << SDL_GetScancodeName(c.host);
     }
+    push_key(SDL_SCANCODE_SPACE, true);  // a tap between two looks: seen held with its press
+    push_key(SDL_SCANCODE_SPACE, false);
+    push_key(SDL_SCANCODE_1, true);
+    push_key(SDL_SCANCODE_1, false);
+    EXPECT_EQ(k2::read_command_key(ctx), static_cast<char>(0xC7)) << "1 and SPACE both seen, 1 the later entry";
+    poll_later(ctx);
+    EXPECT_FALSE(k2::any_key_down(ctx));
     push_key(SDL_SCANCODE_RALT, true);  // KANA locks, and stays locked when let go
     push_key(SDL_SCANCODE_RALT, false);
     poll_later(ctx);

@@ -60,9 +60,14 @@ class OptionShowsUsage : public testing::TestWithParam<std::string> {};
 TEST_P(OptionShowsUsage, AndEndsWithCodeZero) {
     k2::Context ctx;
     ctx.files = k2::make_host_files("", "/", KORVEL2_BINARY);  // the usage text is in the built KORVEL2.dat
+    testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     k2::ProgramExit ending = k2test::ending_of([&] { k2::apply_option(ctx, GetParam()); });
     testing::internal::GetCapturedStderr();
+    std::string shown = testing::internal::GetCapturedStdout();
+    EXPECT_NE(shown.find(GetParam() == "?" ? "\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0" : "list of available options"),
+              std::string::npos)
+        << GetParam() << shown;
     EXPECT_EQ(ending.code, 0) << GetParam();
     EXPECT_EQ(ending.path, k2::ExitPath::quick) << GetParam();
 }
@@ -142,9 +147,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FindConfigOption, ASecondConfigurationFileShowsTheUsageScreen) {
     k2::Context ctx;
     ctx.files = k2::make_host_files("", "/", KORVEL2_BINARY);  // the usage text is in the built KORVEL2.dat
+    testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     k2::ProgramExit ending = k2test::ending_of([&] { k2::find_config_option(ctx, {"-cfoo", "-cbar"}); });
     testing::internal::GetCapturedStderr();
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("list of available options"), std::string::npos);
     EXPECT_EQ(ending.code, 0);
     EXPECT_EQ(ending.path, k2::ExitPath::quick);
 }
@@ -164,9 +171,11 @@ TEST(ApplyCommandLine, PathsNameLeftThenRightAmongOptionsInAnyOrder) {
 TEST(ApplyCommandLine, AThirdPathShowsTheUsageScreen) {
     k2::Context ctx;
     ctx.files = k2::make_host_files("", "/", KORVEL2_BINARY);  // the usage text is in the built KORVEL2.dat
+    testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     k2::ProgramExit ending = k2test::ending_of([&] { k2::apply_command_line(ctx, {"a.kdl", "b.kdl", "c.kdl"}); });
     testing::internal::GetCapturedStderr();
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("list of available options"), std::string::npos);
     EXPECT_EQ(ending.code, 0);
 }
 
@@ -189,7 +198,10 @@ TEST(ApplyCommandLine, HostStylePathsArePlayerPathsInDosForm) {
     k2test::write_file(dir / "bots/my_long_bot.kdl", "");
     auto ctx = k2test::context_in(dir.path());
     k2::apply_command_line(*ctx, {"bots/my_long_bot.kdl", dir / "bots/"});
-    EXPECT_EQ(ctx->settings.left_player_file, "bots\\MY_LON~1.KDL");
+    std::string alias;
+    for (const auto& n : k2::list_host_names(dir / "bots")) alias = n.dos;
+    EXPECT_EQ(ctx->settings.left_player_file, "bots\\" + alias);
+    EXPECT_EQ(alias.substr(0, 6), "MY_LO~");
     ASSERT_TRUE(ctx->settings.right_player_file.has_value());
     EXPECT_EQ(ctx->settings.right_player_file->substr(0, 3), "A:\\");
     EXPECT_EQ(ctx->settings.right_player_file->back(), '\\');

@@ -3,6 +3,9 @@
 
 #include <sys/stat.h>
 
+#include <map>
+#include <set>
+
 #include "platform/host_files.hpp"
 #include "test_support.hpp"
 
@@ -34,21 +37,59 @@ TEST(DosWildcard, MatchesLikeADirectoryEntry) {
     for (const Case& c : cases) EXPECT_EQ(k2::dos_wildcard_match(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
 }
 
-TEST(HostNames, LongNamesGetStableAliasesThatAvoidRealNames) {
-    ScratchDir dir;
-    for (const char* name : {"my_long_bot.kdl", "my_long_bot2.kdl", "MY_LON~1.KDL", "ACE.KDL", "ace.kdl", "a+b c.txt"})
-        write_file(dir / name, "");
-    auto names = k2::list_host_names(dir.path());
+// The DOS names of a directory's entries, by host name.
+std::map<std::string, std::string> dos_names(const std::string& dir) {
     std::map<std::string, std::string> dos;
-    for (const auto& n : names) dos[n.host] = n.dos;
-    EXPECT_EQ(dos["MY_LON~1.KDL"], "MY_LON~1.KDL");
-    EXPECT_EQ(dos["my_long_bot.kdl"], "MY_LON~2.KDL");
-    EXPECT_EQ(dos["my_long_bot2.kdl"], "MY_LON~3.KDL");
-    EXPECT_EQ(dos["ACE.KDL"], "ACE.KDL");
-    EXPECT_EQ(dos["ace.kdl"], "ACE~1.KDL");  // the same DOS name as ACE.KDL
-    EXPECT_EQ(dos["a+b c.txt"], "A_BC~1.TXT");
-    // Asked again, the directory gives the same names.
-    for (const auto& n : k2::list_host_names(dir.path())) EXPECT_EQ(dos[n.host], n.dos);
+    for (const auto& n : k2::list_host_names(dir)) dos[n.host] = n.dos;
+    return dos;
+}
+
+TEST(HostNames, LongNamesGetAliasesOfTheirOwnThatOtherNamesDoNotMove) {
+    ScratchDir dir;
+    for (const char* name : {"my_long_bot.kdl", "ACE.KDL", "ace.kdl", "a+b c.txt", ".hidden"}) write_file(dir / name, "");
+    auto before = dos_names(dir.path());
+    EXPECT_EQ(before["ACE.KDL"], "ACE.KDL");
+    for (const char* name : {"my_long_bot.kdl", "ace.kdl", "a+b c.txt", ".hidden"}) {
+        EXPECT_TRUE(k2::is_dos_name(before[name])) << name << " " << before[name];
+        EXPECT_NE(before[name].find('~'), std::string::npos) << name;
+    }
+    EXPECT_EQ(before["my_long_bot.kdl"].substr(0, 6), "MY_LO~");
+    EXPECT_EQ(before["my_long_bot.kdl"].substr(8), ".KDL");
+    EXPECT_EQ(before["a+b c.txt"].substr(0, 5), "A_BC~");
+    EXPECT_EQ(before[".hidden"].substr(0, 6), "HIDDE~");
+    EXPECT_EQ(before["ace.kdl"].substr(0, 4), "ACE~");  // the same DOS name as ACE.KDL
+
+    // Names of the same beginning come and go; the aliases already given stay.
+    for (int i = 0; i < 40; ++i) write_file(dir / ("my_long_bot_" + std::to_string(i) + ".kdl"), "");
+    k2test::fs::remove(dir / "ACE.KDL");
+    auto after = dos_names(dir.path());
+    EXPECT_EQ(after["my_long_bot.kdl"], before["my_long_bot.kdl"]);
+    EXPECT_EQ(after["a+b c.txt"], before["a+b c.txt"]);
+    std::set<std::string> distinct;
+    for (const auto& [host, dos] : after) EXPECT_TRUE(distinct.insert(dos).second) << host << " " << dos;
+}
+
+TEST(HostNames, AnAliasNeverHidesARealName) {
+    ScratchDir first;
+    write_file(first / "my_long_bot.kdl", "");
+    std::string alias = dos_names(first.path())["my_long_bot.kdl"];
+    ScratchDir second;
+    write_file(second / "my_long_bot.kdl", "");
+    write_file(second / alias, "");  // a real file with the name the alias would have
+    auto names = dos_names(second.path());
+    EXPECT_EQ(names[alias], alias);
+    EXPECT_NE(names["my_long_bot.kdl"], alias);
+    EXPECT_TRUE(k2::is_dos_name(names["my_long_bot.kdl"]));
+}
+
+TEST(HostNames, ManySimilarNamesStillGetEightDotThreeAliases) {
+    ScratchDir dir;
+    for (int i = 0; i < 1500; ++i) write_file(dir / ("similar_name_" + std::to_string(i)), "");
+    std::set<std::string> distinct;
+    for (const auto& [host, dos] : dos_names(dir.path())) {
+        EXPECT_TRUE(k2::is_dos_name(dos)) << host << " " << dos;
+        EXPECT_TRUE(distinct.insert(dos).second) << host << " " << dos;
+    }
 }
 
 class Drives : public testing::Test {
@@ -63,6 +104,7 @@ protected:
         files = k2::make_host_files("B=" + (top / "usb") + ",bad,Q=/no/such/dir,A=/tmp,H=" + (top / "work"),
                                     top / "work/bots", top / "prog/korvel2");
     }
+    std::string long_alias() { return dos_names(top / "work/bots")["my_long_bot.kdl"]; }
 };
 
 TEST_F(Drives, MapHostDirectoriesAndKeepTheirCurrentDirectories) {
@@ -90,7 +132,7 @@ TEST_F(Drives, DosPathsOpenWhateverTheCaseAndThroughAliases) {
         return std::string(buffer, n);
     };
     EXPECT_EQ(content("ACE.KDL"), "ace");                   // the current directory of A:
-    EXPECT_EQ(content("my_lon~1.kdl"), "long");             // the alias
+    EXPECT_EQ(content(long_alias()), "long");               // the alias
     EXPECT_EQ(content("h:\\BOTS\\.\\x\\..\\ace.kdl"), "ace");
     EXPECT_EQ(content("H:my_long_bot.kdl"), "long");        // H:'s current directory, the long name
     EXPECT_EQ(content("B:\\ROOT.KDL"), "root");
@@ -104,10 +146,10 @@ TEST_F(Drives, DosPathsOpenWhateverTheCaseAndThroughAliases) {
 }
 
 TEST_F(Drives, HostPathsTurnIntoDosPaths) {
-    EXPECT_EQ(k2::host_to_dos(files, top / "work/bots/my_long_bot.kdl"), "H:\\BOTS\\MY_LON~1.KDL");
+    EXPECT_EQ(k2::host_to_dos(files, top / "work/bots/my_long_bot.kdl"), "H:\\BOTS\\" + long_alias());
     EXPECT_EQ(k2::host_to_dos(files, top / "usb"), "B:\\");
     EXPECT_EQ(k2::to_dos_path(files, "my_long_bot.kdl"), "my_long_bot.kdl");  // DOS text stays
-    EXPECT_EQ(k2::to_dos_path(files, "./my_long_bot.kdl"), ".\\MY_LON~1.KDL");
+    EXPECT_EQ(k2::to_dos_path(files, "./my_long_bot.kdl"), ".\\" + long_alias());
     EXPECT_EQ(k2::to_dos_path(files, "../bots/Ace.kdl"), "..\\bots\\Ace.kdl");
     EXPECT_EQ(k2::to_dos_path(files, top / "work/bots/"), "H:\\BOTS\\");
     EXPECT_EQ(k2::to_dos_path(files, "sub/new.kdl"), "sub\\new.kdl");
@@ -138,7 +180,10 @@ TEST(FindFiles, ListsByPatternAndAttributesWithTheDotEntriesBelowTheRoot) {
     EXPECT_EQ(names("G:\\*.", k2::attr_directory), (V{"README", "SUB"}));  // a root: no dot entries
     EXPECT_EQ(names("G:\\SUB\\*.", k2::attr_directory), (V{".", "..", "X"}));
     EXPECT_EQ(names("G:\\*.KDL", 0), (V{"ACE.KDL"}));
-    EXPECT_EQ(names("G:\\*.kdl", k2::attr_hidden), (V{"SECRET~1.KDL", "ACE.KDL"}));
+    V hidden_too = names("G:\\*.kdl", k2::attr_hidden);
+    ASSERT_EQ(hidden_too.size(), 2u);
+    EXPECT_EQ(hidden_too[0].substr(0, 6), "SECRE~");  // .secret.kdl comes first in byte order
+    EXPECT_EQ(hidden_too[1], "ACE.KDL");
     EXPECT_EQ(names("G:\\*.*", 0), (V{"ACE.KDL", "README"}));
     EXPECT_EQ(names("G:\\NOWHERE\\*.*", k2::attr_directory), V{});
     EXPECT_EQ(names("G:*.", 0), (V{"README"}));  // the drive's current directory (its root)

@@ -51,7 +51,11 @@ TEST_F(Program, AMalformedOptionShowsTheUsageScreenAndEndsWithCodeZero) {
         EXPECT_EQ(r.code, 0) << arguments;
         EXPECT_NE(r.err.find("KORVEL II version 1.14e / Apr 05 1995"), std::string::npos) << arguments << r.err;
         EXPECT_EQ(r.err.find(kFatalHead), std::string::npos) << arguments;
+        EXPECT_NE(r.out.find("list of available options"), std::string::npos) << arguments << r.out;
     }
+    Outcome keys = run("-?");
+    EXPECT_EQ(keys.code, 0);
+    EXPECT_NE(keys.out.find("ゲーム中に使用するキーの一覧"), std::string::npos) << keys.out;
 }
 
 TEST_F(Program, AMalformedConfigurationLineEndsWithCodeOneBeforeAnyCommandRuns) {

@@ -1,0 +1,84 @@
+#include "ui/selection.hpp"
+
+#include <optional>
+#include <string>
+
+#include "datafile_offsets.hpp"
+#include "kordal/loader.hpp"
+#include "platform/data_access.hpp"
+#include "platform/graphics.hpp"
+#include "platform/host_files.hpp"
+#include "platform/keyboard.hpp"
+#include "platform/text_layer.hpp"
+#include "shell/context.hpp"
+#include "ui/builtin_program.hpp"
+#include "ui/file_moves.hpp"
+#include "ui/first_choice.hpp"
+#include "ui/sides.hpp"
+#include "ui/status_panel.hpp"
+
+namespace k2 {
+
+namespace {
+
+constexpr int kWhite = 15;
+constexpr int16_t kBackgroundLeave = 4;  // back_ground: the screen as the program found it
+
+}  // namespace
+
+void init_player_selection(Context& ctx) {
+    text_display(ctx, true);
+    ctx.selection.background_dirty = true;
+    init_sides(ctx);
+    ctx.selection.file_list.capacity = ctx.settings.recognizable_dir;
+    ctx.selection.file_list.entries.reserve(static_cast<size_t>(ctx.settings.recognizable_dir));
+    make_first_choices(ctx);
+}
+
+void begin_selection_round(Context& ctx) {
+    SelectionState& selection = ctx.selection;
+    clear_screen(ctx);
+    set_pages(ctx, 0, 0);
+    selection.screen_state = ScreenState::main_menu;
+    selection.menu_item = 0;
+    text_display(ctx, true);
+    if (!ctx.settings.sudden_exec) load_g_data(ctx, kSectionOffsets[static_cast<size_t>(Section::set)]);
+    graphics_display(ctx, 1);
+    for (int side : {0, 1}) {
+        selection.cur_side = side;
+        get_file_names(ctx);
+        show_status(ctx);
+    }
+    selection.start_request = false;
+    selection.quit_request = false;
+    wait_release(ctx, 10);
+}
+
+void hand_over_players(Context& ctx) {
+    set_text_colour(ctx, kWhite);
+    clear_screen(ctx);
+    for (int side : {0, 1}) {
+        const SideState& state = ctx.selection.sides[side];
+        if (state.selected == 0) {
+            ctx.players[side].is_human = true;
+            continue;
+        }
+        ctx.players[side].is_human = false;
+        if (state.drive == 0) {
+            ctx.campaign_stage = static_cast<uint8_t>(state.selected - 1);
+            load_builtin_program(ctx, side);
+        } else {
+            // The loader reads host files: give it the host path the DOS path names.
+            const std::string path = selected_program_path(ctx, side);
+            load_program(ctx, side, to_host_path(ctx.files, path).value_or(path));
+        }
+    }
+    if (ctx.selection.background_dirty && ctx.settings.back_ground != kBackgroundLeave) {
+        free_store(ctx, 0);
+        show_background(ctx);
+        vram_copy(ctx, 0);
+    }
+    ctx.selection.background_dirty = false;
+}
+
+}  // namespace k2
