@@ -2,6 +2,9 @@
 // without a language error, and the texts the campaign shows with them.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -84,6 +87,21 @@ TEST(Opponents, EveryOpponentPlaysAFullMatchWithoutALanguageError) {
         EXPECT_NE(r.outcome, k2::ladder::Outcome::failed) << a << " against " << b << ": exit code " << r.exit_code;
         EXPECT_GE(r.rounds, 10) << a << " against " << b << ": a match to 10 points";
     }
+}
+
+// The match runner that the test above and the ladder rely on tells a language error from a
+// result: a program that divides by zero in its first run fails its match with exit code 1.
+TEST(Opponents, ALanguageErrorFailsTheMatchInsteadOfScoring) {
+    const std::filesystem::path bad =
+        std::filesystem::temp_directory_path() / ("k2_opponents_" + std::to_string(::getpid()) + "_bad.kdl");
+    std::ofstream(bad) << ";player = Bad\n;composer = test\nx0=(1/0)@\n";
+    testing::internal::CaptureStderr();   // the error report
+    const k2::ladder::MatchResult r = k2::ladder::play_ladder_match(kDir + "easy_1.kdl", bad.string(), 1);
+    const std::string report = testing::internal::GetCapturedStderr();
+    std::filesystem::remove(bad);
+    EXPECT_EQ(r.outcome, k2::ladder::Outcome::failed);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(report.find("Error"), std::string::npos) << report;
 }
 
 // The campaign centres every line of these texts on the 80 columns; profiles are kept to 74.

@@ -197,17 +197,19 @@ int main(int argc, char** argv) {
 
     const int workers = opt.jobs > 0 ? opt.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const auto start = std::chrono::steady_clock::now();
+    // Progress on a terminal only, so that a redirected run keeps its error stream clean.
+    const bool show_progress = ::isatty(2) != 0;
     size_t next_report = 0;
     const std::vector<JobResult> results = run_jobs(
         jobs, workers,
         [&](const Job& j) { return play_ladder_match(entrants[static_cast<size_t>(j.right)].path, entrants[static_cast<size_t>(j.left)].path, j.seed); },
         [&](size_t done, size_t total) {
-            if (done >= next_report || done == total) {
+            if (show_progress && (done >= next_report || done == total)) {
                 std::cerr << "\r" << done << " / " << total << " matches" << std::flush;
                 next_report = done + total / 50 + 1;
             }
         });
-    std::cerr << "\n";
+    if (show_progress) std::cerr << "\n";
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!mirror_path.empty()) ::unlink(mirror_path.c_str());
 

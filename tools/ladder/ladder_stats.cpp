@@ -128,7 +128,7 @@ std::vector<Check> ladder_checks(const Tally& tally, const std::vector<double>& 
     const std::vector<Inversion> list = inversions(order, ratings);
     if (!list.empty()) {
         const Inversion& w = list.front();
-        inv.detail = "largest: " + name(w.lower) + " above " + name(w.higher) + ", " + std::to_string(w.stages) + " stages";
+        inv.detail = "largest: " + name(w.lower) + " above " + name(w.higher) + ", " + std::to_string(w.stages) + (w.stages == 1 ? " stage" : " stages");
         inv.passed = w.stages <= kLargestInversion;
     }
     checks.push_back(inv);
