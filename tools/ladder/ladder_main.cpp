@@ -8,6 +8,7 @@
 // Exit code: 0 every check holds, 1 a check fails, 2 a match failed or the usage was wrong.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
