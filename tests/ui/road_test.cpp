@@ -40,7 +40,7 @@ TEST_F(RoadTest, TwoProgramsPlayOneMatchAndPrintTheSummaryLine) {
     const Case cases[] = {
         {"BOTS/CHASER.KDL", "BOTS/PUSHER.KDL", "Chaser", "Pusher"},    // host form, relative
         {"bots/my_long_bot.kdl", "@:normal_3", "Chaser", nullptr},      // a long host name, a built-in
-        {"@:easy_1", "@:Hard_A", "easy_1", "hard_a"},
+        {"@:easy_1", "@:Hard_A", "Drifter", "Korvel"},   // built-ins show their header names
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.left) + " " + c.right);
