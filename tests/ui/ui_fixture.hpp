@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,12 @@ public:
 private:
     std::string root_;
 };
+
+inline std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return text;
+}
 
 // A context whose drive B: is the tree's root; the host's current directory is `cwd` below it
 // ("" for the root), so drive B's current directory is that one. Two drive slots: A and B.

@@ -1,5 +1,5 @@
 // The cost of one program run: a short bot and a bot of weight about 2000 whose one path runs
-// through every byte, in nanoseconds a run and a byte, and the allocations a run makes.
+// through every byte, in nanoseconds a run and a byte, and the bytes a run allocates.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -17,7 +17,7 @@
 
 namespace {
 
-std::atomic<long> allocations{0};
+std::atomic<long> allocated_bytes{0};
 
 }  // namespace
 
@@ -26,7 +26,7 @@ std::atomic<long> allocations{0};
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
+    allocated_bytes.fetch_add(static_cast<long>(size), std::memory_order_relaxed);
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
 }
@@ -68,17 +68,17 @@ std::unique_ptr<k2::Context> prepared(const std::string& source) {
 void run_benchmark(benchmark::State& state, const std::string& source) {
     auto ctx = prepared(source);
     const auto weight = static_cast<double>(ctx->programs.slot[1].text.size());
-    long before = allocations.load();
+    const long before = allocated_bytes.load();
     for (auto _ : state) {
         k2::run_program(*ctx, 1);
         benchmark::DoNotOptimize(ctx->physics.controls[1]);
     }
-    const long made = allocations.load() - before;
+    const long made = allocated_bytes.load() - before;
     state.counters["weight"] = weight;
     // The run reads the compacted text once: its size less the 6 bytes of the weight's margin.
     state.counters["ns_per_byte"] = benchmark::Counter((weight - 6) * static_cast<double>(state.iterations()),
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["allocs_per_run"] = static_cast<double>(made) / static_cast<double>(state.iterations());
+    state.counters["bytes_allocated_per_run"] = static_cast<double>(made) / static_cast<double>(state.iterations());
 }
 
 void BM_RunShortProgram(benchmark::State& state) { run_benchmark(state, kShort); }
