@@ -92,6 +92,14 @@ TEST_F(Program, ACopyStartedFromAnotherCopysChildRefusesToRunAndRunsExitCommands
     EXPECT_NE(raw.err.find("*** \x8A\xF9\x82\xC9"), std::string::npos) << raw.err;
 }
 
+TEST_F(Program, ACopyStartedByTheStartCommandsRefusesAndTheFirstGoesOn) {
+    write_file(dir / "k.cfg", "start_commands = '" KORVEL2_BINARY "' -f+ > child.txt 2>&1; echo $? > child_code\n");
+    Outcome r = run("-ck");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(read_file(dir / "child_code"), "2\n");
+    EXPECT_NE(read_file(dir / "child.txt").find("*** 既にメモリ上に KORVEL2 がいます *** \n"), std::string::npos);
+}
+
 TEST_F(Program, SigtermEndsThroughTheExitPathsWithTheExitCommands) {
     std::string log = dir / "log";
     write_file(dir / "k.cfg", "start_commands = echo start >> " + log + "\nexit_commands = echo exit >> " + log + "\n");
