@@ -8,6 +8,7 @@
 #include "match/display.hpp"
 #include "match/history.hpp"
 #include "match/replay_viewer.hpp"
+#include "platform/dos_path.hpp"
 #include "platform/host_files.hpp"
 #include "platform/host_text.hpp"
 #include "platform/keyboard.hpp"
@@ -133,10 +134,9 @@ std::string dos_line_ends(std::string_view text) {
 }  // namespace
 
 std::string round_text(int32_t round_number) {
-    const int32_t last = round_number % 10;
-    const int32_t tens = round_number / 10 % 10;
-    const char* suffix = tens == 1 ? "th" : last == 1 ? "st" : last == 2 ? "nd" : last == 3 ? "rd" : "th";
-    return std::to_string(round_number) + suffix + " round";
+    std::string text = std::to_string(round_number);
+    append_ordinal(round_number, text);
+    return text;
 }
 
 std::string replay_log_text(const Context& ctx) {

@@ -33,7 +33,11 @@ const RomFont& rom_font(Context& ctx) {
         std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
         if (!error) ctx.machine.font = read_font_file((exe.parent_path() / "KORVEL2.fnt").string());
         if (!ctx.machine.font && std::strlen(KORVEL2_BUILD_FONT) > 0) ctx.machine.font = read_font_file(KORVEL2_BUILD_FONT);
-        if (!ctx.machine.font) fatal_error({"KORVEL2.fnt: the font file beside the program cannot be read"});
+        if (!ctx.machine.font) {
+            // Blank glyphs from now on, so that the exit paths can still draw while this ends the run.
+            ctx.machine.font = std::make_shared<RomFont>();
+            fatal_error({"KORVEL2.fnt: the font file beside the program cannot be read"});
+        }
     }
     return *ctx.machine.font;
 }

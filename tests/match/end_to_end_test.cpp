@@ -1,0 +1,40 @@
+// The program itself plays the golden match: two program paths and the options s+ f+ on the
+// command line, headless, with the seed fixed by the test environment (KORVEL2_SEED=1).
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+const std::string kFixtures = std::string(KORVEL2_SOURCE_DIR) + "/tests/match/fixtures/";
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(EndToEnd, CommandLineMatchWritesTheGoldenLogAndSummary) {
+    char pattern[] = "/tmp/keXXXXXX";   // a DOS 8.3 name
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    std::ofstream(dir + "/empty.cfg") << "";
+    const std::string command = "cd " + dir + " && KORVEL2_SEED=1 KORVEL2_VIDEO=none " + KORVEL2_BINARY +
+                                " " + kFixtures + "keeper.kdl " + kFixtures + "chaser.kdl -c" + dir +
+                                "/empty.cfg -s+ -f+ -m4 -l50 -*+ -o" + dir + "/results.txt </dev/null >" +
+                                dir + "/out.txt 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << command;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << read_file(dir + "/out.txt");
+    EXPECT_EQ(read_file(dir + "/results.txt"), "    Keeper gets     1 goals.     Chaser gets     4 goals.\r\n");
+    EXPECT_TRUE(read_file(dir + "/k2replay.txt") == read_file(kFixtures + "golden_k2replay.txt"))
+        << "k2replay.txt differs from the golden log";
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
