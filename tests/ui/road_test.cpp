@@ -105,6 +105,14 @@ TEST_F(RoadTest, ARewindingTableRunsUntilEscIsHeld) {
     EXPECT_GE(count_lines_with(result.out, "CHASER.KDL BOTS/PUSHER.KDL"), 2) << result.out;
 }
 
+TEST_F(RoadTest, TheDiagnosticSwitchReportsMemoryBeforeEveryTableLine) {
+    tree.file("two.txt", "* one comment\nBOTS/CHASER.KDL BOTS/PUSHER.KDL\n");
+    auto result = run_korvel2(tree.root(), {"-@two.txt", "-s+", "-f+", "-\xD2+"});
+    EXPECT_EQ(result.code, 0) << result.err;
+    // Before each of the two lines and before the read that finds the end of the table.
+    EXPECT_EQ(count_lines_with(result.out, " available memory "), 3) << result.out;
+}
+
 TEST_F(RoadTest, TableErrorsAreFatal) {
     struct Case {
         const char* table;   // nullptr: no table file

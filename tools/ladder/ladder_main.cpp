@@ -34,7 +34,7 @@ namespace {
 using namespace k2::ladder;
 
 struct Options {
-    int matches = 5;      // per pair and seat
+    int matches = 50;     // per pair and seat: enough that the rates hold to a few percent
     int jobs = 0;         // 0: one per processor
     uint32_t seed = 1;
     std::string dir = KORVEL2_LADDER_OPPONENTS;
@@ -47,7 +47,7 @@ struct Options {
 const char* const kUsage =
     "usage: korvel2_ladder [--matches N] [--jobs J] [--seed S] [--opponents DIR] [--only a,b,...]\n"
     "                      [--no-mirror] [--matrix] [--markdown]\n"
-    "  --matches N     matches per pair of opponents and seat (default 5)\n"
+    "  --matches N     matches per pair of opponents and seat (default 50)\n"
     "  --jobs J        worker processes (default: one per processor)\n"
     "  --seed S        base of the match seeds (default 1)\n"
     "  --opponents DIR where easy_1.kdl .. hard_a.kdl are (default " KORVEL2_LADDER_OPPONENTS ")\n"
