@@ -144,10 +144,26 @@ Resolved walk(const std::string& root, std::vector<std::string> start, const std
             }
             continue;
         }
+        bool parent_exists = exists.empty() || exists.back();
+        std::string dir = here();
+        struct stat st {};
+        if (parent_exists && ::lstat(join_host(dir, part).c_str(), &st) == 0) {
+            // The exact spelling exists: no need to list the directory.
+            stack.push_back(part);
+            exists.push_back(true);
+            continue;
+        }
         std::optional<HostName> found;
-        if (exists.empty() || exists.back()) found = find_component(here(), part);
-        stack.push_back(found ? found->host : host_spelling(part, sjis));
-        exists.push_back(found.has_value());
+        if (parent_exists) found = find_component(dir, part);
+        if (found) {
+            stack.push_back(found->host);
+            exists.push_back(true);
+            continue;
+        }
+        // A Shift-JIS component names the host entry spelled in UTF-8, if there is one.
+        std::string spelled = host_spelling(part, sjis);
+        stack.push_back(spelled);
+        exists.push_back(parent_exists && spelled != part && ::lstat(join_host(dir, spelled).c_str(), &st) == 0);
     }
     return Resolved{here(), stack.empty()};
 }

@@ -13,6 +13,7 @@
 #include "platform/data_access.hpp"
 #include "platform/host_files.hpp"
 #include "platform/machine.hpp"
+#include "settings/score_file.hpp"
 #include "settings/settings.hpp"
 #include "shell/exit.hpp"
 #include "shell/title.hpp"
@@ -33,6 +34,7 @@ struct Context {
     ReplayState replay;                    // the replay viewer
     SelectionState selection;              // the two sides of the player selection
     uint8_t campaign_stage = 0;            // the built-in opponent 0..29: rank * 10 + stage - 1
+    RecordsState records;                  // the campaign's stage results and a best-players list
     TitleState title;                      // the title screen's first-run reveal
     HostFiles files;                       // drive map and current directories
     DataFileState data;                    // sprites loaded from KORVEL2.dat

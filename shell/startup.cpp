@@ -14,6 +14,7 @@
 #include "shell/exit.hpp"
 #include "shell/match_table.hpp"
 #include "shell/title.hpp"
+#include "ui/best_list.hpp"
 #include "ui/selection.hpp"
 
 namespace k2 {
@@ -27,9 +28,7 @@ bool high_resolution_mode(const Context&) { return kScreenWidth > 640; }
 
 // Steps that belong to parts of the program not built yet, each named for what it does, so
 // that its operation is put in where it stands once it exists.
-void campaign_results_step(Context&) {}    // start-up 19: the campaign result table (31 records)
 void campaign_step(Context&) {}            // main loop 5: the campaign
-void record_step(Context&) {}              // main loop 5: the best-players lists
 
 // Main loop, step 3: the palette by graph_mode.
 void set_palette_for_mode(Context& ctx) {
@@ -76,7 +75,7 @@ void start_up(Context& ctx, const std::vector<std::string>& arguments) {
     load_patterns(ctx);                                              // 17
     save_user_chars(ctx);                                            // 18
     load_font(ctx);
-    campaign_results_step(ctx);                                      // 19
+    // 19: the campaign result table is ctx.records.stage_results, made with the context.
     set_pages(ctx, 0, 0);                                            // 20
     set_palette_mode(ctx);
     if (ctx.settings.back_ground == kBackgroundLeave) {              // 21
@@ -117,7 +116,7 @@ void main_loop_pass(Context& ctx, const std::vector<std::string>& arguments) {
             selection_screen(ctx);
             break;
         case PlayMode::record:
-            record_step(ctx);
+            show_records(ctx);
             break;
         default:
             break;

@@ -6,6 +6,7 @@
 
 #include "datafile_offsets.hpp"
 #include "match/display.hpp"
+#include "platform/console.hpp"
 #include "platform/data_access.hpp"
 #include "platform/graphics.hpp"
 #include "platform/keyboard.hpp"
@@ -141,7 +142,7 @@ void draw_menu(Context& ctx, int selected) {
 
 void cover_column(Context& ctx, int column, bool on) {
     for (int row = 0; row < kTextRows; ++row) {
-        TextCell& cell = ctx.machine.text[static_cast<size_t>(row * kTextColumns + column)];
+        TextCell& cell = text_cell(ctx, column, row);
         cell.code = on ? kCoverBlock : 0;
         cell.attr = kCoverAttribute;
     }

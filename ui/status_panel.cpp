@@ -137,7 +137,11 @@ int16_t measure_stream(std::FILE* file) { return measure_program(read_rest(file)
 
 void show_status(Context& ctx) {
     const int side = ctx.selection.cur_side;
-    const SideState& state = ctx.selection.sides[side];
+    SideState& state = ctx.selection.sides[side];
+    // The list may have shrunk since the choice was made (files removed meanwhile): the choice
+    // moves to the last entry rather than beyond the list.
+    const int count = static_cast<int>(ctx.selection.file_list.entries.size());
+    if (state.selected >= count) state.selected = static_cast<int16_t>(count - 1);
     if (state.drive == 0) {
         show_builtin_status(ctx, side, state.selected);
     } else {

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
 #include "fixture.hpp"
 #include "match/history.hpp"
+#include "match/results.hpp"
 #include "match/replay_viewer.hpp"
+#include "platform/host_files.hpp"
 #include "platform/keyboard.hpp"
 #include "shell/exit.hpp"
 
@@ -142,6 +145,25 @@ TEST(Replay, CaseKeysChangeReplayCaseForLaterRoundsAndTheLegendIsCleared) {
     show_replay(*ctx);
     EXPECT_EQ(ctx->settings.replay_case, 4);
     EXPECT_EQ(test::console_text(*ctx, 26, 1, 33), std::string(33, ' '));
+}
+
+// Every replay tick with @ held appends the round's log to k2replay.txt in the current directory.
+TEST(Replay, HoldingAtAppendsTheLogOncePerTick) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(::testing::TempDir()) / "replay_at";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    auto ctx = recorded_round(100);
+    ctx->files = make_host_files("", dir.string(), "/usr/bin/korvel2");  // the current directory
+    ctx->settings.wait_time = 1;  // one tick a frame
+    test::run_script(*ctx, "wait 10\npress AT\nwait 12\nrelease AT\nwait 10\ntap ESC\n");
+    show_replay(*ctx);
+    const auto size = fs::file_size(dir / kReplayLogName);
+    const auto one = replay_log_text(*ctx).size();
+    ASSERT_GT(one, 0u);
+    EXPECT_EQ(size % one, 0u);
+    EXPECT_GE(size / one, 11u);
+    EXPECT_LE(size / one, 13u);
 }
 
 TEST(Replay, FaultsEndTheProgram) {

@@ -1,9 +1,15 @@
 // The built program as a process, headless: exit codes and the standard streams.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "test_support.hpp"
 
@@ -84,6 +90,45 @@ TEST_F(Program, ACopyStartedFromAnotherCopysChildRefusesToRunAndRunsExitCommands
     // Converted for the terminal, unless the bytes are asked for as they are.
     Outcome raw = run("-ck.cfg", "KORVEL2_RESIDENT=4242 KORVEL2_CHARSET=sjis");
     EXPECT_NE(raw.err.find("*** \x8A\xF9\x82\xC9"), std::string::npos) << raw.err;
+}
+
+TEST_F(Program, ACopyStartedByTheStartCommandsRefusesAndTheFirstGoesOn) {
+    write_file(dir / "k.cfg", "start_commands = '" KORVEL2_BINARY "' -f+ > child.txt 2>&1; echo $? > child_code\n");
+    Outcome r = run("-ck");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(read_file(dir / "child_code"), "2\n");
+    EXPECT_NE(read_file(dir / "child.txt").find("*** 既にメモリ上に KORVEL2 がいます *** \n"), std::string::npos);
+}
+
+TEST_F(Program, SigtermEndsThroughTheExitPathsWithTheExitCommands) {
+    std::string log = dir / "log";
+    write_file(dir / "k.cfg", "start_commands = echo start >> " + log + "\nexit_commands = echo exit >> " + log + "\n");
+    write_file(dir / "keys.txt", "wait 1000000\n");  // the menu waits for keys that never come
+    std::string config = "-c" + (dir / "k.cfg");
+    std::string keys = "KORVEL2_KEYS=" + (dir / "keys.txt");
+    std::vector<std::string> arguments = {"env", "-u", "KORVEL2_RESIDENT", "KORVEL2_VIDEO=none", "KORVEL2_CLOCK=real",
+                                          keys, KORVEL2_BINARY, config};
+    std::vector<char*> argv;
+    for (auto& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t streams;
+    posix_spawn_file_actions_init(&streams);
+    posix_spawn_file_actions_addopen(&streams, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&streams, 1, (dir / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&streams, 2, (dir / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawnp(&pid, "env", &streams, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&streams);
+    // Once the start commands have run, the program is past its start-up.
+    for (int i = 0; i < 6000 && read_file(log).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(read_file(log), "start\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read_file(log), "start\nexit\n");
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ TEST_F(RoadTest, TwoProgramsPlayOneMatchAndPrintTheSummaryLine) {
     const Case cases[] = {
         {"BOTS/CHASER.KDL", "BOTS/PUSHER.KDL", "Chaser", "Pusher"},    // host form, relative
         {"bots/my_long_bot.kdl", "@:normal_3", "Chaser", nullptr},      // a long host name, a built-in
-        {"@:easy_1", "@:Hard_A", "easy_1", "hard_a"},
+        {"@:easy_1", "@:Hard_A", "Drifter", "Korvel"},   // built-ins show their header names
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.left) + " " + c.right);
@@ -103,6 +103,14 @@ TEST_F(RoadTest, ARewindingTableRunsUntilEscIsHeld) {
     auto result = run_korvel2(tree.root(), {"-@forever.txt", "-s+", "-f+", "-o"}, "KORVEL2_KEYS=keys.txt");
     EXPECT_EQ(result.code, 0) << result.err;
     EXPECT_GE(count_lines_with(result.out, "CHASER.KDL BOTS/PUSHER.KDL"), 2) << result.out;
+}
+
+TEST_F(RoadTest, TheDiagnosticSwitchReportsMemoryBeforeEveryTableLine) {
+    tree.file("two.txt", "* one comment\nBOTS/CHASER.KDL BOTS/PUSHER.KDL\n");
+    auto result = run_korvel2(tree.root(), {"-@two.txt", "-s+", "-f+", "-\xD2+"});
+    EXPECT_EQ(result.code, 0) << result.err;
+    // Before each of the two lines and before the read that finds the end of the table.
+    EXPECT_EQ(count_lines_with(result.out, " available memory "), 3) << result.out;
 }
 
 TEST_F(RoadTest, TableErrorsAreFatal) {

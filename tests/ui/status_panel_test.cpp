@@ -114,6 +114,17 @@ TEST_F(StatusPanelTest, ProgramThatVanishedSinceTheListIsFatal) {
     EXPECT_NE(err.find("<b:\\bots\\lb.kdl> がオープンできません(show_status)"), std::string::npos) << err;
 }
 
+TEST_F(StatusPanelTest, AChoiceBeyondAShrunkenListMovesToTheLastEntry) {
+    ctx->selection.cur_side = 0;
+    auto& side = ctx->selection.sides[0];
+    side.drive = 2;
+    side.selected = 9;  // chosen when the directory held more
+    k2::get_file_names(*ctx);
+    k2::show_status(*ctx);
+    EXPECT_EQ(side.selected, static_cast<int16_t>(ctx->selection.file_list.entries.size() - 1));
+    EXPECT_NE(ctx->players[0].player_name, "");
+}
+
 TEST_F(StatusPanelTest, SuddenExecLeavesNoPanelBehind) {
     ctx->settings.sudden_exec = 1;
     choose(0, 2, "LB");

@@ -1,0 +1,112 @@
+// A fresh context whose program directory is a scratch directory holding a link to the built
+// KORVEL2.dat, so that the score file the records write lands there; helpers for key scripts,
+// the text screen and the score file.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/host_files.hpp"
+#include "platform/key_script.hpp"
+#include "platform/snapshot.hpp"
+#include "platform/timer.hpp"
+#include "shell/context.hpp"
+#include "shell/exit.hpp"
+
+namespace k2test {
+
+namespace fs = std::filesystem;
+
+class ProgramDir {
+public:
+    ProgramDir() {
+        std::string pattern = (fs::temp_directory_path() / "k2campXXXXXX").string();
+        root_ = ::mkdtemp(pattern.data());
+        fs::create_symlink(std::string(KORVEL2_BUILD_DIR) + "/KORVEL2.dat", root_ + "/KORVEL2.dat");
+    }
+    ~ProgramDir() {
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+    ProgramDir(const ProgramDir&) = delete;
+    ProgramDir& operator=(const ProgramDir&) = delete;
+
+    const std::string& root() const { return root_; }
+    std::string operator/(const std::string& name) const { return root_ + "/" + name; }
+
+    std::string read(const std::string& name) const {
+        std::ifstream in(*this / name, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    void write(const std::string& name, const std::string& text) const {
+        std::ofstream(*this / name, std::ios::binary) << text;
+    }
+    bool exists(const std::string& name) const { return fs::exists(*this / name); }
+
+private:
+    std::string root_;
+};
+
+// A context over the program directory (drive B: is that directory too).
+inline std::unique_ptr<k2::Context> context_in(const ProgramDir& dir) {
+    auto ctx = std::make_unique<k2::Context>();
+    ctx->files = k2::make_host_files("B=" + dir.root(), dir.root(), dir.root() + "/korvel2");
+    return ctx;
+}
+
+// Keys for the context from now on; the script's waits count retraces.
+inline void use_keys(k2::Context& ctx, const std::string& script) {
+    k2::install_retrace_handler(ctx);
+    ctx.machine.script = k2::parse_key_script(script, "test");
+}
+
+// The text screen's 25 rows as the dump shows them.
+inline std::vector<std::string> screen_rows(const k2::Context& ctx) {
+    std::vector<std::string> rows;
+    std::istringstream in(k2::text_dump(ctx));
+    for (std::string line; std::getline(in, line);) rows.push_back(line);
+    rows.resize(25);
+    return rows;
+}
+
+// Text as the double-width game font shows it in a dump: a blank between the characters.
+inline std::string wide(const std::string& text) {
+    std::string out;
+    for (char c : text) out += std::string(1, c) + " ";
+    if (!out.empty()) out.pop_back();
+    return out;
+}
+
+// Runs `body`, which must end the program; returns the ending and what it wrote on stderr.
+template <typename Body>
+std::pair<k2::ProgramExit, std::string> ending_of(Body body) {
+    testing::internal::CaptureStderr();
+    try {
+        body();
+    } catch (const k2::ProgramExit& ending) {
+        return {ending, testing::internal::GetCapturedStderr()};
+    }
+    std::string err = testing::internal::GetCapturedStderr();
+    ADD_FAILURE() << "no ending; stderr: " << err;
+    return {k2::ProgramExit{-1, k2::ExitPath::quick}, err};
+}
+
+}  // namespace k2test
+
+namespace k2test {
+
+inline int count_of(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
+}
+
+}  // namespace k2test

@@ -1,0 +1,128 @@
+#include "ui/best_list.hpp"
+
+#include <algorithm>
+
+#include "datafile_offsets.hpp"
+#include "platform/data_access.hpp"
+#include "platform/dos_path.hpp"
+#include "platform/graphics.hpp"
+#include "platform/host_text.hpp"
+#include "platform/keyboard.hpp"
+#include "platform/text_layer.hpp"
+#include "settings/score_file.hpp"
+#include "shell/context.hpp"
+#include "ui/builtin_names.hpp"
+
+namespace k2 {
+
+namespace {
+
+constexpr int kWhite = 15;
+constexpr int kNewColour = 4;          // red: the new record's row
+constexpr int kNameColumn = 38;        // where the name stands in a record row (double-width text)
+constexpr int kHeadingRow = 3;
+constexpr int kFirstRecordRow = 5;     // record i on row 2 i + 5
+constexpr std::size_t kNameBytes = 10;
+constexpr int kRanks = 3;
+
+// PC-9801 scan codes of the keys the name entry looks at.
+constexpr uint8_t kScanEsc = 0x00;
+constexpr uint8_t kScanBs = 0x0E;
+constexpr uint8_t kScanH = 0x22;
+constexpr uint8_t kScanUp = 0x3A;
+constexpr uint8_t kScanDown = 0x3D;
+constexpr uint8_t kScanHome = 0x3E;
+constexpr uint8_t kScanCtrl = 0x74;
+constexpr uint8_t kReturn = 0x0D;
+
+bool held(Context& ctx, uint8_t scan) { return key_held(ctx, scan / 8, scan % 8); }
+
+int record_row(int i) { return 2 * i + kFirstRecordRow; }
+
+int new_record_index(const Context& ctx) {
+    for (int i = 0; i < kBestPlayers; ++i)
+        if (ctx.records.best[static_cast<std::size_t>(i)].is_new) return i;
+    return -1;
+}
+
+void draw_record(Context& ctx, int i) {
+    const BestRecord& record = ctx.records.best[static_cast<std::size_t>(i)];
+    set_cursor_position(ctx, 2, record_row(i));
+    set_text_colour(ctx, record.is_new ? kNewColour : kWhite);
+    if (record.stage > kStagesPerRank)
+        print_game_text(ctx, "All  ");
+    else
+        print_game_text(ctx, "%3d  ", record.stage);
+    print_game_text(ctx, "%3d  %5.2f%%  %10.10s  %8.8s", record.goal_difference,
+                    static_cast<double>(record.timeout_share), record.name.c_str(), record.date.c_str());
+}
+
+void draw_name(Context& ctx, int i, const std::string& name) {
+    static const std::string cursor_block = utf8_to_sjis("■");
+    set_cursor_position(ctx, kNameColumn, record_row(i));
+    set_text_colour(ctx, kNewColour);
+    print_game_text(ctx, "%10.10s", name.c_str());
+    console_printf(ctx, "%s", name.size() < kNameBytes ? cursor_block.c_str() : " ");
+}
+
+}  // namespace
+
+void show_best_list(Context& ctx, bool with_picture) {
+    graphics_display(ctx, 0);
+    set_pages(ctx, 0, 0);
+    if (with_picture) load_g_data(ctx, kSectionOffsets[static_cast<std::size_t>(Section::rec)]);
+    clear_screen(ctx);
+    set_text_colour(ctx, kWhite);
+    // The title in the double-width font is 38 to 40 characters: it fills the top row.
+    set_cursor_position(ctx, 1, 1);
+    print_game_text(ctx, "List of The Best Players %s", std::string(rank_text(ctx.settings.rank)).c_str());
+    static const std::string heading =
+        utf8_to_sjis(" Stage   得失点差       時間切れ    　              名前　　            日付");
+    set_cursor_position(ctx, 2, kHeadingRow);
+    console_printf(ctx, "%s", heading.c_str());
+    for (int i = 0; i < kBestPlayers; ++i) draw_record(ctx, i);
+    set_text_colour(ctx, kWhite);
+    graphics_display(ctx, 1);
+    name_entry(ctx);
+}
+
+void name_entry(Context& ctx) {
+    flush_keys(ctx);
+    const int i = new_record_index(ctx);
+    if (i < 0) {
+        read_key(ctx);
+        return;
+    }
+    std::string& name = ctx.records.best[static_cast<std::size_t>(i)].name;
+    int offered = i;  // the list position the cursor keys offer next from
+    for (;;) {
+        draw_name(ctx, i, name);
+        const KeyPress press = read_key(ctx);
+        flush_keys(ctx);
+        if (held(ctx, kScanHome)) {
+            name.clear();
+        } else if (press.ch == kReturn || press.scan == kScanEsc) {
+            break;
+        } else if (held(ctx, kScanBs) || (held(ctx, kScanH) && held(ctx, kScanCtrl))) {
+            if (!name.empty()) name.pop_back();
+        } else if (held(ctx, kScanDown) || held(ctx, kScanUp)) {
+            offered = (offered + (held(ctx, kScanDown) ? 1 : kBestPlayers - 1)) % kBestPlayers;
+            name = copy_trimmed(ctx.records.best[static_cast<std::size_t>(offered)].name, kNameBytes);
+        } else if (press.ch >= 0x20 && press.ch <= 0x7F && name.size() < kNameBytes) {
+            name += static_cast<char>(press.ch);
+        }
+    }
+    draw_name(ctx, i, name);
+    set_text_colour(ctx, kWhite);
+}
+
+void show_records(Context& ctx) {
+    for (ctx.settings.rank = 0; ctx.settings.rank < kRanks; ++ctx.settings.rank) {
+        load_best_list(ctx, ctx.settings.rank);
+        sort_best_list(std::span(ctx.records.best).first(kBestPlayers));
+        show_best_list(ctx, ctx.settings.rank == 0);
+        if (held(ctx, kScanEsc)) break;
+    }
+}
+
+}  // namespace k2
