@@ -155,8 +155,15 @@ Resolved walk(const std::string& root, std::vector<std::string> start, const std
         }
         std::optional<HostName> found;
         if (parent_exists) found = find_component(dir, part);
-        stack.push_back(found ? found->host : host_spelling(part, sjis));
-        exists.push_back(found.has_value());
+        if (found) {
+            stack.push_back(found->host);
+            exists.push_back(true);
+            continue;
+        }
+        // A Shift-JIS component names the host entry spelled in UTF-8, if there is one.
+        std::string spelled = host_spelling(part, sjis);
+        stack.push_back(spelled);
+        exists.push_back(parent_exists && spelled != part && ::lstat(join_host(dir, spelled).c_str(), &st) == 0);
     }
     return Resolved{here(), stack.empty()};
 }

@@ -143,6 +143,9 @@ TEST_F(Drives, DosPathsOpenWhateverTheCaseAndThroughAliases) {
     EXPECT_EQ(content("H:\\BOTS"), "<none>");               // a directory
     EXPECT_FALSE(k2::to_host_path(files, "C:\\X").has_value());
     EXPECT_EQ(k2::to_host_path(files, "h:\\bots\\new_file.txt"), top / "work/bots/new_file.txt");
+    // A Shift-JIS name opens the host file spelled in UTF-8, and what lies below it is matched too.
+    write_file(top / "work/\xE6\x97\xA5\xE6\x9C\xAC/Deep.kdl", "deep");
+    EXPECT_EQ(content("H:\\\x93\xFA\x96\x7B\\DEEP.KDL"), "deep");
 }
 
 TEST_F(Drives, HostPathsTurnIntoDosPaths) {

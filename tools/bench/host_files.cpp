@@ -46,9 +46,13 @@ BENCHMARK(BM_FindProgramFiles)->Arg(50)->Arg(250)->Arg(1000);
 
 void BM_OpenThroughAlias(benchmark::State& state) {
     Fixture fixture(static_cast<int>(state.range(0)));
+    std::string alias;
+    for (const auto& n : k2::list_host_names(fixture.files().roots[1]))
+        if (n.host == "long_bot_name_1.kdl") alias = "B:\\" + n.dos;
     for (auto _ : state) {
-        std::FILE* f = k2::open_dos_file(fixture.files(), "B:\\LONG_B~1.KDL", "rb");
-        if (f != nullptr) std::fclose(f);
+        std::FILE* f = k2::open_dos_file(fixture.files(), alias, "rb");
+        if (f == nullptr) state.SkipWithError("the alias does not open");
+        else std::fclose(f);
     }
 }
 BENCHMARK(BM_OpenThroughAlias)->Arg(250);
