@@ -258,7 +258,8 @@ void physics_step(Context& ctx) {
 
 void measure_touch(Context& ctx) {
     PhysicsState& ph = ctx.physics;
-    int strength = ctx.machine.touch_strength.load();
+    // One value on its own, shared with the retrace handler: no ordering with other data.
+    int strength = ctx.machine.touch_strength.load(std::memory_order_relaxed);
     if (strength == 0) return;
     for (int i = 0; i < kBodies; ++i) {
         const BodyState& b = ph.bodies[i];
@@ -271,7 +272,7 @@ void measure_touch(Context& ctx) {
         ph.touch_vx[i] = b.vx;
         ph.touch_vy[i] = b.vy;
     }
-    ctx.machine.touch_strength.store(wrap16(strength * 100 / 720));
+    ctx.machine.touch_strength.store(wrap16(strength * 100 / 720), std::memory_order_relaxed);
 }
 
 }  // namespace k2

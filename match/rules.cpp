@@ -196,12 +196,14 @@ void pace_tick(Context& ctx, int w) {
     show_speed(ctx, n);
     wait_tick_byte(ctx, n);
     // The retrace handler may count on meanwhile: the debt is settled in one indivisible step.
+    // When the count read already is the settled one (always so in fast mode without a clock
+    // running), nothing is written: the settling took place at that read.
     std::atomic<uint8_t>& tick_byte = ctx.machine.tick_byte;
     uint8_t now = tick_byte.load();
-    uint8_t settled = 0;
-    do {
-        settled = static_cast<uint8_t>(now - n < 2 * n ? now - n : 2 * n);
-    } while (!tick_byte.compare_exchange_weak(now, settled));
+    for (;;) {
+        const uint8_t settled = static_cast<uint8_t>(now - n < 2 * n ? now - n : 2 * n);
+        if (settled == now || tick_byte.compare_exchange_weak(now, settled)) break;
+    }
 }
 
 void run_round(Context& ctx) {

@@ -207,3 +207,28 @@ TEST_F(ScreenTest, DatesAndSuffixesOfTheListRows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScreenTest, TheDriveColumnStepsDrivesAndEveryKeyThereStartsTheSideOnHuman) {
+    struct Case {
+        const char* keys;   // in the drive column, the left side on CHASER in B:\BOTS
+        int drive;
+    };
+    const Case cases[] = {
+        {"tap DOWN\n", 0},    // after B comes "@"
+        {"tap UP\n", 1},      // before it A
+        {"tap DEL\n", 2},     // the letter case changes, the side goes to "*Human*"
+        {"tap ROLLUP\ntap ROLLUP\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        make_context("BOTS");
+        ctx->selection.drive_slots = 2;  // A and B only
+        run_screen(std::string(kIntoLeftFiler) + "tap DOWN\ntap DOWN\ntap RIGHT\nwait 5\n" + c.keys + "wait 5\n");
+        EXPECT_EQ(ctx->selection.sides[1].drive, c.drive);
+        EXPECT_EQ(ctx->selection.sides[1].selected, 0);
+    }
+}
+
+}  // namespace

@@ -67,16 +67,20 @@ struct SelectionFixture : testing::Test {
     std::string dump_path(const std::string& name) const { return tree / ("dump_" + name + ".txt"); }
     std::string dump(const std::string& name) const { return read_file(dump_path(name)); }
 
-    // Runs the screen on the script (after the first round's key release); "@name" in the
-    // script stands for the path of dump `name`. The screen ends when the script's keys are
-    // spent (ESC held from then on).
-    void run_screen(std::string keys) {
+    // The key script of the keys; "dump @name" in it writes dump `name`.
+    void set_script(std::string keys) {
         for (size_t at = keys.find("dump @"); at != std::string::npos; at = keys.find("dump @", at)) {
             const size_t end = keys.find('\n', at);
             const std::string name = keys.substr(at + 6, end - at - 6);
             keys.replace(at, end - at, "dump " + dump_path(name));
         }
-        ctx->machine.script = k2::parse_key_script("wait 20\n" + keys, "test");
+        ctx->machine.script = k2::parse_key_script(keys, "test");
+    }
+
+    // Runs the screen on the keys (after the first round's key release). The screen ends when
+    // the keys are spent (ESC held from then on).
+    void run_screen(const std::string& keys) {
+        set_script("wait 20\n" + keys);
         k2::selection_screen(*ctx);
     }
 };
