@@ -7,6 +7,7 @@
 #include "kordal/run_access.hpp"
 #include "kordal/text_walk.hpp"
 #include "kordal/variables.hpp"
+#include "match/player_stepping.hpp"
 
 namespace k2 {
 namespace {
@@ -131,7 +132,9 @@ BlockEnd exec_block(Context& ctx) {
     }
 }
 
-void run_program(Context& ctx, int player) {
+void run_program(Context& ctx, int player) { run_program(ctx, player, program_keys(ctx)); }
+
+void run_program(Context& ctx, int player, const ProgramKeys& keys) {
     InterpreterState& run = ctx.programs.run;
     ProgramSlot& slot = ctx.programs.slot[static_cast<size_t>(player)];
     run.current_player = static_cast<uint8_t>(player);
@@ -142,7 +145,7 @@ void run_program(Context& ctx, int player) {
     run.size = static_cast<uint32_t>(slot.text.size());
     run.internal = slot.internal.data();
     run.user = slot.user.data();
-    load_system_variables(ctx);
+    load_system_variables(ctx, keys);
     exec_block(ctx);
     store_program_outputs(ctx);
 }

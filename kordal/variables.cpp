@@ -30,7 +30,9 @@ int16_t mirror_direction(int16_t d) {
     return static_cast<int16_t>((13 - low) % 8 + 1);
 }
 
-void load_system_variables(Context& ctx) {
+void load_system_variables(Context& ctx) { load_system_variables(ctx, program_keys(ctx)); }
+
+void load_system_variables(Context& ctx, const ProgramKeys& input) {
     const int p = ctx.programs.run.current_player;
     const int other = 1 - p;
     const bool right = p == 0;
@@ -70,11 +72,11 @@ void load_system_variables(Context& ctx) {
     v[sv_fm] = s.fast_mode != 0 ? 0 : 1;
     v[sv_dl] = s.wait_time;
 
-    const HeldControls keys = program_key_controls(ctx);
+    const HeldControls& keys = input.controls;
     v[sv_kd] = right ? mirror_direction(keys.direction) : keys.direction;
     v[sv_kr] = keys.repulsion ? 0 : 1;
     v[sv_kb] = keys.brake ? 0 : 1;
-    v[sv_kn] = highest_key_held(ctx);
+    v[sv_kn] = input.highest;
     v[sv_vs] = static_cast<int16_t>(ctx.machine.tick_count.load(std::memory_order_relaxed));
 
     const bool normal = s.game_type == 1;

@@ -7,6 +7,7 @@
 namespace k2 {
 
 struct Context;
+struct ProgramKeys;
 
 // Left-right mirror of a direction code: 1<->5, 2<->4, 6<->8, 0, 3 and 7 stay. Computed on the
 // low byte as a signed 8-bit value, as the original did.
@@ -14,6 +15,8 @@ int16_t mirror_direction(int16_t d);
 
 // Fills the system variables and the constants ms and mr for the current player.
 void load_system_variables(Context& ctx);
+// The same with the keyboard already read (program_keys).
+void load_system_variables(Context& ctx, const ProgramKeys& keys);
 
 // Takes bk, re and di back into the current player's controls.
 void store_program_outputs(Context& ctx);

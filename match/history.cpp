@@ -60,7 +60,14 @@ void record_positions(Context& ctx) {
     const int tick = ctx.match.tick;
     if (!h.allocated() || tick < 0 || tick + 2 >= kHistorySlots) return;
     for (int i = 0; i < kBodies; ++i) {
-        for (int slot = tick; slot <= tick + 2; ++slot) write_slot(h, i, slot, ctx.physics.bodies[i]);
+        const int16_t column = screen_column(ctx.physics.bodies[i].x);
+        const int16_t row = screen_row(ctx.physics.bodies[i].y);
+        int16_t* px = h.px[i].data() + tick;
+        int16_t* py = h.py[i].data() + tick;
+        for (int k = 0; k < 3; ++k) {
+            px[k] = column;
+            py[k] = row;
+        }
     }
 }
 

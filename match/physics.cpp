@@ -36,22 +36,50 @@ static_assert(std::size(kThrust) == 9, "one row per direction code 0..8");
 // Uniform draw scaled to 0..range-1 as rand() * range / 32768 (32-bit product).
 int scaled_draw(Context& ctx, int range) { return next_random(ctx.random) * range / 32768; }
 
-void compute_pairs(Context& ctx) {
+// The pairs, in the order of PhysicsState::pair_positions.
+constexpr int kPairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
+
+// The positions of two bodies in one word, for the test of a moved pair.
+uint64_t packed_positions(const BodyState& a, const BodyState& b) {
+    return uint64_t{static_cast<uint16_t>(a.x)} | uint64_t{static_cast<uint16_t>(a.y)} << 16 |
+           uint64_t{static_cast<uint16_t>(b.x)} << 32 | uint64_t{static_cast<uint16_t>(b.y)} << 48;
+}
+
+// Difference and distance of pair `pair`, bodies i and j: a pure function of the two positions,
+// so it is recomputed only when one of the bodies has moved since the last time.
+template <int pair>
+void compute_pair(Context& ctx) {
+    constexpr int i = kPairs[pair][0], j = kPairs[pair][1];
     PhysicsState& ph = ctx.physics;
-    for (int i = 0; i < kBodies; ++i) {
-        for (int j = i + 1; j < kBodies; ++j) {
-            const int16_t dx = wrap16(ph.bodies[i].x - ph.bodies[j].x);
-            const int16_t dy = wrap16(ph.bodies[i].y - ph.bodies[j].y);
-            ph.pair_dx[i][j] = dx;
-            ph.pair_dx[j][i] = wrap16(-dx);
-            ph.pair_dy[i][j] = dy;
-            ph.pair_dy[j][i] = wrap16(-dy);
-            int16_t d = approx_distance(ctx, dx, dy);
-            if (d < 1) d = 1;
-            ph.pair_dist[i][j] = d;
-            ph.pair_dist[j][i] = d;
-        }
-    }
+    const BodyState& bi = ph.bodies[i];
+    const BodyState& bj = ph.bodies[j];
+    const uint64_t positions = packed_positions(bi, bj);
+    if (ph.pair_known[pair] && ph.pair_positions[pair] == positions) return;
+    const int16_t dx = wrap16(bi.x - bj.x);
+    const int16_t dy = wrap16(bi.y - bj.y);
+    int16_t d = approx_distance(ctx, dx, dy);
+    if (d < 1) d = 1;
+    ph.pair_dx[i][j] = dx;
+    ph.pair_dx[j][i] = wrap16(-dx);
+    ph.pair_dy[i][j] = dy;
+    ph.pair_dy[j][i] = wrap16(-dy);
+    ph.pair_dist[i][j] = d;
+    ph.pair_dist[j][i] = d;
+    ph.pair_positions[pair] = positions;
+    ph.pair_known[pair] = true;
+}
+
+void compute_pairs(Context& ctx) {
+    compute_pair<0>(ctx);
+    compute_pair<1>(ctx);
+    compute_pair<2>(ctx);
+}
+
+// Before the forces only the pairs with the ball are read; the players' pair is computed again
+// after integration before anything reads it.
+void compute_ball_pairs(Context& ctx) {
+    compute_pair<1>(ctx);
+    compute_pair<2>(ctx);
 }
 
 void update_forces(PhysicsState& ph) {
@@ -133,7 +161,6 @@ void integrate(Context& ctx) {
 // of 121.6 for each body. Distances and differences are those after integration, for all pairs.
 bool collide(PhysicsState& ph) {
     bool touched = false;
-    static constexpr int kPairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
     for (const auto& pair : kPairs) {
         BodyState& bi = ph.bodies[pair[0]];
         BodyState& bj = ph.bodies[pair[1]];
@@ -187,6 +214,12 @@ void build_distance_tables(Context& ctx) {
         ph.dist_slope[j] = static_cast<int16_t>((ph.dist_base[j + 1] - ph.dist_base[j]) * 50 / 100 / 2);
     }
     ph.dist_slope[10] = 0;
+    for (int e = 0; e <= 1000; ++e) {
+        const int k = e / 100;
+        const int r = e % 100;
+        ph.dist_by_ratio[static_cast<size_t>(e)] = static_cast<int16_t>(ph.dist_base[k] + r * ph.dist_slope[k] / 50);
+    }
+    ph.pair_known = {};   // distances from other tables are stale
 }
 
 int16_t approx_distance(const Context& ctx, int16_t a, int16_t b) {
@@ -199,9 +232,7 @@ int16_t approx_distance(const Context& ctx, int16_t a, int16_t b) {
     const int s = p < q ? p : q;
     const int l = p < q ? q : p;
     const int e = s * 1000 / l;  // 0..1000
-    const int k = e / 100;
-    const int r = e % 100;
-    const int g = ctx.physics.dist_base[k] + r * ctx.physics.dist_slope[k] / 50;
+    const int g = ctx.physics.dist_by_ratio[static_cast<size_t>(e)];
     return wrap16(g * l / 1000 * 2);
 }
 
@@ -213,7 +244,7 @@ void physics_step(Context& ctx) {
         b.ay = 0;
     }
     update_forces(ph);
-    compute_pairs(ctx);
+    compute_ball_pairs(ctx);
     apply_ball_forces(ctx);
     apply_thrust(ph);
     integrate(ctx);
@@ -227,7 +258,8 @@ void physics_step(Context& ctx) {
 
 void measure_touch(Context& ctx) {
     PhysicsState& ph = ctx.physics;
-    int strength = ctx.machine.touch_strength.load();
+    // One value on its own, shared with the retrace handler: no ordering with other data.
+    int strength = ctx.machine.touch_strength.load(std::memory_order_relaxed);
     if (strength == 0) return;
     for (int i = 0; i < kBodies; ++i) {
         const BodyState& b = ph.bodies[i];
@@ -240,7 +272,7 @@ void measure_touch(Context& ctx) {
         ph.touch_vx[i] = b.vx;
         ph.touch_vy[i] = b.vy;
     }
-    ctx.machine.touch_strength.store(wrap16(strength * 100 / 720));
+    ctx.machine.touch_strength.store(wrap16(strength * 100 / 720), std::memory_order_relaxed);
 }
 
 }  // namespace k2

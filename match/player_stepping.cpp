@@ -1,6 +1,7 @@
 #include "match/player_stepping.hpp"
 
 #include <array>
+#include <bit>
 
 #include "kordal/interpreter.hpp"
 #include "shell/context.hpp"
@@ -75,25 +76,34 @@ HeldControls program_key_controls(const Context& ctx) { return read_keys(ctx, ke
 
 int16_t highest_key_held(const Context& ctx) {
     constexpr int kHighest = 107;   // f10; the codes above it (SHIFT, CAPS, ...) are not reported
-    for (int group = kHighest >> 3; group >= 0; --group) {
-        const uint8_t bits = ctx.machine.key_state[static_cast<size_t>(group)];
-        if (bits == 0) continue;
-        for (int bit = 7; bit >= 0; --bit) {
-            const int code = group * 8 + bit;
-            if (code >= 1 && code <= kHighest && (bits >> bit & 1) != 0) return static_cast<int16_t>(code);
-        }
+    constexpr int kTopGroup = kHighest >> 3;
+    for (int group = kTopGroup; group >= 0; --group) {
+        unsigned bits = ctx.machine.key_state[static_cast<size_t>(group)];
+        if (group == kTopGroup) bits &= (2u << (kHighest & 7)) - 1;   // codes up to kHighest
+        if (group == 0) bits &= ~1u;                                   // ESC, code 0
+        if (bits != 0) return static_cast<int16_t>(group * 8 + std::bit_width(bits) - 1);
     }
     return 0;
 }
 
+ProgramKeys program_keys(const Context& ctx) {
+    // Most ticks no key is held at all: then nothing is asked for and kn is 0.
+    unsigned any = 0;
+    for (uint8_t bits : ctx.machine.key_state) any |= bits;
+    if (any == 0) return {};
+    return {program_key_controls(ctx), highest_key_held(ctx)};
+}
+
 void step_players(Context& ctx) {
     const bool normal = ctx.settings.controler == 1;
+    const bool programs = !ctx.players[0].is_human || !ctx.players[1].is_human;
+    const ProgramKeys keys = programs ? program_keys(ctx) : ProgramKeys{};
     for (int p = 0; p < 2; ++p) {
         if (ctx.players[static_cast<size_t>(p)].is_human) {
             const bool right_keys = (p == 0) == normal;
             read_human_controls(ctx, p, right_keys ? KeySet::right_hand_keys : KeySet::left_hand_keys);
         } else {
-            run_program(ctx, p);
+            run_program(ctx, p, keys);
         }
     }
     for (size_t p = 0; p < 2; ++p) {

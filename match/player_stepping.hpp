@@ -34,4 +34,12 @@ HeldControls program_key_controls(const Context& ctx);
 // The highest PC-9801 key code held among 1..107, 0 when none (ESC, code 0, is not reported).
 int16_t highest_key_held(const Context& ctx);
 
+// Everything a program reads of the keyboard (kd, kr, kb and kn). The key state does not change
+// during a tick's runs, so the tick reads it once for both programs.
+struct ProgramKeys {
+    HeldControls controls;   // program_key_controls
+    int16_t highest = 0;     // highest_key_held
+};
+ProgramKeys program_keys(const Context& ctx);
+
 }  // namespace k2

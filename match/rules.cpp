@@ -9,6 +9,7 @@
 #include "match/player_stepping.hpp"
 #include "match/replay_viewer.hpp"
 #include "match/results.hpp"
+#include "platform/console.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/match_host.hpp"
 #include "platform/sound.hpp"
@@ -55,6 +56,22 @@ int moved(int a, int c) {
     const int larger = a > c ? a : c;
     const int blended = (a + c) * 5 / 7;
     return larger > blended ? larger : blended;
+}
+
+// The clock reading in the game font, the text print_game_text(ctx, "%03d", reading) shows: the
+// reading is 0..655, always three digits. Written without the formatter, as it is every six
+// ticks of every round.
+void print_clock_reading(Context& ctx, int16_t reading) {
+    const char digits[3] = {static_cast<char>('0' + reading / 100 % 10), static_cast<char>('0' + reading / 10 % 10),
+                            static_cast<char>('0' + reading % 10)};
+    char out[6];
+    for (int i = 0; i < 3; ++i) {
+        const uint16_t code = game_font_code(ctx, static_cast<uint8_t>(digits[i]));
+        const uint16_t sjis = code == 0 ? uint16_t{0x2020} : jis_to_sjis(code);   // two spaces without a glyph
+        out[2 * i] = static_cast<char>(sjis >> 8);
+        out[2 * i + 1] = static_cast<char>(sjis & 0xFF);
+    }
+    console_write(ctx, std::string_view(out, sizeof out));
 }
 
 void seed_match(Context& ctx) {
@@ -148,7 +165,7 @@ void update_clock(Context& ctx, bool print) {
     MatchState& m = ctx.match;
     set_cursor_position(ctx, 38, normal_game(ctx) ? 3 : 4);
     const int16_t reading = clock_reading(m);
-    if (print) print_game_text(ctx, "%03d", reading);
+    if (print) print_clock_reading(ctx, reading);
     record_clock(ctx, reading);
     int b = 1;
     for (int i = 0; i < kBodies; ++i) {
@@ -179,12 +196,14 @@ void pace_tick(Context& ctx, int w) {
     show_speed(ctx, n);
     wait_tick_byte(ctx, n);
     // The retrace handler may count on meanwhile: the debt is settled in one indivisible step.
+    // When the count read already is the settled one (always so in fast mode without a clock
+    // running), nothing is written: the settling took place at that read.
     std::atomic<uint8_t>& tick_byte = ctx.machine.tick_byte;
     uint8_t now = tick_byte.load();
-    uint8_t settled = 0;
-    do {
-        settled = static_cast<uint8_t>(now - n < 2 * n ? now - n : 2 * n);
-    } while (!tick_byte.compare_exchange_weak(now, settled));
+    for (;;) {
+        const uint8_t settled = static_cast<uint8_t>(now - n < 2 * n ? now - n : 2 * n);
+        if (settled == now || tick_byte.compare_exchange_weak(now, settled)) break;
+    }
 }
 
 void run_round(Context& ctx) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "kordal/program_slot.hpp"
 #include "match/display.hpp"
@@ -34,6 +35,7 @@ struct Context {
     ReplayState replay;                    // the replay viewer
     SelectionState selection;              // the two sides of the player selection
     uint8_t campaign_stage = 0;            // the built-in opponent 0..29: rank * 10 + stage - 1
+    std::string opponent_full_name;        // the campaign opponent's name in the stage banner
     RecordsState records;                  // the campaign's stage results and a best-players list
     TitleState title;                      // the title screen's first-run reveal
     HostFiles files;                       // drive map and current directories

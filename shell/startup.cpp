@@ -9,6 +9,7 @@
 #include "platform/host_text.hpp"
 #include "platform/platform.hpp"
 #include "settings/config.hpp"
+#include "shell/campaign.hpp"
 #include "shell/command_line.hpp"
 #include "shell/context.hpp"
 #include "shell/exit.hpp"
@@ -25,10 +26,6 @@ constexpr int16_t kBackgroundLeave = 4;
 // The model is a normal-resolution PC-9801 (640 x 400 graphics); a high-resolution machine
 // would show 1120 x 750.
 bool high_resolution_mode(const Context&) { return kScreenWidth > 640; }
-
-// Steps that belong to parts of the program not built yet, each named for what it does, so
-// that its operation is put in where it stands once it exists.
-void campaign_step(Context&) {}            // main loop 5: the campaign
 
 // Main loop, step 3: the palette by graph_mode.
 void set_palette_for_mode(Context& ctx) {
@@ -110,7 +107,7 @@ void main_loop_pass(Context& ctx, const std::vector<std::string>& arguments) {
     if (!ctx.settings.match_table_file.empty()) run_match_table(ctx);  // 4
     switch (ctx.settings.play_mode) {                                // 5
         case PlayMode::campaign:
-            campaign_step(ctx);
+            campaign(ctx);
             break;
         case PlayMode::confrontation:
             selection_screen(ctx);

@@ -52,6 +52,7 @@ struct SelectionState {
     bool background_dirty = false;       // the match background must be rebuilt
     int list_top = 0;                    // first entry shown in the list window
     int list_end = 0;                    // index after the last entry shown
+    int16_t options_cursor = 0;          // the line of the options screen with the cursor
 };
 
 }  // namespace k2

@@ -110,3 +110,12 @@ inline int count_of(const std::string& text, const std::string& part) {
 }
 
 }  // namespace k2test
+
+namespace k2test {
+
+inline std::string read_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace k2test

@@ -3,6 +3,7 @@
 // match point and round-limit messages on their rows; the score marks; the count-down discs;
 // pause; fast mode; trails.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <png.h>
 
 #include <cstdio>
@@ -32,7 +33,7 @@ constexpr const char* kIdle = ";player = Idle\n;composer = tests\ndi=0\nre=1\nbk
 // The text dumps and snapshots of one scripted match.
 class ScriptedMatch {
 public:
-    explicit ScriptedMatch(const char* name) : dir_(fs::path(::testing::TempDir()) / name) {
+    explicit ScriptedMatch(const char* name) : dir_(fs::path(::testing::TempDir()) / (std::string(name) + "_" + std::to_string(::getpid()))) {
         setenv("KORVEL2_SEED", "1", 1);  // the same ball every run
         fs::remove_all(dir_);
         fs::create_directories(dir_);

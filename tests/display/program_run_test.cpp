@@ -1,6 +1,7 @@
 // The built program, headless, with a key script (KORVEL2_KEYS): a match of two example bots
 // from a match table, watched through the script's text dumps and a snapshot.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <png.h>
 
 #include <cstdlib>
@@ -22,7 +23,7 @@ std::string dumped(std::string_view text) {
 }
 
 TEST(ProgramRun, TwoBotsFromAMatchTableOnTheHeadlessScreen) {
-    const fs::path dir = fs::path(::testing::TempDir()) / "program_run";
+    const fs::path dir = fs::path(::testing::TempDir()) / ("program_run_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     for (const char* bot : {"striker.kdl", "keeper.kdl"})

@@ -2,6 +2,7 @@
 // resume with f5, the hold times of a long press by wait_time, ROLL DOWN, the case keys, and
 // the internal faults.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -150,7 +151,7 @@ TEST(Replay, CaseKeysChangeReplayCaseForLaterRoundsAndTheLegendIsCleared) {
 // Every replay tick with @ held appends the round's log to k2replay.txt in the current directory.
 TEST(Replay, HoldingAtAppendsTheLogOncePerTick) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::path(::testing::TempDir()) / "replay_at";
+    const fs::path dir = fs::path(::testing::TempDir()) / ("replay_at_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     auto ctx = recorded_round(100);

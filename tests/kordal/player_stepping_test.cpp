@@ -120,6 +120,8 @@ TEST_F(KordalTest, ProgramsReadTheRightHandKeysWhateverTheirSide) {
         {0, 1, {KP6}, 5, 1, 1, KP6},          // mirrored for the right player
         {1, 0, {UP, SLASH, F10}, 3, 0, 1, F10},
         {1, 0, {UNDERSCORE, CAPS}, 0, 1, 0, UNDERSCORE},   // CAPS (71h) lies beyond the codes reported
+        {1, 1, {ESC}, 0, 1, 1, 0},                          // ESC alone: held, but never reported
+        {1, 1, {0x68, SHIFT}, 0, 1, 1, 0x68},               // the first code of the top reported group
     };
     for (const Case& c : cases) {
         ctx().settings.controle_by_cursor = c.controle_by_cursor;
@@ -130,6 +132,28 @@ TEST_F(KordalTest, ProgramsReadTheRightHandKeysWhateverTheirSide) {
         EXPECT_EQ(sys(k2::sv_kr), c.kr);
         EXPECT_EQ(sys(k2::sv_kb), c.kb);
         EXPECT_EQ(sys(k2::sv_kn), c.kn);
+    }
+}
+
+TEST_F(Stepping, BothProgramsOfATickReadTheSameKeysAndNoneOnceReleased) {
+    ctx().players[0].is_human = false;
+    ctx().players[1].is_human = false;
+    load("x0=kn x1=kd x2=kb @", 0);
+    load("x0=kn x1=kd x2=kb @", 1);
+    ctx().settings.controle_by_cursor = 1;   // the keypad set
+    hold(ctx(), {KP6, DOWN, F10});
+    k2::step_players(ctx());
+    for (int p = 0; p < 2; ++p) {
+        EXPECT_EQ(x(0, p), F10) << p;
+        EXPECT_EQ(x(1, p), p == 0 ? 5 : 1) << p;   // mirrored for the right program
+        EXPECT_EQ(x(2, p), 0) << p;                // DOWN brakes
+    }
+    hold(ctx(), {});
+    k2::step_players(ctx());
+    for (int p = 0; p < 2; ++p) {
+        EXPECT_EQ(x(0, p), 0) << p;
+        EXPECT_EQ(x(1, p), 0) << p;
+        EXPECT_EQ(x(2, p), 1) << p;
     }
 }
 

@@ -324,4 +324,48 @@ TEST_F(Physics, MeasureTouchScalesTheLargestVelocityChangeSinceTheLastContact) {
     EXPECT_EQ(touch(), 100 * 100 / 720);
 }
 
+// A step keeps the pair entries of bodies that have not moved. Whatever moves a body between
+// steps (a contact, a wall, a round start, a test), the next step must still see the pairs as a
+// context that never computed them does.
+TEST_F(Physics, StepsAfterBodiesMoveBetweenThemMatchAFreshComputation) {
+    struct Case {
+        const char* name;
+        int body;
+        int16_t dx, dy;
+    };
+    const Case cases[] = {
+        {"nothing moved", 0, 0, 0},
+        {"right player moved", 0, -700, 300},
+        {"left player moved in y only", 1, 0, 40},
+        {"ball moved onto a player", 2, 1000, -500},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        body(0).x = 300;
+        body(1).x = -300;
+        body(2).vy = 200;
+        ctx().physics.controls[0].direction = 4;
+        for (int i = 0; i < 5; ++i) k2::physics_step(ctx());
+        body(c.body).x = static_cast<int16_t>(body(c.body).x + c.dx);
+        body(c.body).y = static_cast<int16_t>(body(c.body).y + c.dy);
+        auto fresh = std::make_unique<k2::Context>();
+        fresh->physics = ctx().physics;
+        fresh->physics.pair_known = {};
+        fresh->random = ctx().random;
+        for (int i = 0; i < 3; ++i) {
+            k2::physics_step(ctx());
+            k2::physics_step(*fresh);
+        }
+        for (int i = 0; i < k2::kBodies; ++i) {
+            EXPECT_EQ(body(i).x, fresh->physics.bodies[i].x) << c.name << " body " << i;
+            EXPECT_EQ(body(i).y, fresh->physics.bodies[i].y) << c.name << " body " << i;
+            EXPECT_EQ(body(i).vx, fresh->physics.bodies[i].vx) << c.name << " body " << i;
+            EXPECT_EQ(body(i).vy, fresh->physics.bodies[i].vy) << c.name << " body " << i;
+        }
+        EXPECT_EQ(ctx().physics.pair_dist, fresh->physics.pair_dist) << c.name;
+        EXPECT_EQ(ctx().physics.pair_dx, fresh->physics.pair_dx) << c.name;
+        EXPECT_EQ(ctx().physics.pair_dy, fresh->physics.pair_dy) << c.name;
+    }
+}
+
 }  // namespace

@@ -1,0 +1,131 @@
+#include "ui/launch.hpp"
+
+#include "datafile_offsets.hpp"
+#include "platform/child_process.hpp"
+#include "platform/console.hpp"
+#include "platform/data_access.hpp"
+#include "platform/graphics.hpp"
+#include "platform/host_files.hpp"
+#include "platform/host_text.hpp"
+#include "platform/keyboard.hpp"
+#include "platform/palette.hpp"
+#include "platform/text_layer.hpp"
+#include "platform/timer.hpp"
+#include "shell/context.hpp"
+#include "shell/exit.hpp"
+#include "ui/file_moves.hpp"
+#include "ui/options.hpp"
+#include "ui/selection_screen_draw.hpp"
+#include "ui/sides.hpp"
+#include "ui/status_panel.hpp"
+
+namespace k2 {
+
+namespace {
+
+constexpr int16_t kBackgroundLeave = 4;   // back_ground: what the graphics screen holds stays
+
+// Written on the standard error stream before the interactive shell.
+constexpr const char* kShellMessage = "［ｆ・１０］(EXIT)で ＫＯＲＶＥＬⅡに戻ります。\n";
+
+bool leave_background(const Context& ctx) { return ctx.settings.back_ground == kBackgroundLeave; }
+
+// The key legend of the column that has the cursor, or the main menu.
+void draw_column_in_use(Context& ctx) {
+    const SelectionState& selection = ctx.selection;
+    if (selection.screen_state == ScreenState::main_menu) draw_main_menu(ctx, 0, kListRows);
+    else if (selection.menu_item == 3) draw_key_legend(ctx, 0, kListRows, LegendMode::options);
+    else draw_key_legend(ctx, 0, kListRows, LegendMode::filer);
+}
+
+}  // namespace
+
+std::string expand_file_macro(std::string_view command_template, std::string_view path) {
+    std::string out;
+    for (size_t i = 0; i < command_template.size(); ++i) {
+        const char c = command_template[i];
+        if (c != '$') {
+            out += c;
+            continue;
+        }
+        if (++i == command_template.size()) break;  // a final "$" is dropped
+        const char next = command_template[i];
+        if (next == 'f' || next == 'F') out += path;
+        else out += next;
+    }
+    return out;
+}
+
+void launch_on_selected(Context& ctx, const std::optional<std::string>& command_template) {
+    const int side = ctx.selection.cur_side;
+    const SideState& state = ctx.selection.sides[side];
+    if (state.drive == 0 || state.selected == 0 || selected_is_directory(ctx, side)) return;
+    if (!command_template || command_template->empty()) return;
+    clear_screen(ctx);
+    remember_selected_names(ctx);
+    // The host path, quoted, so that no character of a file name changes what the command does.
+    const std::string dos_path = selected_program_path(ctx, side);
+    const std::string host_path = to_host_path(ctx.files, dos_path).value_or(dos_path);
+    run_child(ctx, expand_file_macro(sjis_to_host(*command_template), shell_quote(host_path)));
+    restore_selected_names(ctx);
+    draw_file_list(ctx);
+    show_status(ctx);
+    draw_drive_column(ctx, true);
+    draw_key_legend(ctx, 0, kListRows, LegendMode::filer);
+}
+
+void shell_escape(Context& ctx) {
+    graphics_display(ctx, 0);
+    clear_screen(ctx);
+    if (key_held(ctx, 14, 0)) {  // SHIFT with H: the screen the shell leaves becomes the background
+        ctx.settings.back_ground = kBackgroundLeave;
+        clear_page(ctx, 0);
+        free_store(ctx, 0);
+        vram_copy(ctx, 0);
+    }
+    host_write(HostStream::error, utf8_to_sjis(kShellMessage));
+    run_child(ctx, "");
+    draw_drive_column(ctx, false);
+    draw_column_in_use(ctx);
+}
+
+void run_child(Context& ctx, const std::string& command) {
+    // Before: both pages cleared, the stored background kept when it is to stay, the console's
+    // own characters and cursor back. The host has no Ctrl-Break state or function-key
+    // definitions to put aside.
+    set_pages(ctx, 1, 0);
+    clear_page(ctx, 0);
+    set_pages(ctx, 0, 0);
+    clear_page(ctx, 0);
+    if (leave_background(ctx)) restore_vram(ctx, 0);
+    free_store(ctx, 0);
+    restore_user_chars(ctx);
+    cursor(ctx, true);
+    graphics_display(ctx, 0);
+    console_write(ctx, "\x1b[0m");
+    run_commands(ctx, ctx.settings.before_shell);
+    remove_retrace_handler(ctx);
+
+    if (command.empty()) run_interactive_shell();
+    else run_shell_command(command);
+
+    // After: the handler and the graphics back, what the child left kept as the background when
+    // it is to stay, the selection-screen picture painted again.
+    graphics_display(ctx, 0);
+    install_retrace_handler(ctx);
+    run_commands(ctx, ctx.settings.after_shell);
+    set_graphics_mode(ctx);
+    set_palette_mode(ctx);
+    set_pages(ctx, 0, 0);
+    if (leave_background(ctx)) vram_copy(ctx, 0);
+    ctx.selection.background_dirty = true;
+    clear_screen(ctx);
+    load_font(ctx);
+    set_palette_level(ctx, 15);
+    load_g_data(ctx, kSectionOffsets[static_cast<size_t>(Section::set)]);
+    graphics_display(ctx, 1);
+    text_display(ctx, true);
+    cursor(ctx, false);
+}
+
+}  // namespace k2

@@ -1,0 +1,216 @@
+#include "ui/options.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "platform/dos_path.hpp"
+#include "platform/host_text.hpp"
+#include "platform/keyboard.hpp"
+#include "platform/text_layer.hpp"
+#include "shell/context.hpp"
+#include "shell/exit.hpp"
+#include "ui/file_moves.hpp"
+#include "ui/help.hpp"
+#include "ui/launch.hpp"
+#include "ui/selection_screen_draw.hpp"
+#include "ui/selection_screen_steps.hpp"
+#include "ui/status_panel.hpp"
+#include "ui/weight.hpp"
+
+namespace k2 {
+
+namespace {
+
+constexpr int kReturnLine = 12;           // "<Return to main menu>", on row 23
+constexpr int kBlankRow = 22;             // the row between line 11 and line 12
+constexpr int kMaxWait = 10;              // wait_time after which comes "No wait & no display"
+constexpr int16_t kGameNormal = 1, kGameNeverEnd = 0;
+constexpr int16_t kBackgroundPictures = 4;  // black and the three patterns; leave is not stepped to
+
+// The values RETURN steps max_score and max_round through, ascending.
+constexpr std::array<int16_t, 7> kScores{1, 4, 7, 10, 15, 20, 30};
+constexpr std::array<int16_t, 7> kRounds{1, 4, 7, 10, 50, 100, 200};
+
+constexpr std::array<const char*, 5> kTouchSounds{"off", "type 1", "type 2", "type 3", "type 4"};
+constexpr std::array<const char*, 5> kBackgrounds{"black", "pattern 1", "pattern 2", "pattern 3", "leave"};
+constexpr std::array<const char*, 3> kWeightUnits{"kilogram", "pound", kKanmeGlyphs};
+constexpr std::array<const char*, 5> kReplayCases{"always", "off", "if left won", "if right won", "if not even"};
+
+const char* on_off(bool on) { return on ? "on" : "off"; }
+
+// The smallest of the values above `value`, else the first.
+int16_t next_of(const std::array<int16_t, 7>& values, int16_t value) {
+    for (int16_t v : values)
+        if (v > value) return v;
+    return values.front();
+}
+
+template <typename... Args>
+std::string format(const char* pattern, Args... args) {
+    char text[64];
+    std::snprintf(text, sizeof text, pattern, args...);
+    return text;
+}
+
+const char* table_text(const auto& table, int value) {
+    return value >= 0 && value < static_cast<int>(table.size()) ? table[static_cast<size_t>(value)] : "";
+}
+
+std::string line_text(Context& ctx, int line) {
+    const Settings& s = ctx.settings;
+    switch (line) {
+        case 0:
+            if (s.fast_mode) return "No wait & no display";
+            if (s.wait_time == 0) return "No wait";
+            return format("Wait = %d", s.wait_time);
+        case 1: return format("Touch sound = %s", table_text(kTouchSounds, s.touch_sound));
+        case 2:
+            if (s.max_score == 1) return "Sudden death";
+            if (s.game_type == kGameNeverEnd) return "Never end";
+            return format("%d points match ", s.max_score);
+        case 3: return format("Max round = %d", s.max_round);
+        case 4: return format("Deuce = %s", on_off(s.deuce));
+        case 5: return format("Controler = %s", s.controler ? "normal" : "exchanged");
+        case 6: return format("Background = %s", table_text(kBackgrounds, s.back_ground));
+        case 7:
+            if (s.weight_unit < 0 || s.weight_unit > 2)
+                fatal_error({"weight_unit ", utf8_to_sjis("の値が異常です。"), "(show_options)"});
+            return format("Weight unit = %s", kWeightUnits[static_cast<size_t>(s.weight_unit)]);
+        case 8: {
+            std::string sample = "XX_XX";
+            display_case(ctx, sample);
+            return "File name type = " + sample;
+        }
+        case 9: return format("Use yen mark = %s", on_off(!s.use_back_slash));
+        case 10:
+            if (s.replay_case < 1 || s.replay_case > 5)
+                fatal_error({"replay_case ", utf8_to_sjis("の値が異常です。"), "(change_replay_case)"});
+            return format("Replay = %s", kReplayCases[static_cast<size_t>(s.replay_case - 1)]);
+        case 11:
+            if (!s.output_result) return "Don't record any game";
+            if (s.record_suspended_game) return "Record suspended game";
+            return "Record only ended game";
+        default: return "<Return to main menu>";
+    }
+}
+
+int line_row(int line) { return line == kReturnLine ? kFirstListRow + 13 : kFirstListRow + line; }
+
+}  // namespace
+
+void show_options(Context& ctx, int highlight) {
+    for (int k = 0; k < kOptionLines; ++k) {
+        if (k == kReturnLine) {
+            set_text_colour(ctx, ctx.settings.normal_color);
+            set_cursor_position(ctx, kListColumn, kBlankRow);
+            console_printf(ctx, "%44s", "");
+        }
+        const std::string text = line_text(ctx, k);
+        set_cursor_position(ctx, kListColumn, line_row(k));
+        set_text_colour(ctx, ctx.settings.normal_color + (k == highlight ? kReverseVideo : 0));
+        print_game_text(ctx, "%s", text.c_str());
+        set_text_colour(ctx, kWhiteText);
+        const int rest = 44 - 2 * static_cast<int>(text.size());
+        if (rest > 0) console_printf(ctx, "%*s", rest, "");
+    }
+}
+
+void change_option(Context& ctx, int line) {
+    Settings& s = ctx.settings;
+    switch (line) {
+        case 0:
+            if (s.wait_time == kMaxWait) {
+                s.fast_mode = 1;
+                s.wait_time = 0;
+            } else {
+                if (!s.fast_mode) ++s.wait_time;
+                s.fast_mode = 0;
+            }
+            break;
+        case 1: s.touch_sound = static_cast<int16_t>((s.touch_sound + 1) % 5); break;
+        case 2:
+            if (s.max_score == kScores.back() && s.game_type == kGameNormal) {
+                s.game_type = kGameNeverEnd;
+            } else {
+                s.game_type = kGameNormal;
+                s.max_score = next_of(kScores, s.max_score);
+            }
+            break;
+        case 3: s.max_round = next_of(kRounds, s.max_round); break;
+        case 4: s.deuce = !s.deuce; break;
+        case 5: s.controler = !s.controler; break;
+        case 6:
+            s.back_ground = static_cast<int16_t>((s.back_ground + 1) % kBackgroundPictures);
+            ctx.selection.background_dirty = true;
+            break;
+        case 7:
+            s.weight_unit = static_cast<int16_t>((s.weight_unit + 1) % 3);
+            disp_weight(ctx, 0);
+            disp_weight(ctx, 1);
+            break;
+        case 8:
+            s.use_capial_or_small = static_cast<int16_t>((s.use_capial_or_small + 1) % 4);
+            disp_file_name(ctx, 0);
+            disp_file_name(ctx, 1);
+            break;
+        case 9: s.use_back_slash = !s.use_back_slash; break;
+        case 10: s.replay_case = static_cast<int16_t>(s.replay_case % 5 + 1); break;
+        case 11:
+            if (!s.output_result) {
+                s.output_result = true;
+                s.record_suspended_game = 0;
+            } else if (!s.record_suspended_game) {
+                s.record_suspended_game = 1;
+            } else {
+                s.output_result = false;
+            }
+            break;
+        default:
+            ctx.selection.screen_state = ScreenState::main_menu;
+            ctx.selection.menu_item = 0;
+            legend_to_menu(ctx);
+            break;
+    }
+}
+
+void options_step(Context& ctx) {
+    SelectionState& selection = ctx.selection;
+    int16_t& cursor = selection.options_cursor;
+    cursor = static_cast<int16_t>(std::clamp<int>(cursor, 0, kReturnLine));
+    draw_key_legend(ctx, 0, kListRows, LegendMode::options);
+    draw_drive_column(ctx, false);
+    for (;;) {
+        show_options(ctx, cursor);
+        switch (read_command_key(ctx)) {
+            case ' ':
+                change_option(ctx, cursor);
+                if (selection.screen_state != ScreenState::filer) return;
+                break;
+            case '2': cursor = static_cast<int16_t>(cursor_down(ctx, cursor, kOptionLines)); break;
+            case '8': cursor = static_cast<int16_t>(cursor_up(ctx, cursor, kOptionLines)); break;
+            case 'U': cursor = kReturnLine; break;
+            case 'D': cursor = 0; break;
+            case '4':
+            case '6':
+                selection.screen_state = ScreenState::main_menu;
+                legend_to_menu(ctx);
+                return;
+            case 'X': selection.start_request = true; return;
+            case 'Q': selection.quit_request = true; return;
+            case 'C': exchange_sides(ctx, false); break;
+            case 'H':
+                shell_escape(ctx);
+                refresh_both_sides(ctx);
+                break;
+            case '?':
+                show_help(ctx);
+                wait_release(ctx, 10);
+                break;
+            default: break;
+        }
+    }
+}
+
+}  // namespace k2
