@@ -42,11 +42,17 @@ std::string env(const char* name) {
     return value ? value : "";
 }
 
+// A program's output statements go to the standard streams, which show on the console; a
+// collector put in place before stays.
+void program_output_to_streams(Context&, HostStream stream, std::string_view bytes) { host_write(stream, bytes); }
+
 }  // namespace
 
 void open_platform(Context& ctx) {
     Machine& m = ctx.machine;
     m.record_beeps = false;
+    bind_console_echo(ctx);
+    if (ctx.programs.output == nullptr) ctx.programs.output = program_output_to_streams;
     std::string video = env("KORVEL2_VIDEO");
     if (!video.empty() && video != "sdl" && video != "none") {
         host_write(HostStream::error, "KORVEL2_VIDEO=" + video + ": not sdl or none; the default is taken\n");
@@ -68,6 +74,7 @@ void open_platform(Context& ctx) {
 }
 
 void close_platform(Context& ctx) {
+    unbind_console_echo(ctx);
     stop_real_clock(ctx);
     beep_off(ctx);
     ctx.machine.backend.reset();

@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/console.hpp"
+#include "shell/context.hpp"
+
 namespace k2 {
 namespace {
 
@@ -65,7 +68,43 @@ std::string sjis_to_utf8(std::string_view sjis) { return convert(sjis, "UTF-8", 
 
 std::string utf8_to_sjis(std::string_view utf8) { return convert(utf8, "CP932", "UTF-8"); }
 
+namespace {
+
+// The context whose console shows the standard streams, and its machine's guard. The streams
+// are the process's own, so this one binding is too; the guard keeps it from outliving the
+// context.
+struct EchoBinding {
+    Context* ctx = nullptr;
+    const ConsoleEchoGuard* guard = nullptr;
+};
+EchoBinding g_echo;
+
+// The bytes as the console receives them from a text-mode stream: LF goes out as CR LF.
+void echo_to_console(Context& ctx, std::string_view sjis) {
+    size_t start = 0;
+    for (size_t i = 0; i < sjis.size(); ++i) {
+        if (sjis[i] != '\n') continue;
+        console_write(ctx, sjis.substr(start, i - start));
+        console_write(ctx, "\r\n");
+        start = i + 1;
+    }
+    console_write(ctx, sjis.substr(start));
+}
+
+}  // namespace
+
+void bind_console_echo(Context& ctx) { g_echo = {&ctx, &ctx.machine.echo_guard}; }
+
+void unbind_console_echo(const Context& ctx) {
+    if (g_echo.ctx == &ctx) g_echo = {};
+}
+
+ConsoleEchoGuard::~ConsoleEchoGuard() {
+    if (g_echo.guard == this) g_echo = {};
+}
+
 void host_write(HostStream stream, std::string_view sjis) {
+    if (g_echo.ctx != nullptr) echo_to_console(*g_echo.ctx, sjis);
     std::string text = sjis_to_host(sjis);
     std::FILE* file = stream == HostStream::error ? stderr : stdout;
     std::fwrite(text.data(), 1, text.size(), file);

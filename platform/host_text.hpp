@@ -1,6 +1,9 @@
 // The host's standard streams. The game's text is Shift-JIS (CP932); every writer to the
 // standard streams goes through host_write, which converts it to the locale's charset
-// (KORVEL2_CHARSET=sjis keeps the bytes as they are).
+// (KORVEL2_CHARSET=sjis keeps the bytes as they are). As MS-DOS showed its standard streams on
+// the screen, every host_write also goes to the console of the machine the streams are bound to
+// (open_platform binds them, close_platform unbinds them), with the C library's text-mode LF
+// as CR LF; a run with a window and a headless run leave the same text layer.
 #pragma once
 
 #include <string>
@@ -8,10 +11,28 @@
 
 namespace k2 {
 
+struct Context;
+
 enum class HostStream { output, error };
 
-// Writes Shift-JIS bytes to a standard stream, converted for the host.
+// Writes Shift-JIS bytes to the bound console (if any) and to a standard stream, converted for
+// the host.
 void host_write(HostStream stream, std::string_view sjis);
+
+// Binds the standard streams to ctx's console, in place of any earlier binding; unbind only
+// drops the binding of that same context. The machine's ConsoleEchoGuard unbinds a context that
+// goes without close_platform.
+void bind_console_echo(Context& ctx);
+void unbind_console_echo(const Context& ctx);
+
+// A member of the machine: when it goes, the streams no longer echo into that machine's console.
+class ConsoleEchoGuard {
+public:
+    ConsoleEchoGuard() = default;
+    ConsoleEchoGuard(const ConsoleEchoGuard&) = delete;
+    ConsoleEchoGuard& operator=(const ConsoleEchoGuard&) = delete;
+    ~ConsoleEchoGuard();
+};
 
 // Shift-JIS to the host's charset (UTF-8 normally); bytes that do not convert become '?'.
 std::string sjis_to_host(std::string_view sjis);

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/host_text.hpp"
+
 namespace k2 {
 
 inline constexpr int kPlaneBytes = 32768;   // one plane segment; 80 bytes a row, 400 rows shown
@@ -165,6 +167,7 @@ struct Machine {
     std::shared_ptr<RealClock> real_clock;
     std::shared_ptr<KeyScript> script;
     std::shared_ptr<const RomFont> font;       // read at first use
+    ConsoleEchoGuard echo_guard;               // unbinds the standard streams' echo when the machine goes
 };
 
 }  // namespace k2

@@ -218,14 +218,18 @@ void load_campaign_header(Context& ctx) {
 char stage_banner(Context& ctx, bool wait) {
     char stage[24];
     std::snprintf(stage, sizeof stage, "Stage %d", stage_in_rank(ctx) + 1);
+    show_message(ctx, kRowStage, std::string(40, ' '), false);  // "Stage 10" is longer than the others
     show_message(ctx, kRowStage, stage, false);
     show_message(ctx, kRowOpponent, std::string(40, ' '), false);
     show_message(ctx, kRowOpponent, ctx.opponent_full_name, false);
     if (!wait) return 0;
     wait_frames_or_key(ctx, kBannerFrames);
     if (quit_held(ctx)) return kQuitKey;
-    if (any_key_down(ctx)) return static_cast<char>(std::toupper(read_key(ctx).ch));
-    return 0;
+    if (!any_key_down(ctx)) return 0;
+    // The press of the key held may already be gone from the buffer (the wait empties it
+    // first): then the key's command code, rather than a wait for a press that may never come.
+    if (key_pressed(ctx)) return static_cast<char>(std::toupper(read_key(ctx).ch));
+    return command_code_of_held(ctx);
 }
 
 char show_profile(Context& ctx, int i) {

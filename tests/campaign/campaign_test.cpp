@@ -225,6 +225,7 @@ TEST_F(CampaignTest, TheBannerNamesTheStageAndTheOpponentAndReportsTheKeyHeld) {
     const Case cases[] = {
         {"", 0},
         {"wait 10\npress X\n", 'X'},
+        {"press X\n", 'X'},  // held from before the banner: its press is gone, no wait for another
         {"wait 10\npress ESC\n", 'Q'},
         {"wait 10\npress Q\n", 'Q'},
         {"wait 100\npress X\n", 0},  // too late: the banner has ended
