@@ -146,6 +146,9 @@ void draw_score(Context& ctx) {
         }
         set_draw_page(ctx, page);
         if (!is_never_end(ctx)) {
+            // Page 1, copied from page 0 as it stands with its marks, has them already: the
+            // marks are solid boxes and wedges, so drawing them again would change nothing.
+            if (page == 1 && !is_campaign(ctx)) continue;
             draw_score_marks(ctx);
         } else {
             const auto& m = ctx.match;
@@ -307,10 +310,12 @@ void show_speed(Context& ctx, int frames) {
     DisplayState& d = ctx.display;
     uint8_t mark;
     if (frames == 0) {
-        d.speed_ring[d.speed_index] = ctx.machine.tick_byte.load();
+        uint8_t& slot = d.speed_ring[d.speed_index];
+        const uint8_t taken = ctx.machine.tick_byte.load(std::memory_order_relaxed);
+        d.speed_sum += taken - slot;
+        slot = taken;
         d.speed_index = static_cast<uint8_t>((d.speed_index + 1) % d.speed_ring.size());
-        int s = 0;
-        for (uint8_t v : d.speed_ring) s += v;
+        const int s = d.speed_sum;
         int level;
         if (s < 8) level = 0;
         else if (s < 10) level = 1;

@@ -31,6 +31,7 @@ struct DisplayState {
     int draw_page = 0;                   // the page the next drawn tick goes to
     std::array<uint8_t, 8> speed_ring{}; // retraces taken by each of the last 8 unpaced ticks
     uint8_t speed_index = 0;
+    int speed_sum = 0;                   // the sum of speed_ring, kept as it changes
 };
 
 // Message rows of the text screen (1-based) and the columns of the top line.

@@ -111,7 +111,8 @@ bool any_held_now(const Context& ctx) {
 void flush_keys(Context& ctx) {
     wait_gdc_idle(ctx);
     poll_host(ctx);
-    ctx.machine.keys.buffer.clear();
+    // Every tick of a match flushes; the buffer is nearly always empty then.
+    if (!ctx.machine.keys.buffer.empty()) ctx.machine.keys.buffer.clear();
 }
 
 bool any_key_down(Context& ctx) {

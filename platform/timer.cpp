@@ -133,7 +133,10 @@ void stop_real_clock(Context& ctx) {
 }
 
 void raise_handler_fault(Context& ctx) {
-    if (ctx.machine.handler_fault.exchange(false)) bad_touch_sound();
+    // Called on every host poll: a plain load sees the (rare) fault, and only then is it taken
+    // over in one indivisible step.
+    std::atomic<bool>& fault = ctx.machine.handler_fault;
+    if (fault.load(std::memory_order_relaxed) && fault.exchange(false)) bad_touch_sound();
 }
 
 void wait_retrace(Context& ctx) {
