@@ -21,6 +21,7 @@ constexpr int kMenuItemCount = 5;
 constexpr int kPage = 12;                      // entries ROLL UP and ROLL DOWN move
 constexpr char kKeyMainThree = static_cast<char>(0xB1);  // 3 of the main keyboard
 constexpr int8_t kOptionsItem = 3;
+constexpr int kRootRow = 10;                   // the legend row of the backslash key
 
 // SHIFT is group 14 bit 0, CTRL group 14 bit 4.
 bool shift_held(Context& ctx) { return key_held(ctx, 14, 0); }
@@ -83,6 +84,9 @@ bool act_on_menu_item(Context& ctx, char last) {
     menu_to_legend(ctx);
     return true;
 }
+
+// The legend's "\ :Root" or "\ :Current" row, which a move between directories can change.
+void draw_root_row(Context& ctx) { draw_key_legend(ctx, kRootRow, kRootRow + 1, LegendMode::filer); }
 
 void back_to_menu(Context& ctx) {
     ctx.selection.screen_state = ScreenState::main_menu;
@@ -150,6 +154,7 @@ void filer_step(Context& ctx) {
             case ' ':
                 if (selected_is_directory(ctx, selection.cur_side)) {
                     child(ctx);
+                    draw_root_row(ctx);
                 } else if (shift_held(ctx)) {
                     launch_on_selected(ctx, ctx.settings.editor);
                 } else {
@@ -168,6 +173,8 @@ void filer_step(Context& ctx) {
             case 'E': launch_on_selected(ctx, shift_held(ctx) ? ctx.settings.view : ctx.settings.editor); break;
             default:
                 if (common_key(ctx, key)) return;
+                // A drive, a directory or sides exchanged change what the legend offers.
+                draw_key_legend(ctx, 0, kListRows, LegendMode::filer);
                 break;
         }
     }

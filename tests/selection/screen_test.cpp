@@ -232,3 +232,68 @@ TEST_F(ScreenTest, TheDriveColumnStepsDrivesAndEveryKeyThereStartsTheSideOnHuman
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScreenTest, ParentAndRootKeysOfTheFiler) {
+    struct Case {
+        const char* keys;       // in the filer of the left side, which starts in B:\BOTS
+        const char* path;
+        const char* selected;   // the name of the selected entry
+        const char* legend;     // row 10 of the legend
+    };
+    const Case cases[] = {
+        {"tap BS\n", "B:", "BOTS\\", "\\ :Current"},        // up, on the directory just left
+        {"tap YEN\n", "B:", "*Human*", "\\ :Current"},      // to the root
+        {"tap YEN\ntap YEN\n", "B:\\BOTS", "*Human*", "\\ :Root"},  // back to the current directory
+        {"tap DOWN\ntap DOWN\ntap RETURN\n", "B:\\BOTS\\OLD", "..\\", "\\ :Root"},
+        {"tap DOWN\ntap DOWN\ntap RETURN\ntap BS\n", "B:\\BOTS", "OLD\\", "\\ :Root"},
+        {"tap BS\ntap BS\n", "B:", "BOTS\\", "\\ :Current"},  // nothing above the root
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        make_context("BOTS", [](k2::Settings& s) { s.use_capial_or_small = 0; });
+        run_screen(std::string(kIntoLeftFiler) + c.keys + "wait 10\ndump @filer\n");
+        const k2::SideState& left = ctx->selection.sides[1];
+        EXPECT_EQ(left.dir_paths[1], c.path);
+        k2::get_file_names(*ctx);
+        EXPECT_EQ(ctx->selection.file_list.entries[static_cast<size_t>(left.selected)].name, c.selected);
+        EXPECT_EQ(menu_part(dump("filer"), 20).find(wide(c.legend)), 1u) << dump("filer");
+    }
+}
+
+TEST_F(ScreenTest, ExchangeAndCopyOfTheSides) {
+    struct Case {
+        const char* keys;   // after the left side took CHASER and the cursor is on Start Game
+        const char* left;   // player names afterwards
+        const char* right;
+    };
+    const Case cases[] = {
+        {"tap C\n", "*Human*", "Chaser"},                                // main menu: exchange
+        {"tap DOWN\ntap DOWN\ntap RETURN\nwait 20\ntap AT\n", "Chaser", "Chaser"},  // right copies left
+        {"tap DOWN\ntap RETURN\nwait 20\ntap C\n", "*Human*", "Chaser"}, // filer: exchange
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        make_context("BOTS");
+        run_screen(std::string(kIntoLeftFiler) + "tap DOWN\ntap DOWN\ntap DOWN\ntap RETURN\nwait 20\n" + c.keys +
+                   "wait 10\n");
+        EXPECT_EQ(ctx->players[1].player_name, c.left);
+        EXPECT_EQ(ctx->players[0].player_name, c.right);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScreenTest, TheLegendFollowsADriveChosenInTheFiler) {
+    make_context("BOTS");
+    ctx->settings.color_of_not_available = 1;
+    run_screen(std::string(kIntoLeftFiler) + "tap L\nwait 5\ntype @\nwait 10\n");
+    ASSERT_EQ(ctx->selection.sides[1].drive, 0);
+    // The keys' run-out ESC leaves the screen as the filer drew it: the E row is dim now.
+    EXPECT_EQ(ctx->machine.text[static_cast<size_t>((9 + 4) * 80 + 1)].attr, k2::text_attribute(1));
+}
+
+}  // namespace
