@@ -105,7 +105,8 @@ void run_key_script(Context& ctx) {
     while (script.next < script.steps.size() && now >= script.resume_at) {
         const KeyScript::Step& step = script.steps[script.next++];
         switch (step.op) {
-            case KeyScript::Op::wait: script.resume_at = now + static_cast<uint64_t>(step.value); break;
+            // From the retrace this step runs at: a snapshot before it may have taken frames.
+            case KeyScript::Op::wait: script.resume_at = ctx.machine.retraces.load() + static_cast<uint64_t>(step.value); break;
             case KeyScript::Op::press: press_key(ctx, static_cast<uint8_t>(step.value)); break;
             case KeyScript::Op::release: release_key(ctx, static_cast<uint8_t>(step.value)); break;
             case KeyScript::Op::snapshot: write_snapshot_png(ctx, step.path); break;

@@ -72,6 +72,7 @@ void show_best_list(Context& ctx, bool with_picture) {
     set_pages(ctx, 0, 0);
     if (with_picture) load_g_data(ctx, kSectionOffsets[static_cast<std::size_t>(Section::rec)]);
     clear_screen(ctx);
+    text_display(ctx, true);   // the main menu leaves it hidden
     set_text_colour(ctx, kWhite);
     // The title in the double-width font is 38 to 40 characters: it fills the top row.
     set_cursor_position(ctx, 1, 1);

@@ -86,6 +86,7 @@ TEST_F(BestListTest, TheNameEntryTakesTheKeysOfItsRow) {
 TEST_F(BestListTest, TheListShowsItsRowsAndTheNewRecordInRed) {
     list_with_new_at(2);
     ctx->records.best[0].stage = 11;
+    ctx->machine.text_shown = false;  // as the main menu leaves it
     k2test::use_keys(*ctx, "wait 10\ntype Ann\n");  // then ESC ends the entry
     k2::show_best_list(*ctx, true);
     const auto rows = k2test::screen_rows(*ctx);
@@ -97,6 +98,7 @@ TEST_F(BestListTest, TheListShowsItsRowsAndTheNewRecordInRed) {
     EXPECT_EQ(rows[8], " " + k2test::wide("  9    7   1.00%         Ann") + " ■  " + k2test::wide("95/04/05"));
     EXPECT_EQ(rows[22], " " + k2test::wide("  6    0   1.00%          P9  95/04/05"));
     EXPECT_TRUE(ctx->machine.graphics_shown);
+    EXPECT_TRUE(ctx->machine.text_shown);
     const auto red = k2::text_attribute(4);
     const auto white = k2::text_attribute(15);
     EXPECT_EQ(k2::text_cell(*ctx, 2, 8).attr, red);
