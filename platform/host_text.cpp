@@ -93,6 +93,34 @@ void echo_to_console(Context& ctx, std::string_view sjis) {
 
 }  // namespace
 
+std::string strip_console_escapes(std::string_view sjis) {
+    constexpr char kEsc = '\x1b';
+    constexpr size_t kLongestSequence = 33;  // as the console: ESC[ and 31 bytes with no final are dropped
+    std::string out;
+    out.reserve(sjis.size());
+    size_t i = 0;
+    while (i < sjis.size()) {
+        if (sjis[i] != kEsc) {
+            out += sjis[i++];
+            continue;
+        }
+        const char second = i + 1 < sjis.size() ? sjis[i + 1] : '\0';
+        if (second == '[') {
+            size_t end = i + 2;
+            while (end < sjis.size() && end - i < kLongestSequence) {
+                const char c = sjis[end++];
+                if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '@') break;
+            }
+            i = end;
+        } else if (second == '=') {
+            i += 4;  // ESC = row+20h column+20h
+        } else {
+            i += 2;
+        }
+    }
+    return out;
+}
+
 void bind_console_echo(Context& ctx) { g_echo = {&ctx, &ctx.machine.echo_guard}; }
 
 void unbind_console_echo(const Context& ctx) {
@@ -105,8 +133,8 @@ ConsoleEchoGuard::~ConsoleEchoGuard() {
 
 void host_write(HostStream stream, std::string_view sjis) {
     if (g_echo.ctx != nullptr) echo_to_console(*g_echo.ctx, sjis);
-    std::string text = sjis_to_host(sjis);
     std::FILE* file = stream == HostStream::error ? stderr : stdout;
+    std::string text = isatty(fileno(file)) ? sjis_to_host(strip_console_escapes(sjis)) : sjis_to_host(sjis);
     std::fwrite(text.data(), 1, text.size(), file);
     std::fflush(file);
 }

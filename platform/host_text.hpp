@@ -16,8 +16,12 @@ struct Context;
 enum class HostStream { output, error };
 
 // Writes Shift-JIS bytes to the bound console (if any) and to a standard stream, converted for
-// the host.
+// the host; toward a terminal without the console's escape sequences.
 void host_write(HostStream stream, std::string_view sjis);
+
+// The bytes without the console's escape sequences (ESC[...final letter or @, ESC=rc, ESC and
+// one byte); a sequence cut off at the end is dropped. ESC is never part of a Shift-JIS pair.
+std::string strip_console_escapes(std::string_view sjis);
 
 // Binds the standard streams to ctx's console, in place of any earlier binding; unbind only
 // drops the binding of that same context. The machine's ConsoleEchoGuard unbinds a context that

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <fstream>
 #include <iconv.h>
+#include <iterator>
 #include <memory>
+#include <string_view>
 
 #include "platform/ank_map.hpp"
 #include "platform/console.hpp"
@@ -22,6 +24,34 @@ char game_font_ascii(uint16_t jis) {
     if (jis >= 0x7721 && jis <= 0x773F) return static_cast<char>(jis - 0x7721 + 0x60);
     if (jis == 0x7741) return '\\';  // the backslash of use_back_slash
     return 0;
+}
+
+// The game font's own symbols, characters 7Fh-8Fh (codes 7740h-7750h; 80h, the backslash, is
+// game_font_ascii's), as the UTF-8 text of their two cells. A one-column symbol carries a space.
+constexpr std::string_view kGameFontSymbols[] = {
+    "\u2588 ",  // 7F the block cursor of the name entry
+    "",         // 80 the backslash (game_font_ascii)
+    "\u2190 ",  // 81 left arrow
+    "\u2192 ",  // 82 right arrow
+    "\u23EE ",  // 83 f1: back to the start
+    "\u23EA ",  // 84 f2: fast rewind
+    "\u25C0 ",  // 85 f3: reverse play
+    "\u25C1 ",  // 86 f4: slow reverse
+    "\u23F8 ",  // 87 f5: pause
+    "\u25B7 ",  // 88 f6: slow play
+    "\u25B6 ",  // 89 f7: play
+    "\u23E9 ",  // 8A f8: fast forward
+    "\u23ED ",  // 8B f9: the memorised moment
+    "\u25CF ",  // 8C f10: memorise
+    "\u2022 ",  // 8D bullet
+    "\u8CAB",   // 8E the first kanji of the weight unit (two columns already)
+    "\u76EE",   // 8F the second
+};
+static_assert(std::size(kGameFontSymbols) == 0x8F - 0x7F + 1, "one row for each of 7Fh-8Fh");
+
+std::string_view game_font_symbol(uint16_t jis) {
+    if (jis < 0x7740 || jis > 0x7750) return {};
+    return kGameFontSymbols[jis - 0x7740];
 }
 
 // CP932 to UTF-8 for one dump.
@@ -75,6 +105,7 @@ std::string cell_text(const TextCell& cell, Cp932ToUtf8& cp932_to_utf8) {
         return unicode == 0 ? " " : utf8_of(unicode);
     }
     if (char c = game_font_ascii(cell.code)) return std::string(1, c) + " ";
+    if (std::string_view symbol = game_font_symbol(cell.code); !symbol.empty()) return std::string(symbol);
     uint16_t sjis = jis_to_sjis(cell.code);
     std::string text = cp932_to_utf8(std::string{static_cast<char>(sjis >> 8), static_cast<char>(sjis & 0xFF)});
     return text == "?" ? "? " : text;

@@ -103,4 +103,18 @@ TEST(StreamEcho, AProgramsOutputShowsOnceWithItsLineEnds) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(StreamEcho, TerminalsGetTheTextWithoutTheConsolesEscapes) {
+    struct Case { std::string bytes, text; };
+    const std::string kanji = k2::utf8_to_sjis("漢字");
+    const Case cases[] = {
+        {"\x1b[3;1Hhi", "hi"},                        // a program's \\f
+        {"a\x1b[>5hb\x1b[0mc\x1b[2J", "abc"},
+        {"\x1b=!!x\x1b*y", "xy"},                       // ESC = row column, ESC *
+        {kanji + "\x1b[7m" + kanji, kanji + kanji},     // Shift-JIS pairs around a sequence stay whole
+        {"tail\x1b[12", "tail"},                        // cut off at the end
+        {"\x1b[" + std::string(40, '1') + "Zok", std::string(9, '1') + "Zok"},  // a runaway ends after 33 bytes, as on the console
+    };
+    for (const Case& c : cases) EXPECT_EQ(k2::strip_console_escapes(c.bytes), c.text) << c.bytes;
+}
+
 }  // namespace

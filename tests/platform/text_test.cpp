@@ -144,6 +144,13 @@ TEST(TextDump, EveryKindOfCellAsUtf8) {
     EXPECT_EQ(dump_line(*ctx, 0), "a¥ｱ漢G o  █─█");  // column 9 stays blank
 }
 
+TEST(TextDump, GameFontSymbolsAsTheirCharacters) {
+    auto ctx = fresh();
+    // The name entry's block cursor, an arrow, the replay legend's first and last icons, 貫目.
+    k2::print_game_text(*ctx, "a\x7f\x81\x83\x8c\x8e\x8f");
+    EXPECT_EQ(dump_line(*ctx, 0), "a █ ← ⏮ ● 貫目");
+}
+
 TEST(UserChars, SaveDefineRestore) {
     auto ctx = fresh();
     k2::CharPattern a{};
