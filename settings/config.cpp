@@ -28,14 +28,6 @@ std::string_view skip_blank_bytes(std::string_view text) {
     return text;
 }
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool begins_with(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (lower(text[i]) != lower(prefix[i])) return false;
-    return true;
-}
 
 // The text after the first "=", or absent when the line has none.
 std::optional<std::string_view> value_of(std::string_view line) {
@@ -77,7 +69,7 @@ bool parse_word(Settings& settings, const WordKey& key, std::string_view line) {
     if (!value) return false;
     std::string_view text = skip_blank_bytes(*value);
     for (const ConfigWord& word : key.words) {
-        if (begins_with(text, word.word)) {
+        if (begins_with_folded(text, word.word)) {
             settings.*key.field = word.value;
             return true;
         }
@@ -143,25 +135,25 @@ bool parse_config_line(Context& ctx, std::string_view line) {
     if (line.empty()) return true;
     line = skip_blank_bytes(line);
     if (line.empty()) return false;  // only blanks: malformed
-    if (line.front() == '*' || line.front() == ';' || begins_with(line, "//") || begins_with(line, "rem"))
+    if (line.front() == '*' || line.front() == ';' || begins_with_folded(line, "//") || begins_with_folded(line, "rem"))
         return true;
 
-    if (begins_with(line, "wait_time")) {
+    if (begins_with_folded(line, "wait_time")) {
         auto value = value_of(line);
         if (!value) return false;
         int32_t n = read_decimal(*value);
         settings.wait_time = static_cast<int16_t>(n < 0 ? 0 : n > 10 ? 10 : n);
         return true;
     }
-    if (begins_with(line, "campaign mode")) {
+    if (begins_with_folded(line, "campaign mode")) {
         settings.play_mode = PlayMode::campaign;
         return true;
     }
-    if (begins_with(line, "confrontation mode")) {
+    if (begins_with_folded(line, "confrontation mode")) {
         settings.play_mode = PlayMode::confrontation;
         return true;
     }
-    if (begins_with(line, "output_file")) {
+    if (begins_with_folded(line, "output_file")) {
         auto value = value_of(line);
         if (!value) return false;
         settings.output_result = true;
@@ -169,34 +161,34 @@ bool parse_config_line(Context& ctx, std::string_view line) {
         return true;
     }
     for (const TextKey& key : kPathKeys) {
-        if (!begins_with(line, key.key)) continue;
+        if (!begins_with_folded(line, key.key)) continue;
         auto value = value_of(line);
         if (!value) return false;
         if (!(settings.*key.field)) settings.*key.field = to_dos_path(ctx.files, trimmed_path(*value));
         return true;
     }
     for (const TextKey& key : kTextKeys) {
-        if (!begins_with(line, key.key)) continue;
+        if (!begins_with_folded(line, key.key)) continue;
         auto value = value_of(line);
         if (!value) return false;
         std::string_view text = skip_blank_bytes(*value);
         if (!(settings.*key.field) && !text.empty()) settings.*key.field = std::string(text);
         return true;
     }
-    if (begins_with(line, "negligible_drives")) {
+    if (begins_with_folded(line, "negligible_drives")) {
         auto value = value_of(line);
         if (!value) return false;
         uint32_t drives = 0;
         for (char c : *value) {
             if (c == ' ' || c == '\t') continue;
             if (!std::isalpha(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) >= 0x80) return false;
-            drives |= 1u << (lower(c) - 'a');
+            drives |= 1u << (fold_ascii(c) - 'a');
         }
         settings.negligible_drives |= drives;
         return true;
     }
     for (const WordKey& key : kWordKeys)
-        if (begins_with(line, key.key)) return parse_word(settings, key, line);
+        if (begins_with_folded(line, key.key)) return parse_word(settings, key, line);
     return false;
 }
 
@@ -229,6 +221,15 @@ void config_error(std::string_view path, int line_number) {
     host_write(HostStream::error, "Error " + std::string(path) + " " + std::to_string(line_number) + " : " +
                                       utf8_to_sjis("コンフィグファイルの書式が間違っています。\n"));
     orderly_exit(1);
+}
+
+char fold_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool begins_with_folded(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (fold_ascii(text[i]) != fold_ascii(prefix[i])) return false;
+    return true;
 }
 
 }  // namespace k2

@@ -27,4 +27,10 @@ bool parse_config_line(Context& ctx, std::string_view line);
 // sign, the digits up to the first other character; 0 without digits. Saturates at the int32 range.
 int32_t read_decimal(std::string_view text);
 
+// ASCII letters folded to lower case; every other byte as it is.
+char fold_ascii(char c);
+
+// Whether `text` begins with `prefix`, ASCII letters compared without regard to case.
+bool begins_with_folded(std::string_view text, std::string_view prefix);
+
 }  // namespace k2

@@ -16,16 +16,8 @@
 namespace k2 {
 namespace {
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool begins_with(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (lower(text[i]) != lower(prefix[i])) return false;
-    return true;
-}
-
-bool same_text(std::string_view a, std::string_view b) { return a.size() == b.size() && begins_with(a, b); }
+bool same_text(std::string_view a, std::string_view b) { return a.size() == b.size() && begins_with_folded(a, b); }
 
 [[noreturn]] void usage(Context& ctx) { help_message(ctx, HelpSection::usage); }
 
@@ -92,7 +84,7 @@ void apply_row(Context& ctx, const OptionRow& row, std::string_view option) {
             return;
         case OptionKind::choice:
             for (const OptionChoice& choice : row.choices) {
-                if (option.size() >= 2 && lower(option[1]) == choice.letter) {
+                if (option.size() >= 2 && fold_ascii(option[1]) == choice.letter) {
                     field = choice.value;
                     return;
                 }
@@ -126,7 +118,7 @@ bool is_option_argument(std::string_view argument) {
 
 void find_config_option(Context& ctx, const std::vector<std::string>& arguments) {
     for (const std::string& argument : arguments) {
-        if (!is_option_argument(argument) || argument.size() < 2 || lower(argument[1]) != 'c') continue;
+        if (!is_option_argument(argument) || argument.size() < 2 || fold_ascii(argument[1]) != 'c') continue;
         std::string_view option = std::string_view(argument).substr(1);
         if (same_text(option, "con") || same_text(option, "cam")) continue;
         if (argument.size() > 2 && (argument[2] == '+' || argument[2] == '-')) continue;
@@ -152,7 +144,7 @@ void apply_command_line(Context& ctx, const std::vector<std::string>& arguments)
 void apply_option(Context& ctx, std::string_view option) {
     Settings& settings = ctx.settings;
     if (option.empty()) usage(ctx);
-    char letter = lower(option[0]);
+    char letter = fold_ascii(option[0]);
     for (const OptionRow& row : kOptionRows) {
         if (row.letter == letter) {
             apply_row(ctx, row, option);
@@ -163,8 +155,8 @@ void apply_option(Context& ctx, std::string_view option) {
     std::string_view rest = option.substr(1);
     switch (letter) {
         case 'c':
-            if (begins_with(option, "con")) settings.play_mode = PlayMode::confrontation;
-            else if (begins_with(option, "cam")) settings.play_mode = PlayMode::campaign;
+            if (begins_with_folded(option, "con")) settings.play_mode = PlayMode::confrontation;
+            else if (begins_with_folded(option, "cam")) settings.play_mode = PlayMode::campaign;
             else if (!rest.empty() && (rest[0] == '+' || rest[0] == '-'))
                 settings.controle_by_cursor = rest[0] == '+' ? 0 : 1;
             // Otherwise c<file>, taken by the pre-scan.
@@ -175,7 +167,7 @@ void apply_option(Context& ctx, std::string_view option) {
             return;
         case 'b': {
             if (rest.empty()) usage(ctx);
-            if (lower(rest[0]) == 'l') {
+            if (fold_ascii(rest[0]) == 'l') {
                 settings.back_ground = 4;
                 return;
             }

@@ -20,6 +20,7 @@
 #include "platform/timer.hpp"
 #include "shell/context.hpp"
 #include "shell/exit.hpp"
+#include "tests/support/ending.hpp"
 
 namespace k2test {
 
@@ -83,20 +84,6 @@ inline std::string wide(const std::string& text) {
     for (char c : text) out += std::string(1, c) + " ";
     if (!out.empty()) out.pop_back();
     return out;
-}
-
-// Runs `body`, which must end the program; returns the ending and what it wrote on stderr.
-template <typename Body>
-std::pair<k2::ProgramExit, std::string> ending_of(Body body) {
-    testing::internal::CaptureStderr();
-    try {
-        body();
-    } catch (const k2::ProgramExit& ending) {
-        return {ending, testing::internal::GetCapturedStderr()};
-    }
-    std::string err = testing::internal::GetCapturedStderr();
-    ADD_FAILURE() << "no ending; stderr: " << err;
-    return {k2::ProgramExit{-1, k2::ExitPath::quick}, err};
 }
 
 }  // namespace k2test

@@ -14,6 +14,7 @@
 #include "platform/host_files.hpp"
 #include "shell/context.hpp"
 #include "shell/exit.hpp"
+#include "tests/support/ending.hpp"
 
 namespace k2test {
 
@@ -59,20 +60,6 @@ inline std::unique_ptr<k2::Context> context_on(const ScratchTree& tree, const st
                                      std::string(KORVEL2_BUILD_DIR) + "/korvel2");
     ctx->selection.file_list.capacity = ctx->settings.recognizable_dir;
     return ctx;
-}
-
-// Runs `body`, which must end the program; returns the ending and what it wrote on stderr.
-template <typename Body>
-std::pair<k2::ProgramExit, std::string> ending_of(Body body) {
-    testing::internal::CaptureStderr();
-    try {
-        body();
-    } catch (const k2::ProgramExit& ending) {
-        return {ending, testing::internal::GetCapturedStderr()};
-    }
-    std::string err = testing::internal::GetCapturedStderr();
-    ADD_FAILURE() << "no ending; stderr: " << err;
-    return {k2::ProgramExit{-1, k2::ExitPath::quick}, err};
 }
 
 }  // namespace k2test
