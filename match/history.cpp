@@ -36,13 +36,7 @@ void allocate_history(Context& ctx) {
         allocate(h.py[i], kHistorySlots, "(hist_p*)");
         allocate(h.px[i], kHistorySlots, "(hist_p*)");
     }
-    if (ctx.settings.show_memory) {
-        const FreeMemory figures = free_memory();
-        char line[64];
-        std::snprintf(line, sizeof line, "\navailable memory %u / %lu \n", unsigned{figures.heap},
-                      static_cast<unsigned long>(figures.total));
-        host_write(HostStream::output, line);
-    }
+    if (ctx.settings.show_memory) write_free_memory("\n");
 }
 
 void free_history(Context& ctx) {

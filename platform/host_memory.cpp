@@ -4,6 +4,10 @@
 #include <sys/sysinfo.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "platform/host_text.hpp"
 
 namespace k2 {
 
@@ -17,6 +21,14 @@ FreeMemory free_memory() {
         figures.total = static_cast<uint32_t>(std::min<uint64_t>(bytes, 0xFFFFFFFFu));
     }
     return figures;
+}
+
+void write_free_memory(std::string_view lead) {
+    const FreeMemory figures = free_memory();
+    char line[64];
+    std::snprintf(line, sizeof line, "available memory %u / %lu \n", unsigned{figures.heap},
+                  static_cast<unsigned long>(figures.total));
+    host_write(HostStream::output, std::string(lead) + line);
 }
 
 }  // namespace k2

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace k2 {
 
@@ -11,5 +12,9 @@ struct FreeMemory {
 };
 
 FreeMemory free_memory();
+
+// Writes the diagnostic report "available memory <heap> / <total> \n" on the standard output,
+// after `lead` (the line break, and the blank the match-table runner puts before it).
+void write_free_memory(std::string_view lead);
 
 }  // namespace k2

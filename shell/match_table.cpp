@@ -138,13 +138,7 @@ void run_match_table(Context& ctx) {
     match_table_screen(ctx);
     for (;;) {
         if (key_held(ctx, kEscGroup, kEscBit) || key_held(ctx, kQGroup, kQBit)) end_match_table(ctx, file);
-        if (ctx.settings.show_memory) {
-            const FreeMemory figures = free_memory();
-            char report[64];
-            std::snprintf(report, sizeof report, "\n available memory %u / %lu \n", unsigned{figures.heap},
-                          static_cast<unsigned long>(figures.total));
-            host_write(HostStream::output, report);
-        }
+        if (ctx.settings.show_memory) write_free_memory("\n ");
         const std::optional<std::string> line = read_table_line(file);
         if (!line) end_match_table(ctx, file);
         const TableLine parsed = parse_table_line(*line);

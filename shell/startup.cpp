@@ -96,13 +96,7 @@ void start_up(Context& ctx, const std::vector<std::string>& arguments) {
 void main_loop_pass(Context& ctx, const std::vector<std::string>& arguments) {
     clear_screen(ctx);                                               // 1
     title_and_menu(ctx);
-    if (ctx.settings.show_memory) {                                  // 2
-        FreeMemory figures = free_memory();
-        char line[64];
-        std::snprintf(line, sizeof line, "\navailable memory %u / %lu \n", unsigned{figures.heap},
-                      static_cast<unsigned long>(figures.total));
-        host_write(HostStream::output, line);
-    }
+    if (ctx.settings.show_memory) write_free_memory("\n");          // 2
     set_palette_for_mode(ctx);                                       // 3
     if (!ctx.settings.match_table_file.empty()) run_match_table(ctx);  // 4
     switch (ctx.settings.play_mode) {                                // 5
