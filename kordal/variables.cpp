@@ -1,6 +1,13 @@
+// One run of a program and the two steps around it: loading the system variables and the
+// constants, and taking the controls back.
 #include "kordal/variables.hpp"
 
+#include <cstddef>
+#include <cstring>
+
+#include "kordal/interpreter.hpp"
 #include "kordal/names.hpp"
+#include "kordal/run_access.hpp"
 #include "match/player_stepping.hpp"
 #include "shell/context.hpp"
 
@@ -20,78 +27,164 @@ constexpr std::array<int16_t, kConstants> kFixedConstants = {
     0, 0,  // unnamed
 };
 
-int16_t negate(int16_t v) { return static_cast<int16_t>(static_cast<uint16_t>(-static_cast<int32_t>(v))); }
+// The mirror of a nonzero direction word by its low byte, taken as a signed 8-bit value.
+constexpr std::array<int8_t, 256> make_mirrored_by_low_byte() {
+    std::array<int8_t, 256> mirrored{};
+    for (int b = 0; b < 256; ++b) {
+        const int low = b < 128 ? b : b - 256;
+        mirrored[static_cast<size_t>(b)] = static_cast<int8_t>((13 - low) % 8 + 1);
+    }
+    return mirrored;
+}
+constexpr std::array<int8_t, 256> kMirroredByLowByte = make_mirrored_by_low_byte();
+static_assert(kMirroredByLowByte[1] == 5 && kMirroredByLowByte[8] == 6 && kMirroredByLowByte[0xFF] == 7);
 
-}  // namespace
+// 0 for a set flag, 1 for a clear one: the language's truth values.
+int16_t truth(bool set) { return set ? 0 : 1; }
 
-int16_t mirror_direction(int16_t d) {
-    if (d == 0) return 0;
-    const auto low = static_cast<int8_t>(static_cast<uint8_t>(d & 0xFF));
-    return static_cast<int16_t>((13 - low) % 8 + 1);
+// The four words x, y, vx, vy lie in a row in BodyState and in the system variables alike.
+static_assert(offsetof(BodyState, vy) == 3 * sizeof(int16_t));
+static_assert(sv_my == sv_mx + 1 && sv_vx == sv_mx + 2 && sv_vy == sv_mx + 3);
+static_assert(sv_ex == sv_mx + 4 && sv_bx == sv_mx + 8);
+
+// Writes x, y, vx, vy of a body into `to` in the player's frame: the right player's x and vx
+// are negated, as (v ^ -1) + 1 with the word's wrap.
+template <bool Mirrored>
+void load_body(int16_t* to, const BodyState& body) {
+    constexpr std::array<int, 4> kFlip = {Mirrored ? -1 : 0, 0, Mirrored ? -1 : 0, 0};
+    std::array<int16_t, 4> words;
+    std::memcpy(words.data(), &body.x, sizeof words);
+    for (size_t i = 0; i < words.size(); ++i) words[i] = static_cast<int16_t>((words[i] ^ kFlip[i]) - kFlip[i]);
+    std::memcpy(to, words.data(), sizeof words);
 }
 
-void load_system_variables(Context& ctx) { load_system_variables(ctx, program_keys(ctx)); }
-
-void load_system_variables(Context& ctx, const ProgramKeys& input) {
-    const int p = ctx.programs.run.current_player;
-    const int other = 1 - p;
-    const bool right = p == 0;
-    const auto& bodies = ctx.physics.bodies;
-    auto& v = ctx.programs.system;
-    auto mirrored = [right](int16_t x) { return right ? negate(x) : x; };
-
-    const BodyState& own = bodies[static_cast<size_t>(p)];
-    const BodyState& opponent = bodies[static_cast<size_t>(other)];
-    const BodyState& ball = bodies[kBall];
-    v[sv_mx] = mirrored(own.x);
-    v[sv_my] = own.y;
-    v[sv_vx] = mirrored(own.vx);
-    v[sv_vy] = own.vy;
-    v[sv_ex] = mirrored(opponent.x);
-    v[sv_ey] = opponent.y;
-    v[sv_fx] = mirrored(opponent.vx);
-    v[sv_fy] = opponent.vy;
-    v[sv_bx] = mirrored(ball.x);
-    v[sv_by] = ball.y;
-    v[sv_dx] = mirrored(ball.vx);
-    v[sv_dy] = ball.vy;
-
-    const PreviousControls& before = ctx.programs.previous_controls[static_cast<size_t>(other)];
-    v[sv_bk] = before.brake != 0 ? 0 : 1;
-    v[sv_re] = before.repulsion != 0 ? 0 : 1;
-    v[sv_di] = right ? before.direction : mirror_direction(before.direction);
+// The words bk .. vs of the left player, vs left 0.
+void fill_left_words(std::array<int16_t, kWordsAfterBodies>& w, const Context& ctx, const ProgramKeys& keys) {
+    auto at = [&w](SystemVariable sv) -> int16_t& { return w[static_cast<size_t>(sv - sv_bk)]; };
+    const PreviousControls& before = ctx.programs.previous_controls[0];
+    at(sv_bk) = truth(before.brake != 0);
+    at(sv_re) = truth(before.repulsion != 0);
+    at(sv_di) = mirror_direction(before.direction);
 
     const MatchState& m = ctx.match;
     const Settings& s = ctx.settings;
-    v[sv_ti] = static_cast<int16_t>(m.clock / 50);
-    v[sv_ro] = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(m.round_number)));
-    v[sv_mp] = m.score[static_cast<size_t>(p)];
-    v[sv_ep] = m.score[static_cast<size_t>(other)];
-    v[sv_nc] = static_cast<int16_t>(static_cast<uint16_t>(m.tick - 90));
-    v[sv_ri] = static_cast<int16_t>(p);
-    v[sv_fm] = s.fast_mode != 0 ? 0 : 1;
-    v[sv_dl] = s.wait_time;
+    at(sv_ti) = static_cast<int16_t>(m.clock / 50);
+    at(sv_ro) = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(m.round_number)));
+    at(sv_mp) = m.score[1];
+    at(sv_ep) = m.score[0];
+    at(sv_nc) = static_cast<int16_t>(static_cast<uint16_t>(m.tick - 90));
+    at(sv_ri) = 1;
+    at(sv_fm) = truth(s.fast_mode != 0);
+    at(sv_dl) = s.wait_time;
 
-    const HeldControls& keys = input.controls;
-    v[sv_kd] = right ? mirror_direction(keys.direction) : keys.direction;
-    v[sv_kr] = keys.repulsion ? 0 : 1;
-    v[sv_kb] = keys.brake ? 0 : 1;
-    v[sv_kn] = input.highest;
+    at(sv_kd) = keys.controls.direction;
+    at(sv_kr) = truth(keys.controls.repulsion);
+    at(sv_kb) = truth(keys.controls.brake);
+    at(sv_kn) = keys.highest;
+    at(sv_vs) = 0;
+}
+
+// The right player's words differ from the left player's in the side's own values only.
+void fill_right_words(std::array<int16_t, kWordsAfterBodies>& w, const std::array<int16_t, kWordsAfterBodies>& left,
+                      const Context& ctx, const ProgramKeys& keys) {
+    w = left;
+    auto at = [&w](SystemVariable sv) -> int16_t& { return w[static_cast<size_t>(sv - sv_bk)]; };
+    const PreviousControls& before = ctx.programs.previous_controls[1];
+    at(sv_bk) = truth(before.brake != 0);
+    at(sv_re) = truth(before.repulsion != 0);
+    at(sv_di) = before.direction;
+    at(sv_mp) = ctx.match.score[0];
+    at(sv_ep) = ctx.match.score[1];
+    at(sv_ri) = 0;
+    at(sv_kd) = mirror_direction(keys.controls.direction);
+}
+
+// The system variables of player P: the bodies from the physics, the rest from the tick's words.
+template <int P>
+void load_frame(Context& ctx, const TickVariables& tick) {
+    constexpr bool kRight = P == 0;
+    auto& v = ctx.programs.system;
+    const auto& bodies = ctx.physics.bodies;
+    load_body<kRight>(&v[sv_mx], bodies[P]);
+    load_body<kRight>(&v[sv_ex], bodies[1 - P]);
+    load_body<kRight>(&v[sv_bx], bodies[kBall]);
+    std::memcpy(&v[sv_bk], tick.after_bodies[P].data(), sizeof tick.after_bodies[P]);
     v[sv_vs] = static_cast<int16_t>(ctx.machine.tick_count.load(std::memory_order_relaxed));
+    ctx.programs.constants = tick.constants;
+}
 
+// Takes bk, re and di back into player P's controls.
+template <int P>
+void store_outputs(Context& ctx) {
+    const auto& v = ctx.programs.system;
+    const int16_t brake = v[sv_bk], repulsion = v[sv_re], direction = v[sv_di];
+    PlayerControls& controls = ctx.physics.controls[P];
+    controls.brake = brake == 0 ? 1 : 0;
+    controls.repulsion = repulsion == 0 ? 1 : 0;
+    controls.direction = P == 1 ? direction : mirror_direction(direction);
+}
+
+// One run of player P's program.
+template <int P>
+void run_side(Context& ctx, const TickVariables& tick) {
+    InterpreterState& run = ctx.programs.run;
+    ProgramSlot& slot = ctx.programs.slot[P];
+    run.current_player = P;
+    run.nest_level = 0;
+    run.position = 0;
+    run.term_depth = 0;
+    run.text = slot.text.data();
+    run.size = static_cast<uint32_t>(slot.text.size());
+    run.internal = slot.internal.data();
+    run.user = slot.user.data();
+    load_frame<P>(ctx, tick);
+    // A run whose first statement is "@" (the idle program) ends where it starts.
+    if (peek(ctx) != '@') exec_block(ctx);
+    store_outputs<P>(ctx);
+}
+
+}  // namespace
+
+int16_t mirror_direction(int16_t d) { return d == 0 ? 0 : kMirroredByLowByte[static_cast<uint8_t>(d)]; }
+
+TickVariables tick_variables(const Context& ctx, const ProgramKeys& keys) {
+    TickVariables tick;
+    fill_left_words(tick.after_bodies[1], ctx, keys);
+    fill_right_words(tick.after_bodies[0], tick.after_bodies[1], ctx, keys);
+    const Settings& s = ctx.settings;
     const bool normal = s.game_type == 1;
-    ctx.programs.constants = kFixedConstants;
-    ctx.programs.constants[cn_ms] = normal ? s.max_score : 32767;
-    ctx.programs.constants[cn_mr] = normal ? s.max_round : 32767;
+    tick.constants = kFixedConstants;
+    tick.constants[cn_ms] = normal ? s.max_score : 32767;
+    tick.constants[cn_mr] = normal ? s.max_round : 32767;
+    return tick;
+}
+
+void load_system_variables(Context& ctx) { load_system_variables(ctx, tick_variables(ctx, program_keys(ctx))); }
+
+void load_system_variables(Context& ctx, const TickVariables& tick) {
+    if (ctx.programs.run.current_player == 0) {
+        load_frame<0>(ctx, tick);
+    } else {
+        load_frame<1>(ctx, tick);
+    }
 }
 
 void store_program_outputs(Context& ctx) {
-    const int p = ctx.programs.run.current_player;
-    const auto& v = ctx.programs.system;
-    PlayerControls& controls = ctx.physics.controls[static_cast<size_t>(p)];
-    controls.brake = v[sv_bk] == 0 ? 1 : 0;
-    controls.repulsion = v[sv_re] == 0 ? 1 : 0;
-    controls.direction = p == 1 ? v[sv_di] : mirror_direction(v[sv_di]);
+    if (ctx.programs.run.current_player == 0) {
+        store_outputs<0>(ctx);
+    } else {
+        store_outputs<1>(ctx);
+    }
+}
+
+void run_program(Context& ctx, int player) { run_program(ctx, player, tick_variables(ctx, program_keys(ctx))); }
+
+void run_program(Context& ctx, int player, const TickVariables& tick) {
+    if (player == 0) {
+        run_side<0>(ctx, tick);
+    } else {
+        run_side<1>(ctx, tick);
+    }
 }
 
 }  // namespace k2

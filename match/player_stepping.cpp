@@ -2,8 +2,10 @@
 
 #include <array>
 #include <bit>
+#include <cstring>
 
 #include "kordal/interpreter.hpp"
+#include "kordal/variables.hpp"
 #include "shell/context.hpp"
 
 namespace k2 {
@@ -87,23 +89,27 @@ int16_t highest_key_held(const Context& ctx) {
 }
 
 ProgramKeys program_keys(const Context& ctx) {
-    // Most ticks no key is held at all: then nothing is asked for and kn is 0.
-    unsigned any = 0;
-    for (uint8_t bits : ctx.machine.key_state) any |= bits;
-    if (any == 0) return {};
+    // Most ticks no key is held at all: then nothing is asked for and kn is 0. The groups are
+    // tested as two overlapping 8-byte words.
+    static_assert(kKeyGroups > 8 && kKeyGroups <= 16);
+    const uint8_t* groups = ctx.machine.key_state.data();
+    uint64_t low = 0, high = 0;
+    std::memcpy(&low, groups, sizeof low);
+    std::memcpy(&high, groups + kKeyGroups - sizeof high, sizeof high);
+    if ((low | high) == 0) return {};
     return {program_key_controls(ctx), highest_key_held(ctx)};
 }
 
 void step_players(Context& ctx) {
     const bool normal = ctx.settings.controler == 1;
     const bool programs = !ctx.players[0].is_human || !ctx.players[1].is_human;
-    const ProgramKeys keys = programs ? program_keys(ctx) : ProgramKeys{};
+    const TickVariables tick = programs ? tick_variables(ctx, program_keys(ctx)) : TickVariables{};
     for (int p = 0; p < 2; ++p) {
         if (ctx.players[static_cast<size_t>(p)].is_human) {
             const bool right_keys = (p == 0) == normal;
             read_human_controls(ctx, p, right_keys ? KeySet::right_hand_keys : KeySet::left_hand_keys);
         } else {
-            run_program(ctx, p, keys);
+            run_program(ctx, p, tick);
         }
     }
     for (size_t p = 0; p < 2; ++p) {
