@@ -73,8 +73,9 @@ using ProgramOutputSink = void (*)(Context& ctx, HostStream stream, std::string_
 
 // The state of the run in progress (one for the process: runs never overlap).
 struct InterpreterState {
-    uint8_t current_player = 0;     // 0 right, 1 left
+    // The four counters a run starts lie in one 8-byte word, set together.
     uint32_t position = 0;          // index into the current player's text
+    uint8_t current_player = 0;     // 0 right, 1 left
     uint8_t nest_level = 0;         // 0..kMaxNestLevel
     uint16_t term_depth = 0;        // terms being read, one inside the other
     const uint8_t* text = nullptr;  // the current player's text while a run lasts

@@ -59,37 +59,6 @@ void assign(Context& ctx, int16_t& variable) {
     kordal_error(ctx, KordalMessage::assignment_expected);
 }
 
-// What a statement starting with each byte is.
-enum class StatementKind : uint8_t {
-    other,               // not a statement
-    group,               // "(": a group, its value kept as the running value
-    selection,           // "["
-    close,               // "}": the end of the block
-    end,                 // 0: the end of the text, which no statement may reach
-    at,                  // "@": the end of the run
-    dump,                // ":"
-    user,                // a user variable assigned
-    system,              // a system variable's token, assigned
-    output,              // "?"
-    maybe_error_output,  // "f": "f?" writes on the error stream
-};
-
-constexpr std::array<StatementKind, 256> make_statement_kinds() {
-    std::array<StatementKind, 256> kinds{};
-    kinds['('] = StatementKind::group;
-    kinds['['] = StatementKind::selection;
-    kinds['}'] = StatementKind::close;
-    kinds[0] = StatementKind::end;
-    kinds['@'] = StatementKind::at;
-    kinds[':'] = StatementKind::dump;
-    for (uint8_t c : {'x', 'y', 'z', 'w'}) kinds[c] = StatementKind::user;
-    for (int t = 0; t < kSystemVariables; ++t) kinds[kFirstToken + static_cast<size_t>(t)] = StatementKind::system;
-    kinds['?'] = StatementKind::output;
-    kinds['f'] = StatementKind::maybe_error_output;
-    return kinds;
-}
-constexpr std::array<StatementKind, 256> kStatementKinds = make_statement_kinds();
-
 // Moves from the "{" at the position to the byte after its block.
 void skip_block(Context& ctx) {
     InterpreterState& run = ctx.programs.run;
@@ -132,36 +101,33 @@ BlockEnd exec_block(Context& ctx) {
     InterpreterState& run = ctx.programs.run;
     for (;;) {
         const uint8_t b = peek(ctx);
-        switch (kStatementKinds[b]) {
-            case StatementKind::group: {
-                const int16_t value = eval_term(ctx);
-                internal_variable(ctx) = value;
-                break;
-            }
-            case StatementKind::selection:
-                if (selection(ctx) == BlockEnd::at) return BlockEnd::at;
-                break;
-            case StatementKind::close:
-                ++run.position;
-                return BlockEnd::closed;
-            case StatementKind::end: kordal_error(ctx, KordalMessage::end_without_at);
-            case StatementKind::at: return BlockEnd::at;
-            case StatementKind::dump: dump_variables(ctx);
-            case StatementKind::user: assign(ctx, user_variable(ctx)); break;
-            case StatementKind::system:
-                run.position += 2;
-                assign(ctx, ctx.programs.system[b - kFirstToken]);
-                break;
-            case StatementKind::output:
-                ++run.position;
-                output_statement(ctx, HostStream::output);
-                break;
-            case StatementKind::maybe_error_output:
-                if (peek(ctx, 1) != '?') kordal_error(ctx, KordalMessage::not_statement);
-                run.position += 2;
-                output_statement(ctx, HostStream::error);
-                break;
-            case StatementKind::other: kordal_error(ctx, KordalMessage::not_statement);
+        if (b == '(') {
+            const int16_t value = eval_term(ctx);
+            internal_variable(ctx) = value;
+        } else if (b == '[') {
+            if (selection(ctx) == BlockEnd::at) return BlockEnd::at;
+        } else if (b == '}') {
+            ++run.position;
+            return BlockEnd::closed;
+        } else if (b == 0) {
+            kordal_error(ctx, KordalMessage::end_without_at);
+        } else if (b == '@') {
+            return BlockEnd::at;
+        } else if (b == ':') {
+            dump_variables(ctx);
+        } else if (is_user_letter(b)) {
+            assign(ctx, user_variable(ctx));
+        } else if (is_token(b)) {
+            run.position += 2;
+            assign(ctx, ctx.programs.system[b - kFirstToken]);
+        } else if (b == '?') {
+            ++run.position;
+            output_statement(ctx, HostStream::output);
+        } else if (b == 'f' && peek(ctx, 1) == '?') {
+            run.position += 2;
+            output_statement(ctx, HostStream::error);
+        } else {
+            kordal_error(ctx, KordalMessage::not_statement);
         }
     }
 }

@@ -7,7 +7,6 @@
 
 #include "kordal/interpreter.hpp"
 #include "kordal/names.hpp"
-#include "kordal/run_access.hpp"
 #include "match/player_stepping.hpp"
 #include "shell/context.hpp"
 
@@ -54,8 +53,7 @@ void load_body(int16_t* to, const BodyState& body) {
     constexpr std::array<int, 4> kFlip = {Mirrored ? -1 : 0, 0, Mirrored ? -1 : 0, 0};
     std::array<int16_t, 4> words;
     std::memcpy(words.data(), &body.x, sizeof words);
-    for (size_t i = 0; i < words.size(); ++i) words[i] = static_cast<int16_t>((words[i] ^ kFlip[i]) - kFlip[i]);
-    std::memcpy(to, words.data(), sizeof words);
+    for (size_t i = 0; i < words.size(); ++i) to[i] = static_cast<int16_t>((words[i] ^ kFlip[i]) - kFlip[i]);
 }
 
 // The words bk .. vs of the left player, vs left 0.
@@ -133,13 +131,15 @@ void run_side(Context& ctx, const TickVariables& tick) {
     run.nest_level = 0;
     run.position = 0;
     run.term_depth = 0;
-    run.text = slot.text.data();
-    run.size = static_cast<uint32_t>(slot.text.size());
+    const uint8_t* text = slot.text.data();
+    const auto size = static_cast<uint32_t>(slot.text.size());
+    run.text = text;
+    run.size = size;
     run.internal = slot.internal.data();
     run.user = slot.user.data();
     load_frame<P>(ctx, tick);
     // A run whose first statement is "@" (the idle program) ends where it starts.
-    if (peek(ctx) != '@') exec_block(ctx);
+    if (size == 0 || text[0] != '@') exec_block(ctx);
     store_outputs<P>(ctx);
 }
 

@@ -113,8 +113,11 @@ void step_players(Context& ctx) {
         }
     }
     for (size_t p = 0; p < 2; ++p) {
-        const PlayerControls& c = ctx.physics.controls[p];
-        ctx.programs.previous_controls[p] = {c.direction, static_cast<int16_t>(c.repulsion != 0), static_cast<int16_t>(c.brake != 0)};
+        const PlayerControls c = ctx.physics.controls[p];
+        PreviousControls& before = ctx.programs.previous_controls[p];
+        before.direction = c.direction;
+        before.repulsion = c.repulsion != 0;
+        before.brake = c.brake != 0;
     }
 }
 

@@ -122,6 +122,8 @@ TEST_F(KordalTest, ProgramsReadTheRightHandKeysWhateverTheirSide) {
         {1, 0, {UNDERSCORE, CAPS}, 0, 1, 0, UNDERSCORE},   // CAPS (71h) lies beyond the codes reported
         {1, 1, {ESC}, 0, 1, 1, 0},                          // ESC alone: held, but never reported
         {1, 1, {0x68, SHIFT}, 0, 1, 1, 0x68},               // the first code of the top reported group
+        {1, 1, {KP8}, 3, 1, 1, KP8},                        // a group only the upper half of the state holds
+        {1, 0, {UP}, 3, 1, 1, UP},                          // the group both halves hold
     };
     for (const Case& c : cases) {
         ctx().settings.controle_by_cursor = c.controle_by_cursor;

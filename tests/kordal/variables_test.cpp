@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kordal/variables.hpp"
+#include "match/player_stepping.hpp"
 #include "kordal_fixture.hpp"
 
 namespace {
@@ -98,6 +99,31 @@ TEST_F(KordalTest, MatchCountersAndSettingsAsProgramsSeeThem) {
     EXPECT_EQ(sys(k2::sv_vs), 1234);
     run("x0=(ri==0)@", 0);
     EXPECT_EQ(x(0, 0), 0);
+}
+
+TEST_F(KordalTest, BothProgramsOfATickSeeTheSharedCountersAndTheirOwnSide) {
+    ctx().players[0].is_human = false;
+    ctx().players[1].is_human = false;
+    const std::string watcher = "x0=mp x1=ep x2=ri x3=bk x4=re x5=di x6=ti x7=nc x8=ms @";
+    load(watcher, 0);
+    load(watcher, 1);
+    ctx().match.score = {4, 7};
+    ctx().match.clock = 4974;
+    ctx().match.tick = 95;
+    ctx().settings.max_score = 7;
+    ctx().programs.previous_controls = {{{2, 1, 0}, {8, 0, 1}}};   // direction, repulsion, brake
+    k2::step_players(ctx());
+    struct Case {
+        int player;
+        std::vector<int16_t> seen;   // mp ep ri bk re di ti nc ms
+    };
+    const std::vector<Case> cases = {
+        {0, {4, 7, 0, 0, 1, 8, 99, 5, 7}},   // the left side braked going +x +y: its own frame is the world's
+        {1, {7, 4, 1, 1, 0, 4, 99, 5, 7}},   // the right side repelled going +x -y, mirrored
+    };
+    for (const Case& c : cases) {
+        for (size_t i = 0; i < c.seen.size(); ++i) EXPECT_EQ(x(static_cast<int>(i), c.player), c.seen[i]) << c.player << " " << i;
+    }
 }
 
 TEST_F(KordalTest, ScoreAndRoundLimitsFollowTheGameType) {
