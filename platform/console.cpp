@@ -212,6 +212,12 @@ uint16_t sjis_to_jis(uint16_t sjis) {
     return static_cast<uint16_t>(j1 << 8 | j2);
 }
 
+bool console_idle(const Context& ctx) { return ctx.machine.console.pending.empty(); }
+
+void console_put_single(Context& ctx, uint8_t byte) { put_single(ctx, byte); }
+
+void console_put_double(Context& ctx, uint16_t jis) { put_double(ctx, jis); }
+
 void console_write(Context& ctx, std::string_view bytes) {
     ConsoleState& con = ctx.machine.console;
     for (char c : bytes) {

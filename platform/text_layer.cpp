@@ -52,6 +52,24 @@ int user_char_index(uint16_t code, size_t& bank) {
     return low - 0x21;
 }
 
+// The game font's bytes through the console, for a write that meets a pending sequence or lead
+// byte.
+[[gnu::noinline]] void write_game_bytes(Context& ctx, std::string_view text) {
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (char c : text) {
+        uint16_t code = game_font_code(ctx, static_cast<uint8_t>(c));
+        if (code == 0) {
+            out += "  ";
+        } else {
+            uint16_t sjis = jis_to_sjis(code);
+            out += static_cast<char>(sjis >> 8);
+            out += static_cast<char>(sjis & 0xFF);
+        }
+    }
+    console_write(ctx, out);
+}
+
 }  // namespace
 
 void text_display(Context& ctx, bool on) {
@@ -113,19 +131,22 @@ void print_game_text(Context& ctx, const char* format, ...) {
     va_start(args, format);
     std::string text = vformat(format, args);
     va_end(args);
-    std::string out;
-    out.reserve(text.size() * 2);
+    write_game_text(ctx, text);
+}
+
+void write_game_text(Context& ctx, std::string_view text) {
+    if (!console_idle(ctx)) return write_game_bytes(ctx, text);
+    // Each character is one whole double-width character or two spaces: straight to the cells,
+    // as the console would put its bytes, leaving nothing pending.
     for (char c : text) {
-        uint16_t code = game_font_code(ctx, static_cast<uint8_t>(c));
+        const uint16_t code = game_font_code(ctx, static_cast<uint8_t>(c));
         if (code == 0) {
-            out += "  ";
+            console_put_single(ctx, ' ');
+            console_put_single(ctx, ' ');
         } else {
-            uint16_t sjis = jis_to_sjis(code);
-            out += static_cast<char>(sjis >> 8);
-            out += static_cast<char>(sjis & 0xFF);
+            console_put_double(ctx, code);
         }
     }
-    console_write(ctx, out);
 }
 
 void print_centred(Context& ctx, int row, std::string_view text) {
