@@ -184,7 +184,7 @@ int pace_frames(Context& ctx, int w) {
 }
 
 void pace_tick(Context& ctx, int w) {
-    const int n = pace_frames(ctx, w);
+    const int n = w == 0 ? 0 : pace_frames(ctx, w);  // fast mode: unpaced
     show_speed(ctx, n);
     wait_tick_byte(ctx, n);
     // The retrace handler may count on meanwhile: the debt is settled in one indivisible step.

@@ -37,6 +37,24 @@ void store_span(uint8_t* at, uint64_t v) {
     std::memcpy(at, &v, sizeof v);
 }
 
+// The pixels from..to - 1 of a row (to - from at most 64, from / 8 == first) in the word that
+// starts at byte `first`.
+uint64_t word_bits(int first, int from, int to) {
+    const int lead = from - first * 8, end = to - first * 8;  // 0..7 and 1..64
+    return (~uint64_t{0} >> lead) & (~uint64_t{0} << (64 - end));
+}
+
+// The pixels `bits` of the word at byte `offset` of every plane set to colour c. The word may
+// reach past the row's end into the next row or the plane's unshown tail (a row starts at most
+// at byte 31920, so the word stays inside the plane); those bytes are written back unchanged.
+void fill_word(Page& page, int offset, uint64_t bits, int colour) {
+    for (size_t p = 0; p < 4; ++p) {
+        uint8_t* at = page[p].data() + offset;
+        const uint64_t v = load_span(at);
+        store_span(at, (colour >> p & 1) ? v | bits : v & ~bits);
+    }
+}
+
 // Row r of a sprite block, its 32 pixels in bits 63..32, moved right by `shift` pixels.
 uint64_t sprite_row(const std::array<uint8_t, 128>& block, int r, int shift) {
     const uint8_t* at = block.data() + r * 4;
@@ -48,7 +66,7 @@ uint64_t sprite_row(const std::array<uint8_t, 128>& block, int r, int shift) {
 // Copies `bytes` bytes block by block, skipping the blocks that already hold the same bytes:
 // the pages copied mostly agree already, and reading them is cheaper than rewriting them.
 void copy_changed(uint8_t* to, const uint8_t* from, size_t bytes) {
-    constexpr size_t kBlock = 16 * kRowBytes;
+    constexpr size_t kBlock = 4096;
     for (size_t at = 0; at < bytes; at += kBlock) {
         const size_t n = std::min(kBlock, bytes - at);
         if (std::memcmp(to + at, from + at, n) != 0) std::memcpy(to + at, from + at, n);
@@ -98,24 +116,9 @@ void hline(Context& ctx, int x1, int x2, int y, int colour) {
     Page& page = draw_page(ctx);
     int row = y * kRowBytes;
     int first = from / 8, last = (to - 1) / 8;
-    if (last - first < 8) {
-        // At most eight bytes: one word a plane. The word may reach past the row's end into the
-        // next row or the plane's unshown tail; those bytes are written back unchanged.
-        const int lead = from - first * 8, end = to - first * 8;  // pixels in the word, 0..64
-        const uint64_t bits = (~uint64_t{0} >> lead) & (~uint64_t{0} << (64 - end));
-        for (int p = 0; p < 4; ++p) {
-            uint8_t* at = page[static_cast<size_t>(p)].data() + row + first;
-            const uint64_t v = load_span(at);
-            store_span(at, (colour >> p & 1) ? v | bits : v & ~bits);
-        }
-        return;
-    }
+    if (last - first < 8) return fill_word(page, row + first, word_bits(first, from, to), colour);
     uint8_t head = static_cast<uint8_t>(0xFF >> (from % 8));
     uint8_t tail = static_cast<uint8_t>(0xFF << (7 - (to - 1) % 8));
-    if (first == last) {
-        put_bits(page, row + first, static_cast<uint8_t>(head & tail), colour);
-        return;
-    }
     put_bits(page, row + first, head, colour);
     for (int p = 0; p < 4; ++p) {  // whole bytes in the middle at once
         uint8_t fill = (colour >> p & 1) ? 0xFF : 0x00;
@@ -125,6 +128,18 @@ void hline(Context& ctx, int x1, int x2, int y, int colour) {
 }
 
 void fill_rect(Context& ctx, int x1, int y1, int x2, int y2, int colour) {
+    const int from = std::max(std::min(x1, x2), 0);
+    const int to = std::min(std::max(x1, x2), kScreenWidth);  // exclusive
+    const int first = from / 8;
+    if (from < to && (to - 1) / 8 - first < 8) {
+        // Narrow: the same word of every row, its bits worked out once.
+        const uint64_t bits = word_bits(first, from, to);
+        const int top = std::max(std::min(y1, y2), 0);
+        const int bottom = std::min(std::max(y1, y2), kScreenHeight - 1);
+        Page& page = draw_page(ctx);
+        for (int y = top; y <= bottom; ++y) fill_word(page, y * kRowBytes + first, bits, colour);
+        return;
+    }
     for (int y = std::min(y1, y2); y <= std::max(y1, y2); ++y) hline(ctx, x1, x2, y, colour);
 }
 

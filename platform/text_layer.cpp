@@ -1,5 +1,6 @@
 #include "platform/text_layer.hpp"
 
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -137,16 +138,24 @@ void print_game_text(Context& ctx, const char* format, ...) {
 void write_game_text(Context& ctx, std::string_view text) {
     if (!console_idle(ctx)) return write_game_bytes(ctx, text);
     // Each character is one whole double-width character or two spaces: straight to the cells,
-    // as the console would put its bytes, leaving nothing pending.
+    // as the console would put its bytes, leaving nothing pending. Runs of double-width
+    // characters go together.
+    std::array<uint16_t, 16> run;
+    size_t n = 0;
     for (char c : text) {
         const uint16_t code = game_font_code(ctx, static_cast<uint8_t>(c));
+        if (code != 0) {
+            run[n++] = code;
+            if (n < run.size()) continue;
+        }
+        console_put_doubles(ctx, std::span(run.data(), n));
+        n = 0;
         if (code == 0) {
             console_put_single(ctx, ' ');
             console_put_single(ctx, ' ');
-        } else {
-            console_put_double(ctx, code);
         }
     }
+    console_put_doubles(ctx, std::span(run.data(), n));
 }
 
 void print_centred(Context& ctx, int row, std::string_view text) {
