@@ -1,5 +1,6 @@
 #include "match/physics.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -34,8 +35,11 @@ constexpr Thrust kThrust[] = {
 };
 static_assert(std::size(kThrust) == 9, "one row per direction code 0..8");
 
-// Uniform draw scaled to 0..range-1 as rand() * range / 32768 (32-bit product).
-[[gnu::always_inline]] inline int scaled_draw(Context& ctx, int range) { return next_random(ctx.random) * range / 32768; }
+// Uniform draw scaled to 0..range-1 as rand() * range / 32768 (32-bit product; never negative,
+// so the division is a shift).
+[[gnu::always_inline]] inline int scaled_draw(Context& ctx, int range) {
+    return static_cast<int>(static_cast<unsigned>(next_random(ctx.random)) * static_cast<unsigned>(range) >> 15);
+}
 
 // The pairs, in the order of PhysicsState::pair_positions.
 constexpr int kPairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
@@ -114,8 +118,8 @@ template <int pair>
 // part of the game: J1, J2, the ball's x jitter, its y jitter.
 template <int i>
 [[gnu::always_inline]] inline void apply_ball_force(Context& ctx, Motion& m, const Pair& to_ball, int coefficient) {
-    const int d = to_ball.d;
-    const int q = wrap16((d / 32) * (d / 32) + 1);   // never 0: no square is -1 modulo 65536
+    const int d32 = to_ball.d >> 5;                   // d / 32: a pair distance is at least 1
+    const int q = wrap16(d32 * d32 + 1);             // never 0: no square is -1 modulo 65536
     const int j1 = scaled_draw(ctx, 8) + 6;
     const int fx = wrap16(wrap16(wrap16(to_ball.dx * coefficient) / q * j1) / 10);
     m[i].ax = wrap16(m[i].ax - fx);
@@ -156,11 +160,17 @@ constexpr int toward_zero(int v) { return v > 0 ? wrap16(v - 1) : v < 0 ? wrap16
             vx = toward_zero(vx);
             vy = toward_zero(vy);
         }
-        const int speed = distance_of(by_ratio, vx, vy);
+        // The approximate length is at most 1.414 times the longer component (the ratio table
+        // tops out at 707 per 500): a velocity whose longer component is short enough is under
+        // the limit without being measured.
         const int limit = braking ? kBrakingSpeedLimit : kSpeedLimit;
-        if (speed > limit) {
-            vx = wrap16(vx * limit / speed);
-            vy = wrap16(vy * limit / speed);
+        const int longer = std::max(std::abs(vx), std::abs(vy));
+        if (longer * 1414 > limit * 1000) {
+            const int speed = distance_of(by_ratio, vx, vy);
+            if (speed > limit) {
+                vx = wrap16(vx * limit / speed);
+                vy = wrap16(vy * limit / speed);
+            }
         }
         m[i].vx = static_cast<int16_t>(vx);
         m[i].vy = static_cast<int16_t>(vy);
