@@ -265,7 +265,7 @@ void physics_step(Context& ctx) {
     touched |= collide_pair<0, 2>(m, right_after);
     touched |= collide_pair<1, 2>(m, left_after);
     touched |= bounce_walls(m);
-    ph.bodies = m;
+    for (int i = 0; i < kBodies; ++i) ph.bodies[i] = m[i];
     // The contact flag is raised once for the whole step; the retrace handler may clear it at
     // any frame, which is the same as clearing it just before or after the step.
     if (touched) ctx.machine.touch_strength.store(1, std::memory_order_relaxed);
