@@ -95,10 +95,6 @@ void set_pages(Context& ctx, int draw, int display) {
 
 void set_draw_page(Context& ctx, int page) { ctx.machine.draw_page = page & 1; }
 
-void wait_gdc_idle(Context&) {
-    // Drawing in the model is done when the call returns; the queue is always empty.
-}
-
 void clear_page(Context& ctx, int colour) {
     Page& page = draw_page(ctx);
     for (int p = 0; p < 4; ++p) page[static_cast<size_t>(p)].fill((colour >> p & 1) ? 0xFF : 0x00);
