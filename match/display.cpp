@@ -138,7 +138,8 @@ const char* round_end_text(int8_t result) {
 void show_message(Context& ctx, int row, std::string_view text, bool wait) {
     const int n = static_cast<int>(text.size());
     set_cursor_position(ctx, 41 - n, row);
-    print_game_text(ctx, "%.*s", n, text.data());
+    // What print_game_text(ctx, "%.*s", n, text) would show: the text up to a NUL, if any.
+    write_game_text(ctx, text.substr(0, text.find('\0')));
     if (!wait) return;
     if (any_human(ctx)) {
         wait_release(ctx, 10);
@@ -332,11 +333,12 @@ void show_speed(Context& ctx, int frames) {
     DisplayState& d = ctx.display;
     uint8_t mark;
     if (frames == 0) {
-        uint8_t& slot = d.speed_ring[d.speed_index];
+        const uint8_t index = d.speed_index;
+        uint8_t& slot = d.speed_ring[index];
         const uint8_t taken = ctx.machine.tick_byte.load(std::memory_order_relaxed);
         d.speed_sum += taken - slot;
         slot = taken;
-        d.speed_index = static_cast<uint8_t>((d.speed_index + 1) % d.speed_ring.size());
+        d.speed_index = static_cast<uint8_t>((index + 1) % d.speed_ring.size());
         const int s = d.speed_sum;
         int level;
         if (s < 8) level = 0;

@@ -67,6 +67,19 @@ void put_double(Context& ctx, uint16_t jis) {
     con.column += 2;
 }
 
+// console_put_doubles for a run the line breaks in: one character at a time. Out of line, so
+// that the common run that fits needs no call.
+[[gnu::noinline]] void put_doubles_breaking(Context& ctx, std::span<const uint16_t> jis) {
+    for (uint16_t code : jis) {
+        if (code != 0) {
+            put_double(ctx, code);
+        } else {
+            put_single(ctx, ' ');
+            put_single(ctx, ' ');
+        }
+    }
+}
+
 std::vector<int> parameters(std::string_view body) {
     std::vector<int> values;
     std::string current;
@@ -217,22 +230,16 @@ uint16_t sjis_to_jis(uint16_t sjis) {
 
 bool console_idle(const Context& ctx) { return ctx.machine.console.pending.empty(); }
 
-void console_put_single(Context& ctx, uint8_t byte) { put_single(ctx, byte); }
-
-void console_put_double(Context& ctx, uint16_t jis) { put_double(ctx, jis); }
-
 void console_put_doubles(Context& ctx, std::span<const uint16_t> jis) {
     ConsoleState& con = ctx.machine.console;
     const int width = 2 * static_cast<int>(jis.size());
-    if (con.column + width > kTextColumns) {  // the line breaks somewhere: one at a time
-        for (uint16_t code : jis) put_double(ctx, code);
-        return;
-    }
+    if (con.column + width > kTextColumns) return put_doubles_breaking(ctx, jis);
     // All on this line: consecutive cells, no line break.
     TextCell* cell = &text_cell(ctx, con.column, con.row);
     for (uint16_t code : jis) {
-        *cell++ = TextCell{code, con.attr};
-        *cell++ = TextCell{static_cast<uint16_t>(code | kRightHalf), con.attr};
+        const bool spaces = code == 0;
+        *cell++ = TextCell{spaces ? uint16_t{' '} : code, con.attr};
+        *cell++ = TextCell{spaces ? uint16_t{' '} : static_cast<uint16_t>(code | kRightHalf), con.attr};
     }
     con.column += width;
 }

@@ -1,5 +1,6 @@
 #include "platform/text_layer.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdarg>
 #include <cstdio>
@@ -137,25 +138,15 @@ void print_game_text(Context& ctx, const char* format, ...) {
 
 void write_game_text(Context& ctx, std::string_view text) {
     if (!console_idle(ctx)) return write_game_bytes(ctx, text);
-    // Each character is one whole double-width character or two spaces: straight to the cells,
-    // as the console would put its bytes, leaving nothing pending. Runs of double-width
-    // characters go together.
+    // Each character is one whole double-width character or two spaces (code 0): straight to
+    // the cells in runs, as the console would put their bytes, leaving nothing pending.
     std::array<uint16_t, 16> run;
-    size_t n = 0;
-    for (char c : text) {
-        const uint16_t code = game_font_code(ctx, static_cast<uint8_t>(c));
-        if (code != 0) {
-            run[n++] = code;
-            if (n < run.size()) continue;
-        }
+    while (!text.empty()) {
+        const size_t n = std::min(text.size(), run.size());
+        for (size_t i = 0; i < n; ++i) run[i] = game_font_code(ctx, static_cast<uint8_t>(text[i]));
         console_put_doubles(ctx, std::span(run.data(), n));
-        n = 0;
-        if (code == 0) {
-            console_put_single(ctx, ' ');
-            console_put_single(ctx, ' ');
-        }
+        text.remove_prefix(n);
     }
-    console_put_doubles(ctx, std::span(run.data(), n));
 }
 
 void print_centred(Context& ctx, int row, std::string_view text) {
