@@ -34,6 +34,17 @@ constexpr int kKeyKana = 0x72;
 
 bool scan_held(const std::array<uint8_t, kKeyGroups>& keys, int scan) { return (keys[scan / 8] >> (scan % 8)) & 1; }
 
+constexpr uint8_t scan_bit(int scan) { return static_cast<uint8_t>(1u << (scan % 8)); }
+
+// Whether any key in_game_keys acts on is held: vf1..vf5 share a key group, INS and DEL share
+// another, f5 has a third.
+static_assert(kKeyVf1 / 8 == (kKeyVf1 + 4) / 8 && kKeyIns / 8 == kKeyDel / 8);
+bool any_in_game_key(const std::array<uint8_t, kKeyGroups>& keys) {
+    constexpr uint8_t vf_bits = static_cast<uint8_t>(0x1F << (kKeyVf1 % 8));
+    constexpr uint8_t edit_bits = static_cast<uint8_t>(scan_bit(kKeyIns) | scan_bit(kKeyDel));
+    return ((keys[kKeyVf1 / 8] & vf_bits) | (keys[kKeyIns / 8] & edit_bits) | (keys[kKeyF5 / 8] & scan_bit(kKeyF5))) != 0;
+}
+
 // A semigraphic cell's code holds 2 x 4 dots: bits 0..3 the left column top to bottom, bits
 // 4..7 the right column.
 constexpr uint16_t semigraphic_bit(int dot_column, int dot_row) { return static_cast<uint16_t>(1u << (dot_column * 4 + dot_row)); }
@@ -127,7 +138,8 @@ const char* round_end_text(int8_t result) {
 void show_message(Context& ctx, int row, std::string_view text, bool wait) {
     const int n = static_cast<int>(text.size());
     set_cursor_position(ctx, 41 - n, row);
-    print_game_text(ctx, "%.*s", n, text.data());
+    // What print_game_text(ctx, "%.*s", n, text) would show: the text up to a NUL, if any.
+    write_game_text(ctx, text.substr(0, text.find('\0')));
     if (!wait) return;
     if (any_human(ctx)) {
         wait_release(ctx, 10);
@@ -257,12 +269,11 @@ void draw_round_start(Context& ctx) {
 
 void select_drawing_page(Context& ctx) { ctx.display.draw_page = 0; }
 
-void draw_step(Context& ctx) {
-    const bool sample = scan_held(ctx.machine.key_state, kKeyCaps) && ctx.match.tick % 7 == 0;
-    if (ctx.settings.fast_mode != 0 && !sample) {
-        record_positions(ctx);
-        return;
-    }
+namespace {
+
+// A drawn tick: erase and redraw the bodies on the hidden page, record the positions, flip. Kept
+// out of line so that the fast-mode path of draw_step stays a test and a jump.
+[[gnu::noinline]] void draw_tick(Context& ctx) {
     const int p = ctx.display.draw_page;
     set_pages(ctx, p, 1 - p);
     erase_bodies(ctx, p);
@@ -270,6 +281,17 @@ void draw_step(Context& ctx) {
     draw_bodies(ctx);
     set_pages(ctx, p, 1 - p);
     ctx.display.draw_page = 1 - p;
+}
+
+}  // namespace
+
+void draw_step(Context& ctx) {
+    const bool sample = scan_held(ctx.machine.key_state, kKeyCaps) && ctx.match.tick % 7 == 0;
+    if (ctx.settings.fast_mode != 0 && !sample) {
+        record_positions(ctx);
+        return;
+    }
+    draw_tick(ctx);
 }
 
 void show_drawn_page(Context& ctx) {
@@ -281,6 +303,7 @@ void reset_text_attributes(Context& ctx) { console_write(ctx, "\x1b[0m"); }
 
 void in_game_keys(Context& ctx, bool allow_pause) {
     const auto& keys = ctx.machine.key_state;
+    if (!any_in_game_key(keys)) return;  // the common case: one test a tick
     for (int i = 0; i < 5; ++i) {
         if (scan_held(keys, kKeyVf1 + i)) {
             change_replay_case(ctx, static_cast<int16_t>(i + 1));
@@ -310,11 +333,12 @@ void show_speed(Context& ctx, int frames) {
     DisplayState& d = ctx.display;
     uint8_t mark;
     if (frames == 0) {
-        uint8_t& slot = d.speed_ring[d.speed_index];
+        const uint8_t index = d.speed_index;
+        uint8_t& slot = d.speed_ring[index];
         const uint8_t taken = ctx.machine.tick_byte.load(std::memory_order_relaxed);
         d.speed_sum += taken - slot;
         slot = taken;
-        d.speed_index = static_cast<uint8_t>((d.speed_index + 1) % d.speed_ring.size());
+        d.speed_index = static_cast<uint8_t>((index + 1) % d.speed_ring.size());
         const int s = d.speed_sum;
         int level;
         if (s < 8) level = 0;
@@ -326,7 +350,7 @@ void show_speed(Context& ctx, int frames) {
     } else {
         mark = ctx.machine.tick_byte.load() >= frames ? '!' : ' ';
     }
-    text_cell(ctx, 0, 0).code = mark;
+    ctx.machine.text[0].code = mark;  // column 1, row 1
 }
 
 }  // namespace k2

@@ -1,5 +1,7 @@
 #include "match/physics.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
@@ -33,56 +35,64 @@ constexpr Thrust kThrust[] = {
 };
 static_assert(std::size(kThrust) == 9, "one row per direction code 0..8");
 
-// Uniform draw scaled to 0..range-1 as rand() * range / 32768 (32-bit product).
-int scaled_draw(Context& ctx, int range) { return next_random(ctx.random) * range / 32768; }
+// Uniform draw scaled to 0..range-1 as rand() * range / 32768 (32-bit product; never negative,
+// so the division is a shift).
+[[gnu::always_inline]] inline int scaled_draw(Context& ctx, int range) {
+    return static_cast<int>(static_cast<unsigned>(next_random(ctx.random)) * static_cast<unsigned>(range) >> 15);
+}
 
-// The pairs, in the order of PhysicsState::pair_positions.
+// The pairs, in the order of PhysicsState::pairs.
 constexpr int kPairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
 
-// The positions of two bodies in one word, for the test of a moved pair.
-uint64_t packed_positions(const BodyState& a, const BodyState& b) {
-    return uint64_t{static_cast<uint16_t>(a.x)} | uint64_t{static_cast<uint16_t>(a.y)} << 16 |
-           uint64_t{static_cast<uint16_t>(b.x)} << 32 | uint64_t{static_cast<uint16_t>(b.y)} << 48;
+// The bodies during one step: a local copy, stored back once at the end of the step, so that the
+// stores into the pair tables cannot make the compiler read the bodies again.
+using Motion = std::array<BodyState, kBodies>;
+
+// Difference and distance of one pair of bodies.
+struct Pair {
+    int dx, dy, d;
+};
+
+// The distance approximation on ints holding 16-bit values, reading the one-step ratio table.
+[[gnu::always_inline]] inline int distance_of(const int16_t* by_ratio, int a, int b) {
+    const unsigned p = static_cast<unsigned>(a < 0 ? -a : a);
+    const unsigned q = static_cast<unsigned>(b < 0 ? -b : b);
+    const unsigned s = p < q ? p : q;
+    const unsigned l = p < q ? q : p;
+    if (l > static_cast<unsigned>(kDistanceClamp)) return kDistanceClamp;  // either beyond +-22000
+    if (l == 0) return 0;
+    const unsigned e = s * 1000u / l;  // 0..1000
+    // g <= 707 and l <= 22000: the product and the result (at most 31108) stay in range.
+    return static_cast<int>(static_cast<unsigned>(by_ratio[e]) * l / 1000u * 2u);
 }
 
-// Difference and distance of pair `pair`, bodies i and j: a pure function of the two positions,
-// so it is recomputed only when one of the bodies has moved since the last time.
+// The position of a body in one word, and of two bodies in one double word, for the test of a
+// moved pair.
+[[gnu::always_inline]] inline uint32_t packed_position(const Motion& m, int i) {
+    return uint32_t{static_cast<uint16_t>(m[i].x)} | uint32_t{static_cast<uint16_t>(m[i].y)} << 16;
+}
+[[gnu::always_inline]] inline uint64_t packed_positions(const Motion& m, int i, int j) {
+    return uint64_t{packed_position(m, i)} | uint64_t{packed_position(m, j)} << 32;
+}
+
+// Difference and distance of pair `pair`, bodies i and j, recomputed only when one of the bodies
+// has moved since the last time.
 template <int pair>
-void compute_pair(Context& ctx) {
+[[gnu::always_inline]] inline Pair pair_of(PhysicsState& ph, const Motion& m) {
     constexpr int i = kPairs[pair][0], j = kPairs[pair][1];
-    PhysicsState& ph = ctx.physics;
-    const BodyState& bi = ph.bodies[i];
-    const BodyState& bj = ph.bodies[j];
-    const uint64_t positions = packed_positions(bi, bj);
-    if (ph.pair_known[pair] && ph.pair_positions[pair] == positions) return;
-    const int16_t dx = wrap16(bi.x - bj.x);
-    const int16_t dy = wrap16(bi.y - bj.y);
-    int16_t d = approx_distance(ctx, dx, dy);
+    BodyPair& known = ph.pairs[pair];
+    const uint64_t positions = packed_positions(m, i, j);
+    if (known.known && known.positions == positions) return {known.dx, known.dy, known.dist};
+    const int16_t dx = wrap16(m[i].x - m[j].x);
+    const int16_t dy = wrap16(m[i].y - m[j].y);
+    int d = distance_of(ph.dist_by_ratio.data(), dx, dy);
     if (d < 1) d = 1;
-    ph.pair_dx[i][j] = dx;
-    ph.pair_dx[j][i] = wrap16(-dx);
-    ph.pair_dy[i][j] = dy;
-    ph.pair_dy[j][i] = wrap16(-dy);
-    ph.pair_dist[i][j] = d;
-    ph.pair_dist[j][i] = d;
-    ph.pair_positions[pair] = positions;
-    ph.pair_known[pair] = true;
+    known = {dx, dy, static_cast<int16_t>(d), true, positions};
+    return {dx, dy, d};
 }
 
-void compute_pairs(Context& ctx) {
-    compute_pair<0>(ctx);
-    compute_pair<1>(ctx);
-    compute_pair<2>(ctx);
-}
-
-// Before the forces only the pairs with the ball are read; the players' pair is computed again
-// after integration before anything reads it.
-void compute_ball_pairs(Context& ctx) {
-    compute_pair<1>(ctx);
-    compute_pair<2>(ctx);
-}
-
-void update_forces(PhysicsState& ph) {
+// The force coefficient of each player from its repulsion flag and ramp.
+[[gnu::always_inline]] inline void update_forces(PhysicsState& ph) {
     for (int i = 0; i < 2; ++i) {
         ForceState& f = ph.force[i];
         const int16_t flag = ph.controls[i].repulsion;
@@ -95,24 +105,20 @@ void update_forces(PhysicsState& ph) {
     }
 }
 
-// The player-ball pull (or push) with its random spread; the draw order is part of the game.
-void apply_ball_forces(Context& ctx) {
-    PhysicsState& ph = ctx.physics;
-    BodyState& ball = ph.bodies[kBall];
-    for (int i = 0; i < 2; ++i) {
-        BodyState& p = ph.bodies[i];
-        const int d = ph.pair_dist[i][kBall];
-        const int16_t q = wrap16((d / 32) * (d / 32) + 1);
-        const int coefficient = ph.force[i].coefficient;
-        const int j1 = scaled_draw(ctx, 8) + 6;
-        const int16_t fx = wrap16(wrap16(wrap16(ph.pair_dx[i][kBall] * coefficient) / q * j1) / 10);
-        p.ax = wrap16(p.ax - fx);
-        const int j2 = scaled_draw(ctx, 8) + 6;
-        const int16_t fy = wrap16(wrap16(wrap16(ph.pair_dy[i][kBall] * coefficient) / q * j2) / 10);
-        p.ay = wrap16(p.ay - fy);
-        ball.ax = wrap16(ball.ax + fx + scaled_draw(ctx, 5) - 2);
-        ball.ay = wrap16(ball.ay + fy + scaled_draw(ctx, 5) - 2);
-    }
+// The pull (or push) between player i and the ball with its random spread; the draw order is
+// part of the game: J1, J2, the ball's x jitter, its y jitter.
+template <int i>
+[[gnu::always_inline]] inline void apply_ball_force(Context& ctx, Motion& m, const Pair& to_ball, int coefficient) {
+    const int d32 = to_ball.d >> 5;                   // d / 32: a pair distance is at least 1
+    const int q = wrap16(d32 * d32 + 1);             // never 0: no square is -1 modulo 65536
+    const int j1 = scaled_draw(ctx, 8) + 6;
+    const int fx = wrap16(wrap16(wrap16(to_ball.dx * coefficient) / q * j1) / 10);
+    m[i].ax = wrap16(m[i].ax - fx);
+    const int j2 = scaled_draw(ctx, 8) + 6;
+    const int fy = wrap16(wrap16(wrap16(to_ball.dy * coefficient) / q * j2) / 10);
+    m[i].ay = wrap16(m[i].ay - fy);
+    m[kBall].ax = wrap16(m[kBall].ax + fx + scaled_draw(ctx, 5) - 2);
+    m[kBall].ay = wrap16(m[kBall].ay + fy + scaled_draw(ctx, 5) - 2);
 }
 
 [[noreturn]] void bad_direction(int16_t direction) {
@@ -120,85 +126,85 @@ void apply_ball_forces(Context& ctx) {
                  utf8_to_sjis("の値が異常です。")});
 }
 
-void apply_thrust(PhysicsState& ph) {
+[[gnu::always_inline]] inline void apply_thrust(const PhysicsState& ph, Motion& m) {
     for (int i = 0; i < 2; ++i) {
         const int16_t direction = ph.controls[i].direction;
         if (direction < 0 || direction > 8) bad_direction(direction);
-        ph.bodies[i].ax = wrap16(ph.bodies[i].ax + kThrust[direction].x);
-        ph.bodies[i].ay = wrap16(ph.bodies[i].ay + kThrust[direction].y);
+        m[i].ax = wrap16(m[i].ax + kThrust[direction].x);
+        m[i].ay = wrap16(m[i].ay + kThrust[direction].y);
     }
 }
 
 // One unit toward 0: the friction of a body that does not brake.
-constexpr int16_t toward_zero(int16_t v) { return v > 0 ? wrap16(v - 1) : v < 0 ? wrap16(v + 1) : v; }
+constexpr int toward_zero(int v) { return v > 0 ? wrap16(v - 1) : v < 0 ? wrap16(v + 1) : v; }
 
-void integrate(Context& ctx) {
-    PhysicsState& ph = ctx.physics;
+[[gnu::always_inline]] inline void integrate(const PhysicsState& ph, Motion& m) {
+    const int16_t* by_ratio = ph.dist_by_ratio.data();
     for (int i = 0; i < kBodies; ++i) {
-        BodyState& b = ph.bodies[i];
-        b.vx = wrap16(b.vx + b.ax);
-        b.vy = wrap16(b.vy + b.ay);
+        int vx = wrap16(m[i].vx + m[i].ax);
+        int vy = wrap16(m[i].vy + m[i].ay);
         const bool braking = i < 2 && ph.controls[i].brake != 0;
         if (braking) {
-            b.vx = wrap16(b.vx - b.vx / 10);
-            b.vy = wrap16(b.vy - b.vy / 10);
+            vx = wrap16(vx - vx / 10);
+            vy = wrap16(vy - vy / 10);
         } else {
-            b.vx = toward_zero(b.vx);
-            b.vy = toward_zero(b.vy);
+            vx = toward_zero(vx);
+            vy = toward_zero(vy);
         }
-        const int speed = approx_distance(ctx, b.vx, b.vy);
+        // The approximate length is at most 1.414 times the longer component (the ratio table
+        // tops out at 707 per 500): a velocity whose longer component is short enough is under
+        // the limit without being measured.
         const int limit = braking ? kBrakingSpeedLimit : kSpeedLimit;
-        if (speed > limit) {
-            b.vx = wrap16(b.vx * limit / speed);
-            b.vy = wrap16(b.vy * limit / speed);
+        const int longer = std::max(std::abs(vx), std::abs(vy));
+        if (longer * 1414 > limit * 1000) {
+            const int speed = distance_of(by_ratio, vx, vy);
+            if (speed > limit) {
+                vx = wrap16(vx * limit / speed);
+                vy = wrap16(vy * limit / speed);
+            }
         }
-        b.x = wrap16(b.x + b.vx / kVelocityDivisor);
-        b.y = wrap16(b.y + b.vy / kVelocityDivisor);
+        m[i].vx = static_cast<int16_t>(vx);
+        m[i].vy = static_cast<int16_t>(vy);
+        m[i].x = wrap16(m[i].x + vx / kVelocityDivisor);
+        m[i].y = wrap16(m[i].y + vy / kVelocityDivisor);
     }
 }
 
-// Elastic contact of equal masses along the line of centres, then half the way to a separation
-// of 121.6 for each body. Distances and differences are those after integration, for all pairs.
-bool collide(PhysicsState& ph) {
-    bool touched = false;
-    for (const auto& pair : kPairs) {
-        BodyState& bi = ph.bodies[pair[0]];
-        BodyState& bj = ph.bodies[pair[1]];
-        const int d = ph.pair_dist[pair[0]][pair[1]];
-        const int dx = ph.pair_dx[pair[0]][pair[1]];
-        const int dy = ph.pair_dy[pair[0]][pair[1]];
-        if (d > kContactDistance) continue;
-        const int32_t closing = (bi.vx - bj.vx) * dx + (bi.vy - bj.vy) * dy;
-        const int16_t o = wrap16(2 * closing / d);
-        if (o >= 0) continue;
-        touched = true;
-        const int ix = o * dx / 2 / d;
-        const int iy = o * dy / 2 / d;
-        bi.vx = wrap16(bi.vx - ix);
-        bi.vy = wrap16(bi.vy - iy);
-        bj.vx = wrap16(bj.vx + ix);
-        bj.vy = wrap16(bj.vy + iy);
-        // (d - 121.6) / 2 truncated toward zero, in tenths: never an exact integer, so this
-        // equals the floating-point form for every d.
-        const int c = (10 * d - 1216) / 20;
-        const int sx = -c * dx / d;
-        const int sy = -c * dy / d;
-        bi.x = wrap16(bi.x + sx);
-        bi.y = wrap16(bi.y + sy);
-        bj.x = wrap16(bj.x - sx);
-        bj.y = wrap16(bj.y - sy);
-    }
-    return touched;
+// Elastic contact of equal masses along the line of centres of bodies i and j, then half the way
+// to a separation of 121.6 for each body; false when they are apart or not approaching.
+template <int i, int j>
+[[gnu::always_inline]] inline bool collide_pair(Motion& m, const Pair& p) {
+    const int d = p.d;
+    if (d > kContactDistance) return false;
+    const int32_t closing = (m[i].vx - m[j].vx) * p.dx + (m[i].vy - m[j].vy) * p.dy;
+    const int o = wrap16(2 * closing / d);
+    if (o >= 0) return false;
+    const int ix = o * p.dx / 2 / d;
+    const int iy = o * p.dy / 2 / d;
+    m[i].vx = wrap16(m[i].vx - ix);
+    m[i].vy = wrap16(m[i].vy - iy);
+    m[j].vx = wrap16(m[j].vx + ix);
+    m[j].vy = wrap16(m[j].vy + iy);
+    // (d - 121.6) / 2 truncated toward zero, in tenths: never an exact integer, so this equals
+    // the floating-point form for every d.
+    const int c = (10 * d - 1216) / 20;
+    const int sx = -c * p.dx / d;
+    const int sy = -c * p.dy / d;
+    m[i].x = wrap16(m[i].x + sx);
+    m[i].y = wrap16(m[i].y + sy);
+    m[j].x = wrap16(m[j].x - sx);
+    m[j].y = wrap16(m[j].y - sy);
+    return true;
 }
 
 // Reflection strictly beyond a wall; a body exactly on it stays.
-bool bounce_walls(PhysicsState& ph) {
+[[gnu::always_inline]] inline bool bounce_walls(Motion& m) {
     bool touched = false;
-    for (BodyState& b : ph.bodies) {
-        if (b.x < -kHalfWidth) { b.x = wrap16(-2 * kHalfWidth - b.x); b.vx = wrap16(-b.vx); touched = true; }
-        if (b.x > kHalfWidth) { b.x = wrap16(2 * kHalfWidth - b.x); b.vx = wrap16(-b.vx); touched = true; }
-        if (b.y < -kHalfHeight) { b.y = wrap16(-2 * kHalfHeight - b.y); b.vy = wrap16(-b.vy); touched = true; }
-        if (b.y > kHalfHeight) { b.y = wrap16(2 * kHalfHeight - b.y); b.vy = wrap16(-b.vy); touched = true; }
+    for (int i = 0; i < kBodies; ++i) {
+        if (m[i].x < -kHalfWidth) { m[i].x = wrap16(-2 * kHalfWidth - m[i].x); m[i].vx = wrap16(-m[i].vx); touched = true; }
+        if (m[i].x > kHalfWidth) { m[i].x = wrap16(2 * kHalfWidth - m[i].x); m[i].vx = wrap16(-m[i].vx); touched = true; }
+        if (m[i].y < -kHalfHeight) { m[i].y = wrap16(-2 * kHalfHeight - m[i].y); m[i].vy = wrap16(-m[i].vy); touched = true; }
+        if (m[i].y > kHalfHeight) { m[i].y = wrap16(2 * kHalfHeight - m[i].y); m[i].vy = wrap16(-m[i].vy); touched = true; }
     }
     return touched;
 }
@@ -219,41 +225,41 @@ void build_distance_tables(Context& ctx) {
         const int r = e % 100;
         ph.dist_by_ratio[static_cast<size_t>(e)] = static_cast<int16_t>(ph.dist_base[k] + r * ph.dist_slope[k] / 50);
     }
-    ph.pair_known = {};   // distances from other tables are stale
+    for (BodyPair& pair : ph.pairs) pair.known = false;   // distances from other tables are stale
 }
 
 int16_t approx_distance(const Context& ctx, int16_t a, int16_t b) {
-    if (a < -kDistanceClamp || b < -kDistanceClamp || a > kDistanceClamp || b > kDistanceClamp) {
-        return kDistanceClamp;
-    }
-    const int p = std::abs(a);
-    const int q = std::abs(b);
-    if (p + q == 0) return 0;
-    const int s = p < q ? p : q;
-    const int l = p < q ? q : p;
-    const int e = s * 1000 / l;  // 0..1000
-    const int g = ctx.physics.dist_by_ratio[static_cast<size_t>(e)];
-    return wrap16(g * l / 1000 * 2);
+    return static_cast<int16_t>(distance_of(ctx.physics.dist_by_ratio.data(), a, b));
 }
 
 void physics_step(Context& ctx) {
     PhysicsState& ph = ctx.physics;
     ctx.machine.touch_strength.store(0, std::memory_order_relaxed);
-    for (BodyState& b : ph.bodies) {
-        b.ax = 0;
-        b.ay = 0;
+    Motion m = ph.bodies;
+    for (BodyState& body : m) {
+        body.ax = 0;
+        body.ay = 0;
     }
     update_forces(ph);
-    compute_ball_pairs(ctx);
-    apply_ball_forces(ctx);
-    apply_thrust(ph);
-    integrate(ctx);
-    compute_pairs(ctx);
+    // Before the forces only the pairs with the ball are read.
+    const Pair right_ball = pair_of<1>(ph, m);
+    const Pair left_ball = pair_of<2>(ph, m);
+    apply_ball_force<0>(ctx, m, right_ball, ph.force[0].coefficient);
+    apply_ball_force<1>(ctx, m, left_ball, ph.force[1].coefficient);
+    apply_thrust(ph, m);
+    integrate(ph, m);
+    // Every pair from the new positions, not recomputed between the contacts.
+    const Pair players = pair_of<0>(ph, m);
+    const Pair right_after = pair_of<1>(ph, m);
+    const Pair left_after = pair_of<2>(ph, m);
+    bool touched = collide_pair<0, 1>(m, players);
+    touched |= collide_pair<0, 2>(m, right_after);
+    touched |= collide_pair<1, 2>(m, left_after);
+    touched |= bounce_walls(m);
+    for (int i = 0; i < kBodies; ++i) ph.bodies[i] = m[i];
     // The contact flag is raised once for the whole step; the retrace handler may clear it at
     // any frame, which is the same as clearing it just before or after the step.
-    const bool collided = collide(ph);
-    const bool bounced = bounce_walls(ph);
-    if (collided || bounced) ctx.machine.touch_strength.store(1, std::memory_order_relaxed);
+    if (touched) ctx.machine.touch_strength.store(1, std::memory_order_relaxed);
 }
 
 void measure_touch(Context& ctx) {
@@ -263,11 +269,11 @@ void measure_touch(Context& ctx) {
     if (strength == 0) return;
     for (int i = 0; i < kBodies; ++i) {
         const BodyState& b = ph.bodies[i];
-        const int a = std::abs(ph.touch_vx[i] - b.vx);
-        const int c = std::abs(ph.touch_vy[i] - b.vy);
-        const int larger = a > c ? a : c;
-        const int blended = (a + c) * 5 / 7;
-        const int t = larger > blended ? larger : blended;
+        const unsigned a = static_cast<unsigned>(std::abs(ph.touch_vx[i] - b.vx));
+        const unsigned c = static_cast<unsigned>(std::abs(ph.touch_vy[i] - b.vy));
+        const unsigned larger = a > c ? a : c;
+        const unsigned blended = (a + c) * 5u / 7u;
+        const int t = static_cast<int>(larger > blended ? larger : blended);
         if (t > strength) strength = t;
         ph.touch_vx[i] = b.vx;
         ph.touch_vy[i] = b.vy;

@@ -9,7 +9,6 @@
 #include "match/player_stepping.hpp"
 #include "match/replay_viewer.hpp"
 #include "match/results.hpp"
-#include "platform/console.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/match_host.hpp"
 #include "platform/sound.hpp"
@@ -64,14 +63,7 @@ int moved(int a, int c) {
 void print_clock_reading(Context& ctx, int16_t reading) {
     const char digits[3] = {static_cast<char>('0' + reading / 100 % 10), static_cast<char>('0' + reading / 10 % 10),
                             static_cast<char>('0' + reading % 10)};
-    char out[6];
-    for (int i = 0; i < 3; ++i) {
-        const uint16_t code = game_font_code(ctx, static_cast<uint8_t>(digits[i]));
-        const uint16_t sjis = code == 0 ? uint16_t{0x2020} : jis_to_sjis(code);   // two spaces without a glyph
-        out[2 * i] = static_cast<char>(sjis >> 8);
-        out[2 * i + 1] = static_cast<char>(sjis & 0xFF);
-    }
-    console_write(ctx, std::string_view(out, sizeof out));
+    write_game_text(ctx, std::string_view(digits, sizeof digits));
 }
 
 void seed_match(Context& ctx) {
@@ -192,7 +184,7 @@ int pace_frames(Context& ctx, int w) {
 }
 
 void pace_tick(Context& ctx, int w) {
-    const int n = pace_frames(ctx, w);
+    const int n = w == 0 ? 0 : pace_frames(ctx, w);  // fast mode: unpaced
     show_speed(ctx, n);
     wait_tick_byte(ctx, n);
     // The retrace handler may count on meanwhile: the debt is settled in one indivisible step.

@@ -1,5 +1,6 @@
 #include "platform/backend.hpp"
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -19,13 +20,26 @@ namespace k2 {
 
 namespace {
 
-// Counted by the signal handler, read by poll_host: the values a signal handler may touch.
-volatile std::sig_atomic_t g_interrupts = 0;   // SIGINT
-volatile std::sig_atomic_t g_terminates = 0;   // SIGTERM
+// Counted by the signal handler, read by poll_host: the values a signal handler may touch. The
+// handler counts the signal's own kind first, then the total, so that a poll that finds the
+// total unchanged has no new signal of either kind to look at.
+std::atomic<int> g_interrupts{0};   // SIGINT
+std::atomic<int> g_terminates{0};   // SIGTERM
+std::atomic<int> g_stop_signals{0}; // both
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler touches only lock-free atomics");
 
 extern "C" void on_stop_signal(int signal) {
-    if (signal == SIGINT) g_interrupts = g_interrupts + 1;
-    else g_terminates = g_terminates + 1;
+    (signal == SIGINT ? g_interrupts : g_terminates).fetch_add(1);
+    g_stop_signals.fetch_add(1);
+}
+
+// ESC held for a stop signal not yet seen; the total seen when there is none.
+void check_stop_signals(Context& ctx) {
+    Machine& m = ctx.machine;
+    if (m.stop_signals != &g_stop_signals) return;  // not watched
+    const int total = g_stop_signals.load();  // before the kinds: see on_stop_signal
+    if (g_interrupts.load() != m.interrupts_seen || g_terminates.load() != m.terminates_seen) force_escape(ctx);
+    else m.stop_signals_checked = total;
 }
 
 void catch_stop_signals() {
@@ -67,9 +81,10 @@ void open_platform(Context& ctx) {
     if (m.backend || env("KORVEL2_CLOCK") == "real") start_real_clock(ctx);
     std::string keys = env("KORVEL2_KEYS");
     if (!keys.empty()) m.script = load_key_script(keys);
-    m.interrupts_seen = g_interrupts;
-    m.terminates_seen = g_terminates;
-    m.watch_stop_signals = true;
+    m.stop_signals_checked = g_stop_signals.load();  // before the kinds: see on_stop_signal
+    m.interrupts_seen = g_interrupts.load();
+    m.terminates_seen = g_terminates.load();
+    m.stop_signals = &g_stop_signals;
     catch_stop_signals();
 }
 
@@ -80,19 +95,19 @@ void close_platform(Context& ctx) {
     ctx.machine.backend.reset();
 }
 
-void forget_interrupts(Context& ctx) { ctx.machine.interrupts_seen = g_interrupts; }
+void forget_interrupts(Context& ctx) { ctx.machine.interrupts_seen = g_interrupts.load(); }
 
 bool nothing_more_to_come(const Context& ctx) {
     if (ctx.machine.script) return key_script_done(ctx);
     return !ctx.machine.backend || !ctx.machine.backend->interactive();
 }
 
-void poll_host(Context& ctx) {
+void serve_host(Context& ctx) {
     Machine& m = ctx.machine;
     raise_handler_fault(ctx);
-    m.handler_touch_sound = ctx.settings.touch_sound;
-    if (m.watch_stop_signals && (g_interrupts != m.interrupts_seen || g_terminates != m.terminates_seen))
-        force_escape(ctx);
+    if (m.handler_touch_sound.load(std::memory_order_relaxed) != ctx.settings.touch_sound)
+        m.handler_touch_sound = ctx.settings.touch_sound;  // only the program's thread writes it
+    check_stop_signals(ctx);
     if (m.backend) m.backend->pump(ctx);
     if (m.script) run_key_script(ctx);
     if (m.backend && m.presented_retrace != m.retraces.load()) {

@@ -9,11 +9,12 @@
 // and close_platform at the end. SIGINT and SIGTERM count as ESC held from then on.
 #pragma once
 
+#include <atomic>
 #include <memory>
 
-namespace k2 {
+#include "shell/context.hpp"
 
-struct Context;
+namespace k2 {
 
 class Backend {
 public:
@@ -29,9 +30,33 @@ public:
 void open_platform(Context& ctx);
 void close_platform(Context& ctx);
 
-// Every wait and poll of the machine calls this: host events, the key script, signals, a fault
-// of the retrace thread, and the frame presented once per retrace.
-void poll_host(Context& ctx);
+// Every wait and poll of the machine calls poll_host: host events, the key script, signals, a
+// fault of the retrace thread, and the frame presented once per retrace. A match tick polls
+// several times, so the test whether there is anything to do is inline and only loads; the
+// work itself is serve_host.
+void serve_host(Context& ctx);
+
+// Whether something came from outside the program's thread since the last poll: a fault of the
+// retrace thread, or a stop signal.
+inline bool host_event_came(const Context& ctx) {
+    const Machine& m = ctx.machine;
+    return m.handler_fault.load(std::memory_order_relaxed) ||
+           m.stop_signals->load(std::memory_order_relaxed) != m.stop_signals_checked;
+}
+
+// False only when serving the host would change nothing: no window, no key script, touch_sound
+// as the clock thread has it, and nothing came from outside.
+inline bool host_needs_poll(const Context& ctx) {
+    const Machine& m = ctx.machine;
+    const bool attached = (m.backend != nullptr) | (m.script != nullptr);  // one test for both
+    return attached || m.handler_touch_sound.load(std::memory_order_relaxed) != ctx.settings.touch_sound ||
+           host_event_came(ctx);
+}
+
+inline void poll_host(Context& ctx) {
+    if (host_needs_poll(ctx)) [[unlikely]]
+        serve_host(ctx);
+}
 
 // Whether a key wait can expect nothing more (script run out, or headless without a script).
 bool nothing_more_to_come(const Context& ctx);

@@ -59,9 +59,25 @@ void put_single(Context& ctx, uint8_t byte) {
 void put_double(Context& ctx, uint16_t jis) {
     ConsoleState& con = ctx.machine.console;
     make_room(ctx, 2);
-    text_cell(ctx, con.column, con.row) = TextCell{jis, con.attr};
-    text_cell(ctx, con.column + 1, con.row) = TextCell{static_cast<uint16_t>(jis | kRightHalf), con.attr};
+    // The cursor's column is never below 0 and make_room leaves it at 78 or before: the right
+    // half goes to the next cell of the same row.
+    TextCell* cell = &text_cell(ctx, con.column, con.row);
+    cell[0] = TextCell{jis, con.attr};
+    cell[1] = TextCell{static_cast<uint16_t>(jis | kRightHalf), con.attr};
     con.column += 2;
+}
+
+// console_put_doubles for a run the line breaks in: one character at a time. Out of line, so
+// that the common run that fits needs no call.
+[[gnu::noinline]] void put_doubles_breaking(Context& ctx, std::span<const uint16_t> jis) {
+    for (uint16_t code : jis) {
+        if (code != 0) {
+            put_double(ctx, code);
+        } else {
+            put_single(ctx, ' ');
+            put_single(ctx, ' ');
+        }
+    }
 }
 
 std::vector<int> parameters(std::string_view body) {
@@ -210,6 +226,22 @@ uint16_t sjis_to_jis(uint16_t sjis) {
         j2 = s2 - (s2 >= 0x80 ? 0x20 : 0x1F);
     }
     return static_cast<uint16_t>(j1 << 8 | j2);
+}
+
+bool console_idle(const Context& ctx) { return ctx.machine.console.pending.empty(); }
+
+void console_put_doubles(Context& ctx, std::span<const uint16_t> jis) {
+    ConsoleState& con = ctx.machine.console;
+    const int width = 2 * static_cast<int>(jis.size());
+    if (con.column + width > kTextColumns) return put_doubles_breaking(ctx, jis);
+    // All on this line: consecutive cells, no line break.
+    TextCell* cell = &text_cell(ctx, con.column, con.row);
+    for (uint16_t code : jis) {
+        const bool spaces = code == 0;
+        *cell++ = TextCell{spaces ? uint16_t{' '} : code, con.attr};
+        *cell++ = TextCell{spaces ? uint16_t{' '} : static_cast<uint16_t>(code | kRightHalf), con.attr};
+    }
+    con.column += width;
 }
 
 void console_write(Context& ctx, std::string_view bytes) {

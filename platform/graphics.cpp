@@ -1,6 +1,7 @@
 #include "platform/graphics.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -19,6 +20,56 @@ void put_bits(Page& page, int offset, uint8_t mask, int colour) {
     for (int p = 0; p < 4; ++p) {
         uint8_t& byte = page[static_cast<size_t>(p)][static_cast<size_t>(offset)];
         byte = (colour >> p & 1) ? static_cast<uint8_t>(byte | mask) : static_cast<uint8_t>(byte & ~mask);
+    }
+}
+
+// Eight bytes of a plane (or a sprite row and the bytes after it) as one word: the first byte is
+// the most significant, so the leftmost pixel is bit 63.
+uint64_t load_span(const uint8_t* at) {
+    uint64_t v;
+    std::memcpy(&v, at, sizeof v);
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+    return v;
+}
+
+void store_span(uint8_t* at, uint64_t v) {
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+    std::memcpy(at, &v, sizeof v);
+}
+
+// The pixels from..to - 1 of a row (to - from at most 64, from / 8 == first) in the word that
+// starts at byte `first`.
+uint64_t word_bits(int first, int from, int to) {
+    const int lead = from - first * 8, end = to - first * 8;  // 0..7 and 1..64
+    return (~uint64_t{0} >> lead) & (~uint64_t{0} << (64 - end));
+}
+
+// The pixels `bits` of the word at byte `offset` of every plane set to colour c. The word may
+// reach past the row's end into the next row or the plane's unshown tail (a row starts at most
+// at byte 31920, so the word stays inside the plane); those bytes are written back unchanged.
+void fill_word(Page& page, int offset, uint64_t bits, int colour) {
+    for (size_t p = 0; p < 4; ++p) {
+        uint8_t* at = page[p].data() + offset;
+        const uint64_t v = load_span(at);
+        store_span(at, (colour >> p & 1) ? v | bits : v & ~bits);
+    }
+}
+
+// Row r of a sprite block, its 32 pixels in bits 63..32, moved right by `shift` pixels.
+uint64_t sprite_row(const std::array<uint8_t, 128>& block, int r, int shift) {
+    const uint8_t* at = block.data() + r * 4;
+    const uint64_t bits = static_cast<uint64_t>(at[0]) << 24 | static_cast<uint64_t>(at[1]) << 16 |
+                          static_cast<uint64_t>(at[2]) << 8 | static_cast<uint64_t>(at[3]);
+    return bits << 32 >> shift;
+}
+
+// Copies `bytes` bytes block by block, skipping the blocks that already hold the same bytes:
+// the pages copied mostly agree already, and reading them is cheaper than rewriting them.
+void copy_changed(uint8_t* to, const uint8_t* from, size_t bytes) {
+    constexpr size_t kBlock = 4096;
+    for (size_t at = 0; at < bytes; at += kBlock) {
+        const size_t n = std::min(kBlock, bytes - at);
+        if (std::memcmp(to + at, from + at, n) != 0) std::memcpy(to + at, from + at, n);
     }
 }
 
@@ -44,10 +95,6 @@ void set_pages(Context& ctx, int draw, int display) {
 
 void set_draw_page(Context& ctx, int page) { ctx.machine.draw_page = page & 1; }
 
-void wait_gdc_idle(Context&) {
-    // Drawing in the model is done when the call returns; the queue is always empty.
-}
-
 void clear_page(Context& ctx, int colour) {
     Page& page = draw_page(ctx);
     for (int p = 0; p < 4; ++p) page[static_cast<size_t>(p)].fill((colour >> p & 1) ? 0xFF : 0x00);
@@ -65,12 +112,9 @@ void hline(Context& ctx, int x1, int x2, int y, int colour) {
     Page& page = draw_page(ctx);
     int row = y * kRowBytes;
     int first = from / 8, last = (to - 1) / 8;
+    if (last - first < 8) return fill_word(page, row + first, word_bits(first, from, to), colour);
     uint8_t head = static_cast<uint8_t>(0xFF >> (from % 8));
     uint8_t tail = static_cast<uint8_t>(0xFF << (7 - (to - 1) % 8));
-    if (first == last) {
-        put_bits(page, row + first, static_cast<uint8_t>(head & tail), colour);
-        return;
-    }
     put_bits(page, row + first, head, colour);
     for (int p = 0; p < 4; ++p) {  // whole bytes in the middle at once
         uint8_t fill = (colour >> p & 1) ? 0xFF : 0x00;
@@ -80,6 +124,18 @@ void hline(Context& ctx, int x1, int x2, int y, int colour) {
 }
 
 void fill_rect(Context& ctx, int x1, int y1, int x2, int y2, int colour) {
+    const int from = std::max(std::min(x1, x2), 0);
+    const int to = std::min(std::max(x1, x2), kScreenWidth);  // exclusive
+    const int first = from / 8;
+    if (from < to && (to - 1) / 8 - first < 8) {
+        // Narrow: the same word of every row, its bits worked out once.
+        const uint64_t bits = word_bits(first, from, to);
+        const int top = std::max(std::min(y1, y2), 0);
+        const int bottom = std::min(std::max(y1, y2), kScreenHeight - 1);
+        Page& page = draw_page(ctx);
+        for (int y = top; y <= bottom; ++y) fill_word(page, y * kRowBytes + first, bits, colour);
+        return;
+    }
     for (int y = std::min(y1, y2); y <= std::max(y1, y2); ++y) hline(ctx, x1, x2, y, colour);
 }
 
@@ -93,33 +149,24 @@ void draw_box(Context& ctx, int x1, int y1, int x2, int y2, std::array<int, 3> c
 
 void draw_sprite(Context& ctx, int x, int y, const Sprite& sprite) {
     if (x < 0 || y < 0) return;  // no column or row left of the page exists to hold it
+    const int first_byte = (x / 16) * 2;  // the word that holds x
+    if (first_byte >= kRowBytes) return;
     Page& page = draw_page(ctx);
     const int shift = x % 16;
-    const int first_byte = (x / 16) * 2;  // the word that holds x
-    auto row_bits = [](const std::array<uint8_t, 128>& block, int r) {
-        // 32 bits of row r, moved into the top of a 48-bit span of three words.
-        uint64_t bits = static_cast<uint64_t>(block[static_cast<size_t>(r * 4)]) << 24 |
-                        static_cast<uint64_t>(block[static_cast<size_t>(r * 4 + 1)]) << 16 |
-                        static_cast<uint64_t>(block[static_cast<size_t>(r * 4 + 2)]) << 8 |
-                        static_cast<uint64_t>(block[static_cast<size_t>(r * 4 + 3)]);
-        return bits << 16;
-    };
-    for (int r = 0; r < 32; ++r) {
-        int yy = y + r;
-        if (yy >= kScreenHeight) break;
-        uint64_t mask = row_bits(sprite.mask, r) >> shift;
-        std::array<uint64_t, 4> image{};
-        for (int p = 0; p < 4; ++p) image[static_cast<size_t>(p)] = row_bits(sprite.planes[static_cast<size_t>(p)], r) >> shift;
-        for (int b = 0; b < 6; ++b) {
-            int column = first_byte + b;
-            if (column >= kRowBytes) break;
-            int offset = yy * kRowBytes + column;
-            int bit = 40 - 8 * b;
-            uint8_t m = static_cast<uint8_t>(mask >> bit);
-            for (int p = 0; p < 4; ++p) {
-                uint8_t& byte = page[static_cast<size_t>(p)][static_cast<size_t>(offset)];
-                byte = static_cast<uint8_t>((byte & ~m) | static_cast<uint8_t>(image[static_cast<size_t>(p)] >> bit));
-            }
+    // A row of the sprite covers 6 bytes from first_byte (fewer at the right edge: the rest of
+    // the row is not drawn), as the top of an eight-byte word; the word's other bytes are
+    // written back unchanged.
+    const int inside = std::min(6, kRowBytes - first_byte);
+    const uint64_t in_row = ~uint64_t{0} << (64 - 8 * inside);
+    const int rows = std::min(32, kScreenHeight - y);
+    for (int r = 0; r < rows; ++r) {
+        const size_t offset = static_cast<size_t>((y + r) * kRowBytes + first_byte);
+        const uint64_t mask = sprite_row(sprite.mask, r, shift) & in_row;
+        for (size_t p = 0; p < 4; ++p) {
+            uint8_t* at = page[p].data() + offset;
+            // Image bits outside the mask are drawn too: the image is or-ed in.
+            const uint64_t image = sprite_row(sprite.planes[p], r, shift) & in_row;
+            store_span(at, (load_span(at) & ~mask) | image);
         }
     }
 }
@@ -155,8 +202,7 @@ void restore_vram(Context& ctx, int slot) {
     check_slot(slot, "Illegal parameter in restore_vram");
     const StoredPlanes* held = ctx.machine.store[static_cast<size_t>(slot)].get();
     if (held == nullptr) return;
-    for (size_t p = 0; p < 4; ++p)
-        std::memcpy(ctx.machine.pages[0][p].data(), (*held)[p].data(), kShownBytes);
+    for (size_t p = 0; p < 4; ++p) copy_changed(ctx.machine.pages[0][p].data(), (*held)[p].data(), kShownBytes);
 }
 
 void free_store(Context& ctx, int slot) {
@@ -165,7 +211,10 @@ void free_store(Context& ctx, int slot) {
 
 void copy_page(Context& ctx, int page) {
     int from = page & 1, to = 1 - from;
-    ctx.machine.pages[static_cast<size_t>(to)] = ctx.machine.pages[static_cast<size_t>(from)];
+    for (size_t p = 0; p < 4; ++p) {
+        copy_changed(ctx.machine.pages[static_cast<size_t>(to)][p].data(),
+                     ctx.machine.pages[static_cast<size_t>(from)][p].data(), kPlaneBytes);
+    }
     ctx.machine.draw_page = to;
 }
 

@@ -22,7 +22,7 @@ void graphics_display(Context& ctx, int on);     // 1 show, 0 hide, anything els
 void set_graphics_mode(Context& ctx);            // 640 x 400, all lines shown
 void set_pages(Context& ctx, int draw, int display);  // both 0 or 1, else nothing happens
 void set_draw_page(Context& ctx, int page);
-void wait_gdc_idle(Context& ctx);                // the model draws at once: returns at once
+inline void wait_gdc_idle(Context&) {}           // the model draws at once: returns at once
 
 void clear_page(Context& ctx, int colour);
 void plot(Context& ctx, int x, int y, int colour);

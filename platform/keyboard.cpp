@@ -108,12 +108,7 @@ bool any_held_now(const Context& ctx) {
 
 }  // namespace
 
-void flush_keys(Context& ctx) {
-    wait_gdc_idle(ctx);
-    poll_host(ctx);
-    // Every tick of a match flushes; the buffer is nearly always empty then.
-    if (!ctx.machine.keys.buffer.empty()) ctx.machine.keys.buffer.clear();
-}
+void clear_key_buffer(Context& ctx) { ctx.machine.keys.buffer.clear(); }
 
 bool any_key_down(Context& ctx) {
     poll_host(ctx);
@@ -124,17 +119,6 @@ bool key_held(Context& ctx, int group, int bit) {
     wait_gdc_idle(ctx);
     poll_host(ctx);
     return group_bit(ctx, group, bit);
-}
-
-bool read_key_groups(Context& ctx) {
-    poll_host(ctx);
-    bool any = false;
-    for (size_t g = 0; g < kKeyGroups; ++g) {
-        ctx.machine.key_state[g] = ctx.machine.keys.held[g];
-        any = any || ctx.machine.key_state[g] != 0;
-    }
-    flush_keys(ctx);
-    return any;
 }
 
 char command_code_of_held(const Context& ctx) {

@@ -11,21 +11,45 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
+#include "platform/backend.hpp"
+#include "platform/graphics.hpp"
 #include "platform/machine.hpp"
 
 namespace k2 {
 
-struct Context;
-
 // --- Operations of the game ----------------------------------------------------------------
 
-void flush_keys(Context& ctx);                   // empties the key buffer
+void clear_key_buffer(Context& ctx);
+// Empties the key buffer. Every tick of a match flushes, nearly always an empty buffer.
+inline void flush_keys(Context& ctx) {
+    wait_gdc_idle(ctx);
+    poll_host(ctx);
+    if (!ctx.machine.keys.buffer.empty()) clear_key_buffer(ctx);
+}
 bool any_key_down(Context& ctx);                 // a key of groups 0-13 held now
 bool key_held(Context& ctx, int group, int bit);
-bool read_key_groups(Context& ctx);              // key_state = groups 0-14 now; flush_keys
+// key_state = groups 0-14 now; flush_keys. Whether a key of them is held. Every match tick
+// reads the keys once.
+inline bool read_key_groups(Context& ctx) {
+    const bool serving = host_needs_poll(ctx);
+    if (serving) serve_host(ctx);
+    std::array<uint8_t, kKeyGroups>& state = ctx.machine.key_state;
+    std::memcpy(state.data(), ctx.machine.keys.held.data(), kKeyGroups);
+    // flush_keys. When the poll above had nothing to do, only the copy ran since: its poll can
+    // find only what came from outside the program's thread meanwhile.
+    wait_gdc_idle(ctx);
+    if (serving || host_event_came(ctx)) serve_host(ctx);
+    if (!ctx.machine.keys.buffer.empty()) clear_key_buffer(ctx);
+    uint64_t low = 0, high = 0;  // only this function writes key_state
+    static_assert(kKeyGroups == 15, "two words of 8 groups, overlapping at group 7");
+    std::memcpy(&low, state.data(), 8);
+    std::memcpy(&high, state.data() + 7, 8);
+    return (low | high) != 0;
+}
 char read_command_key(Context& ctx);             // waits; the command code of the held keys
 // Waits until no key is held: four false readings in a row; after a true one waits 19 ms and
 // tries again, at most 5n times.

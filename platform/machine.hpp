@@ -150,7 +150,12 @@ struct Machine {
     std::atomic<int16_t> handler_touch_sound{0};  // touch_sound as the clock thread sees it
     std::atomic<bool> handler_fault{false};    // the clock thread met a bad touch_sound
     uint64_t presented_retrace = ~0ull;        // the retrace of the frame last presented
-    bool watch_stop_signals = false;           // SIGINT and SIGTERM count as ESC (open_platform)
+    // The count of SIGINTs and SIGTERMs that a poll compares with stop_signals_checked. Until
+    // open_platform points it at the signal handler's count (from then on they count as ESC), it
+    // is no_stop_signals, which stays 0.
+    const std::atomic<int>* stop_signals = &no_stop_signals;
+    const std::atomic<int> no_stop_signals{0};
+    int stop_signals_checked = 0;              // the count when a poll last found no new stop signal
     int interrupts_seen = 0;                   // SIGINTs counted so far
     int terminates_seen = 0;                   // SIGTERMs counted so far
 

@@ -26,15 +26,11 @@ void beeper_on(Machine& m, int freq) {
     log_change(m, freq);
 }
 
-void beeper_off(Machine& m) {
+void silence_beeper(Machine& m) {
     m.beep_sounding = false;
     m.beep_frequency = 0;
     log_change(m, 0);
 }
-
-void beep_on(Context& ctx, int freq) { beeper_on(ctx.machine, freq); }
-
-void beep_off(Context& ctx) { beeper_off(ctx.machine); }
 
 double beeper_output_hz(const Machine& m) {
     if (!m.beep_sounding) return 0;

@@ -2,19 +2,28 @@
 // kept in Machine::beep_log as (retrace, frequency; 0 silent) while record_beeps is on.
 #pragma once
 
-namespace k2 {
+#include <atomic>
 
-struct Context;
-struct Machine;
+#include "shell/context.hpp"
+
+namespace k2 {
 
 inline constexpr int kBeeperClock = 2'457'600;  // Hz, the counter's input clock
 
-void beep_on(Context& ctx, int freq);
-void beep_off(Context& ctx);
-
-// The same for the retrace thread, which holds only the machine.
 void beeper_on(Machine& machine, int freq);
-void beeper_off(Machine& machine);
+// Silences the beeper and logs the change; beeper_off calls it when there is anything to do.
+void silence_beeper(Machine& machine);
+
+// The retrace handler (on the clock thread, which holds only the machine) and every tick of a
+// match turn the beeper off, nearly always while it is off already: then, with no log kept,
+// nothing would change and nothing is written. (Only beeper_on and silence_beeper write the
+// beeper, and each leaves beep_frequency 0 exactly when beep_sounding is false.)
+inline void beeper_off(Machine& machine) {
+    if (machine.record_beeps || machine.beep_sounding.load(std::memory_order_relaxed)) silence_beeper(machine);
+}
+
+inline void beep_on(Context& ctx, int freq) { beeper_on(ctx.machine, freq); }
+inline void beep_off(Context& ctx) { beeper_off(ctx.machine); }
 
 // The frequency the speaker sounds now (the counter's divisor applied), 0 when silent.
 double beeper_output_hz(const Machine& machine);

@@ -1,5 +1,7 @@
 #include "platform/text_layer.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -50,6 +52,24 @@ int user_char_index(uint16_t code, size_t& bank) {
     if ((high != 0x76 && high != 0x77) || low < 0x21 || low > 0x7E) return -1;
     bank = high == 0x77 ? 1 : 0;
     return low - 0x21;
+}
+
+// The game font's bytes through the console, for a write that meets a pending sequence or lead
+// byte.
+[[gnu::noinline]] void write_game_bytes(Context& ctx, std::string_view text) {
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (char c : text) {
+        uint16_t code = game_font_code(ctx, static_cast<uint8_t>(c));
+        if (code == 0) {
+            out += "  ";
+        } else {
+            uint16_t sjis = jis_to_sjis(code);
+            out += static_cast<char>(sjis >> 8);
+            out += static_cast<char>(sjis & 0xFF);
+        }
+    }
+    console_write(ctx, out);
 }
 
 }  // namespace
@@ -113,19 +133,20 @@ void print_game_text(Context& ctx, const char* format, ...) {
     va_start(args, format);
     std::string text = vformat(format, args);
     va_end(args);
-    std::string out;
-    out.reserve(text.size() * 2);
-    for (char c : text) {
-        uint16_t code = game_font_code(ctx, static_cast<uint8_t>(c));
-        if (code == 0) {
-            out += "  ";
-        } else {
-            uint16_t sjis = jis_to_sjis(code);
-            out += static_cast<char>(sjis >> 8);
-            out += static_cast<char>(sjis & 0xFF);
-        }
+    write_game_text(ctx, text);
+}
+
+void write_game_text(Context& ctx, std::string_view text) {
+    if (!console_idle(ctx)) return write_game_bytes(ctx, text);
+    // Each character is one whole double-width character or two spaces (code 0): straight to
+    // the cells in runs, as the console would put their bytes, leaving nothing pending.
+    std::array<uint16_t, 16> run;
+    while (!text.empty()) {
+        const size_t n = std::min(text.size(), run.size());
+        for (size_t i = 0; i < n; ++i) run[i] = game_font_code(ctx, static_cast<uint8_t>(text[i]));
+        console_put_doubles(ctx, std::span(run.data(), n));
+        text.remove_prefix(n);
     }
-    console_write(ctx, out);
 }
 
 void print_centred(Context& ctx, int row, std::string_view text) {

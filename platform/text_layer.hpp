@@ -35,6 +35,8 @@ uint8_t text_attribute(int colour);
 void print_game_text(Context& ctx, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // The game-font code (JIS) that shows character c, or 0 for two spaces.
 uint16_t game_font_code(const Context& ctx, uint8_t c);
+// Shows text as print_game_text shows its formatted output (for text already formatted).
+void write_game_text(Context& ctx, std::string_view text);
 // Writes text with its first column at 40 - length / 2 on row (both from 1).
 void print_centred(Context& ctx, int row, std::string_view text);
 

@@ -188,8 +188,7 @@ void wait_ms(Context& ctx, int ms) {
     poll_host(ctx);
 }
 
-void wait_tick_byte(Context& ctx, int n) {
-    poll_host(ctx);
+void wait_for_tick_byte(Context& ctx, int n) {
     while (ctx.machine.tick_byte.load() < n) {
         if (!ctx.machine.handler_installed) return;  // nothing counts: waiting would never end
         wait_retrace(ctx);

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-namespace k2 {
+#include "platform/backend.hpp"
 
-struct Context;
+namespace k2 {
 
 inline constexpr int64_t kRetraceNs = 17'724'211;  // one retrace period: 1 s / 56.42
 
@@ -23,8 +23,13 @@ void wait_frames(Context& ctx, int n);            // n retraces, emptying the ke
 // a key is held.
 void wait_frames_or_key(Context& ctx, int n);
 void wait_ms(Context& ctx, int ms);
-// Waits until tick_byte >= n (the match's pace), going through the platform.
-void wait_tick_byte(Context& ctx, int n);
+// Waits until tick_byte >= n (the match's pace), going through the platform. Every match tick
+// calls it; in fast mode (n = 0) it only polls.
+void wait_for_tick_byte(Context& ctx, int n);  // the waiting part, after the poll
+inline void wait_tick_byte(Context& ctx, int n) {
+    poll_host(ctx);
+    if (ctx.machine.tick_byte.load() < n) wait_for_tick_byte(ctx, n);
+}
 
 // Switches to the real clock: a thread ticks the retraces from now on.
 void start_real_clock(Context& ctx);

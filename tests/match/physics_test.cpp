@@ -77,6 +77,17 @@ TEST_F(Physics, ApproxDistanceIsEvenAndAtMostSixPercentBelowTheLength) {
     }
 }
 
+// The speed limit is only measured for velocities whose longer component could reach it: the
+// approximate length never exceeds 1.414 times the longer component.
+TEST_F(Physics, ApproxDistanceIsAtMostTheLongerComponentTimesRootTwo) {
+    for (int a = 0; a <= 1500; ++a) {
+        for (int b = 0; b <= a; ++b) {
+            const int d = k2::approx_distance(ctx(), static_cast<int16_t>(a), static_cast<int16_t>(b));
+            ASSERT_LE(d * 1000, a * 1414) << a << ", " << b;
+        }
+    }
+}
+
 TEST_F(Physics, WallsReflectOnlyStrictlyBeyondThem) {
     // Velocity 315 moves the ball exactly 10 units in the tick (the jitter and friction stay
     // within 296..317); the rows end on a wall or one unit past it.
@@ -175,13 +186,7 @@ TEST_F(Physics, BodiesOnOnePointGetDistanceOneAndNoDivisionByZero) {
         body(i).vx = static_cast<int16_t>(10 * i);
     }
     k2::physics_step(ctx());   // the sanitizers would stop a division by zero
-    for (int i = 0; i < k2::kBodies; ++i) {
-        for (int j = 0; j < k2::kBodies; ++j) {
-            if (i != j) {
-                EXPECT_GE(ctx().physics.pair_dist[i][j], 1) << i << j;
-            }
-        }
-    }
+    for (const k2::BodyPair& pair : ctx().physics.pairs) EXPECT_GE(pair.dist, 1);
 }
 
 TEST(CollisionCorrection, TenthsFormEqualsTheFloatingPointHalving) {
@@ -213,17 +218,21 @@ TEST_F(Physics, ForceCoefficientRampsAfterEverySwitch) {
 }
 
 TEST_F(Physics, SpeedIsCappedByBodyAndBrake) {
+    // After the cap the measured speed is at the limit, less what the approximation loses in
+    // scaling both components down (most on a diagonal).
     struct Case {
         int body;
         uint8_t brake;
         int16_t vx, vy;
-        int limit;
+        int limit, at_least;
     };
     const Case cases[] = {
-        {0, 1, 700, 0, 360},     // braking player
-        {1, 1, 500, -500, 360},
-        {0, 0, 2000, 0, 720},    // player not braking
-        {2, 1, 2000, 1000, 720}, // the ball ignores the brakes
+        {0, 1, 700, 0, 360, 350},     // braking player
+        {1, 1, 500, -500, 360, 350},
+        {0, 0, 2000, 0, 720, 710},    // player not braking
+        {2, 1, 2000, 1000, 720, 710}, // the ball ignores the brakes
+        {2, 0, 515, 515, 720, 700},   // diagonals just over the limit: each component well under it
+        {0, 1, 290, 290, 360, 340},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -233,8 +242,8 @@ TEST_F(Physics, SpeedIsCappedByBodyAndBrake) {
         body(c.body).vy = c.vy;
         k2::physics_step(ctx());
         const int speed = k2::approx_distance(ctx(), body(c.body).vx, body(c.body).vy);
-        EXPECT_LE(speed, c.limit) << c.body;
-        EXPECT_GE(speed, c.limit - 10) << c.body;
+        EXPECT_LE(speed, c.limit) << c.body << ": " << c.vx << ", " << c.vy;
+        EXPECT_GE(speed, c.at_least) << c.body << ": " << c.vx << ", " << c.vy;
     }
 }
 
@@ -350,7 +359,7 @@ TEST_F(Physics, StepsAfterBodiesMoveBetweenThemMatchAFreshComputation) {
         body(c.body).y = static_cast<int16_t>(body(c.body).y + c.dy);
         auto fresh = std::make_unique<k2::Context>();
         fresh->physics = ctx().physics;
-        fresh->physics.pair_known = {};
+        for (k2::BodyPair& pair : fresh->physics.pairs) pair.known = false;
         fresh->random = ctx().random;
         for (int i = 0; i < 3; ++i) {
             k2::physics_step(ctx());
@@ -362,9 +371,11 @@ TEST_F(Physics, StepsAfterBodiesMoveBetweenThemMatchAFreshComputation) {
             EXPECT_EQ(body(i).vx, fresh->physics.bodies[i].vx) << c.name << " body " << i;
             EXPECT_EQ(body(i).vy, fresh->physics.bodies[i].vy) << c.name << " body " << i;
         }
-        EXPECT_EQ(ctx().physics.pair_dist, fresh->physics.pair_dist) << c.name;
-        EXPECT_EQ(ctx().physics.pair_dx, fresh->physics.pair_dx) << c.name;
-        EXPECT_EQ(ctx().physics.pair_dy, fresh->physics.pair_dy) << c.name;
+        for (size_t p = 0; p < ctx().physics.pairs.size(); ++p) {
+            EXPECT_EQ(ctx().physics.pairs[p].dist, fresh->physics.pairs[p].dist) << c.name << " pair " << p;
+            EXPECT_EQ(ctx().physics.pairs[p].dx, fresh->physics.pairs[p].dx) << c.name << " pair " << p;
+            EXPECT_EQ(ctx().physics.pairs[p].dy, fresh->physics.pairs[p].dy) << c.name << " pair " << p;
+        }
     }
 }
 

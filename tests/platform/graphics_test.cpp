@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 
 #include "platform/graphics.hpp"
 #include "shell/context.hpp"
@@ -139,6 +140,109 @@ TEST(Pages, SetPagesIgnoresBadNumbersAndCopyPageSwitchesTheDrawPage) {
     k2::graphics_display(*ctx, 1);
     k2::graphics_display(*ctx, 2);
     EXPECT_TRUE(ctx->machine.graphics_shown);
+}
+
+// Every byte of both pages, the unshown tail of each plane included, set to a pattern that differs
+// from byte to byte and plane to plane, so that a pixel drawn in the wrong place shows.
+void fill_pattern(Context& ctx) {
+    for (size_t page = 0; page < 2; ++page)
+        for (size_t p = 0; p < 4; ++p)
+            for (size_t i = 0; i < static_cast<size_t>(k2::kPlaneBytes); ++i)
+                ctx.machine.pages[page][p][i] = static_cast<uint8_t>(i * 37 + (i >> 7) * 11 + p * 101 + page * 53);
+}
+
+// Sets pixel (x, y) of a page copy to colour c, bit by bit (the model drawing is checked against).
+void set_pixel(k2::Page& page, int x, int y, int c) {
+    const size_t offset = static_cast<size_t>(y * k2::kRowBytes + x / 8);
+    const uint8_t bit = static_cast<uint8_t>(0x80 >> (x % 8));
+    for (size_t p = 0; p < 4; ++p) page[p][offset] = (c >> p & 1) ? (page[p][offset] | bit) : (page[p][offset] & ~bit);
+}
+
+TEST(FillRect, NarrowAndWideSpansOnAPatternedPageTouchExactlyTheirPixels) {
+    struct Case { int x1, y1, x2, y2, colour; };
+    const Case cases[] = {
+        {0, 0, 64, 3, 5},        // exactly eight bytes
+        {0, 10, 65, 12, 10},     // nine bytes: the byte-wise path
+        {3, 20, 61, 20, 15},     // inside eight bytes, ragged ends
+        {7, 30, 9, 31, 0},       // across one byte boundary
+        {632, 395, 640, 399, 9}, // the last byte of the last rows: the word reaches the unshown tail
+        {600, 396, 700, 405, 6}, // clipped right and below
+        {-9, -3, 20, 2, 12},     // clipped left and above
+        {100, 50, 100, 60, 3},   // empty width
+        {72, 61, 8, 55, 11},     // reversed corners
+    };
+    for (const Case& c : cases) {
+        auto ctx = fresh();
+        fill_pattern(*ctx);
+        k2::Page expected = ctx->machine.pages[0];
+        for (int y = std::max(std::min(c.y1, c.y2), 0); y <= std::min(std::max(c.y1, c.y2), 399); ++y)
+            for (int x = std::max(std::min(c.x1, c.x2), 0); x < std::min(std::max(c.x1, c.x2), 640); ++x)
+                set_pixel(expected, x, y, c.colour);
+        const k2::Page other = ctx->machine.pages[1];
+        k2::fill_rect(*ctx, c.x1, c.y1, c.x2, c.y2, c.colour);
+        EXPECT_TRUE(ctx->machine.pages[0] == expected) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
+        EXPECT_TRUE(ctx->machine.pages[1] == other);
+    }
+}
+
+// A sprite of scattered dots; the image lies inside the mask.
+k2::Sprite speckled_sprite() {
+    std::mt19937 random(7);
+    k2::Sprite s;
+    for (size_t i = 0; i < 128; ++i) {
+        s.mask[i] = static_cast<uint8_t>(random());
+        for (auto& plane : s.planes) plane[i] = static_cast<uint8_t>(random() & s.mask[i]);
+    }
+    return s;
+}
+
+TEST(DrawSprite, AtEveryShiftAndAtTheEdgesOnlyTheMaskedPixelsInsideThePageChange) {
+    const k2::Sprite sprite = speckled_sprite();
+    struct Case { int x, y; };
+    std::vector<Case> cases;
+    for (int x = 0; x < 18; ++x) cases.push_back({x, 100});        // every shift
+    for (int x = 600; x <= 641; ++x) cases.push_back({x, 390});    // right and bottom edges
+    cases.insert(cases.end(), {{300, 0}, {300, 368}, {300, 399}, {300, 400}, {-1, 50}, {50, -1}, {800, 50}});
+    for (const Case& c : cases) {
+        auto ctx = fresh();
+        fill_pattern(*ctx);
+        k2::Page expected = ctx->machine.pages[0];
+        if (c.x >= 0 && c.y >= 0) {
+            for (int r = 0; r < 32 && c.y + r < 400; ++r)
+                for (int col = 0; col < 32 && c.x + col < 640; ++col) {
+                    const size_t byte = static_cast<size_t>(r * 4 + col / 8);
+                    const int bit = 7 - col % 8;
+                    if (!(sprite.mask[byte] >> bit & 1)) continue;
+                    int colour = 0;
+                    for (int p = 0; p < 4; ++p) colour |= (sprite.planes[static_cast<size_t>(p)][byte] >> bit & 1) << p;
+                    set_pixel(expected, c.x + col, c.y + r, colour);
+                }
+        }
+        k2::draw_sprite(*ctx, c.x, c.y, sprite);
+        EXPECT_TRUE(ctx->machine.pages[0] == expected) << c.x << "," << c.y;
+    }
+}
+
+TEST(Pages, CopiesAndRestoresMakeTheWholePlanesEqualWhereverTheyDiffered) {
+    // Single bytes changed at block edges and in the unshown tail must all be carried over.
+    const size_t changed[] = {0, 4095, 4096, 20000, 31999, 32000, 32767};
+    auto ctx = fresh();
+    fill_pattern(*ctx);
+    k2::copy_page(*ctx, 0);
+    ASSERT_TRUE(ctx->machine.pages[1] == ctx->machine.pages[0]);
+    for (size_t i = 0; i < std::size(changed); ++i) ctx->machine.pages[0][i % 4][changed[i]] ^= 0x5A;
+    k2::copy_page(*ctx, 0);
+    EXPECT_TRUE(ctx->machine.pages[1] == ctx->machine.pages[0]);
+
+    k2::vram_copy(*ctx, 0);
+    const k2::Page stored = ctx->machine.pages[0];
+    for (size_t i = 0; i < std::size(changed); ++i) ctx->machine.pages[0][3 - i % 4][changed[i]] ^= 0xA5;
+    k2::restore_vram(*ctx, 0);
+    for (size_t p = 0; p < 4; ++p) {
+        // The shown part comes back; the unshown tail is not part of the store and stays.
+        EXPECT_TRUE(std::equal(stored[p].begin(), stored[p].begin() + k2::kShownBytes, ctx->machine.pages[0][p].begin())) << p;
+    }
+    EXPECT_EQ(ctx->machine.pages[0][2][32000], static_cast<uint8_t>(stored[2][32000] ^ 0xA5));  // changed in plane 2
 }
 
 }  // namespace

@@ -80,6 +80,31 @@ TEST(KeyGroups, LocksAndTheGroupRead) {
     EXPECT_TRUE(ctx->machine.keys.buffer.empty());
 }
 
+TEST(KeyGroups, TheReadCoversGroupsZeroToFourteenOnly) {
+    struct Case { int scan; int group; bool any; };
+    const Case cases[] = {
+        {0x00, 0, true},    // ESC: the first group
+        {0x3A, 7, true},    // cursor up: the group in the middle
+        {0x40, 8, true},    // keypad -: the group after it
+        {0x74, 14, true},   // CTRL: the last group read
+        {0x7F, 15, false},  // a scan code of group 15, which the read leaves out
+        {-1, 0, false},     // nothing held
+    };
+    for (const Case& c : cases) {
+        auto ctx = std::make_unique<Context>();
+        ctx->machine.key_state.fill(0xFF);
+        if (c.scan >= 0) k2::press_key(*ctx, static_cast<uint8_t>(c.scan));
+        k2::press_key(*ctx, 0x1D);  // A, let go again: only its press stays in the buffer
+        k2::release_key(*ctx, 0x1D);
+        EXPECT_EQ(k2::read_key_groups(*ctx), c.any) << c.scan;
+        for (int g = 0; g < k2::kKeyGroups; ++g) {
+            const int expected = c.scan >= 0 && g == c.group ? 1 << (c.scan % 8) : 0;
+            EXPECT_EQ(ctx->machine.key_state[static_cast<size_t>(g)], expected) << c.scan << " group " << g;
+        }
+        EXPECT_TRUE(ctx->machine.keys.buffer.empty()) << c.scan;
+    }
+}
+
 TEST(KeyScript, TypeTapAndBadLines) {
     auto ctx = std::make_unique<Context>();
     ctx->machine.script = k2::parse_key_script("# a comment\n\nwait 3\ntype Hi!\n", "test");

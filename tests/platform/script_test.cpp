@@ -162,6 +162,35 @@ TEST(Signals, AnInterruptWhileAChildProgramRanIsTheChilds) {
     k2::close_platform(*ctx);
 }
 
+// Headless without a key script a poll has nothing else to do: a stop signal must still count,
+// each time one comes, unless it came while a child program had the terminal.
+TEST(Signals, APollWithNothingElseToDoSeesEachStopSignal) {
+    struct Case { int signal; bool child_ran; bool escape; };
+    const Case cases[] = {
+        {SIGTERM, false, true},
+        {SIGINT, false, true},
+        {SIGINT, true, false},   // the child's
+        {SIGTERM, true, true},   // a SIGTERM is never the child's
+    };
+    for (const Case& c : cases) {
+        auto ctx = std::make_unique<k2::Context>();
+        k2::open_platform(*ctx);
+        k2::install_retrace_handler(*ctx);
+        k2::poll_host(*ctx);
+        ASSERT_FALSE(k2::host_needs_poll(*ctx));  // this test is about the poll's quick path
+        if (c.child_ran) k2::remove_retrace_handler(*ctx);
+        std::raise(c.signal);
+        if (c.child_ran) k2::install_retrace_handler(*ctx);
+        k2::poll_host(*ctx);
+        k2::poll_host(*ctx);
+        EXPECT_EQ(ctx->machine.keys.escape_forced, c.escape) << c.signal << c.child_ran;
+        std::raise(SIGINT);  // a later one counts in every case
+        k2::poll_host(*ctx);
+        EXPECT_TRUE(ctx->machine.keys.escape_forced) << c.signal << c.child_ran;
+        k2::close_platform(*ctx);
+    }
+}
+
 TEST(RealClock, TicksOnItsOwnThreadAndRaisesItsFaultOnTheProgramsThread) {
     auto ctx = std::make_unique<k2::Context>();
     k2::start_real_clock(*ctx);

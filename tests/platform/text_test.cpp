@@ -122,6 +122,46 @@ TEST(GameText, EachCharacterTakesTwoColumns) {
     EXPECT_EQ(dump_line(*ctx, 0), "  3 . 1 4");
 }
 
+// The game font's text written straight to the cells must leave the text layer and the console
+// exactly as the console would after reading the same characters as bytes: wrapping at the line's
+// end, scrolling at the bottom, and a lead byte or escape sequence left pending before it.
+TEST(GameText, StraightToTheCellsAsTheConsoleWouldShowItsBytes) {
+    struct Case { int column, row; const char* before; std::string text; };
+    const std::string long_run(21, '7');  // more than one run of the writer's buffer
+    const Case cases[] = {
+        {37, 3, "", "123"},                 // the clock
+        {75, 5, "", "12345"},               // wraps inside a run of glyphs
+        {77, 5, "", "1 2"},                 // wraps at a glyph-less character
+        {70, 24, "", "ABCDEFGH"},           // wraps on the last row: the screen scrolls
+        {0, 2, "", long_run + " " + long_run},
+        {10, 2, "\x88", "456"},             // a lead byte pending
+        {10, 2, "\x1b[3", "456"},           // an escape sequence pending
+        {10, 2, "\x1b[33m", "789"},         // a colour set before
+    };
+    for (const Case& c : cases) {
+        auto direct = fresh();
+        auto bytes = fresh();
+        for (Context* ctx : {direct.get(), bytes.get()}) {
+            k2::set_cursor_position(*ctx, c.column + 1, c.row + 1);
+            k2::console_write(*ctx, c.before);
+        }
+        k2::write_game_text(*direct, c.text);
+        std::string sjis;
+        for (char ch : c.text) {
+            const uint16_t code = k2::game_font_code(*bytes, static_cast<uint8_t>(ch));
+            const uint16_t pair = code == 0 ? uint16_t{0x2020} : k2::jis_to_sjis(code);
+            sjis += static_cast<char>(pair >> 8);
+            sjis += static_cast<char>(pair & 0xFF);
+        }
+        k2::console_write(*bytes, sjis);
+        const std::string label = std::to_string(c.column) + "," + std::to_string(c.row) + " " + c.text;
+        EXPECT_TRUE(direct->machine.text == bytes->machine.text) << label;
+        EXPECT_EQ(direct->machine.console.column, bytes->machine.console.column) << label;
+        EXPECT_EQ(direct->machine.console.row, bytes->machine.console.row) << label;
+        EXPECT_EQ(direct->machine.console.pending, bytes->machine.console.pending) << label;
+    }
+}
+
 TEST(TextLayer, PrintCentredAndScrollClear) {
     auto ctx = fresh();
     ctx->machine.console.function_key_row_shown = false;

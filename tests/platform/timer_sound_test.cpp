@@ -13,8 +13,9 @@ namespace {
 using k2::Context;
 
 // Frequencies the beeper was set to, retrace by retrace, after one collision of strength t.
-std::vector<int> touch_sequence(int sound, int16_t t, int retraces) {
+std::vector<int> touch_sequence(int sound, int16_t t, int retraces, bool record) {
     auto ctx = std::make_unique<Context>();
+    ctx->machine.record_beeps = record;
     ctx->settings.touch_sound = static_cast<int16_t>(sound);
     ctx->machine.touch_strength = t;
     std::vector<int> heard;
@@ -38,7 +39,10 @@ TEST(TouchSound, FrequencySequences) {
         {4, 60, {0}},
         {0, 500, {0, 0}},
     };
-    for (const Case& c : cases) EXPECT_EQ(touch_sequence(c.sound, c.t, static_cast<int>(c.heard.size())), c.heard) << c.sound << "/" << c.t;
+    for (const Case& c : cases)
+        for (bool record : {true, false})
+            EXPECT_EQ(touch_sequence(c.sound, c.t, static_cast<int>(c.heard.size()), record), c.heard)
+                << c.sound << "/" << c.t << (record ? " logged" : "");
 }
 
 TEST(TouchSound, StateAndTheRecordOfTheBeeper) {
@@ -75,6 +79,30 @@ TEST(Beeper, DivisorRoundsAndOverflowsToZero) {
     EXPECT_EQ(ctx->machine.beep_divisor, 0);
     k2::beep_off(*ctx);
     EXPECT_EQ(k2::beeper_output_hz(ctx->machine), 0);
+}
+
+// beep_on(f) or, for 0, beep_off, one after another: the log kept and the state at the end.
+TEST(Beeper, OffSilencesAndTheLogKeepsOnlyChanges) {
+    struct Case { bool record; std::vector<int> calls; std::vector<int> logged; int final_frequency; };
+    const Case cases[] = {
+        {false, {1000, 0}, {}, 0},               // off while sounding, no log kept: silent
+        {false, {1000, 0, 0}, {}, 0},
+        {false, {0}, {}, 0},
+        {false, {440}, {}, 440},
+        {true, {0, 1000, 0, 0}, {1000, 0}, 0},   // an off first and an off repeated: not logged
+        {true, {1000, 1000, 2000, 0}, {1000, 2000, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        auto ctx = std::make_unique<Context>();
+        ctx->machine.record_beeps = c.record;
+        for (int f : c.calls) f > 0 ? k2::beep_on(*ctx, f) : k2::beep_off(*ctx);
+        std::vector<int> logged;
+        for (const k2::BeepEvent& e : ctx->machine.beep_log) logged.push_back(e.frequency);
+        EXPECT_EQ(logged, c.logged) << c.calls.size();
+        EXPECT_EQ(ctx->machine.beep_frequency, c.final_frequency) << c.calls.size();
+        EXPECT_EQ(ctx->machine.beep_sounding, c.final_frequency != 0) << c.calls.size();
+        EXPECT_EQ(k2::beeper_output_hz(ctx->machine) != 0, c.final_frequency != 0) << c.calls.size();
+    }
 }
 
 TEST(Waits, CountRetracesOnlyWithTheHandlerInstalled) {

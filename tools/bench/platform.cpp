@@ -1,14 +1,17 @@
 // The machine model's costs: composing one 640 x 400 frame (target: under 1 ms), drawing a
-// sprite, and a scripted minute of virtual time (target: well under a second of wall time).
+// sprite, a scripted minute of virtual time (target: well under a second of wall time), and the
+// platform calls of one headless fast-mode match tick (target: a few nanoseconds).
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
+#include "platform/backend.hpp"
 #include "platform/console.hpp"
 #include "platform/frame.hpp"
 #include "platform/graphics.hpp"
 #include "platform/key_script.hpp"
 #include "platform/keyboard.hpp"
+#include "platform/sound.hpp"
 #include "platform/text_layer.hpp"
 #include "platform/timer.hpp"
 #include "shell/context.hpp"
@@ -78,5 +81,22 @@ void ScriptedMinute(benchmark::State& state) {
     }
 }
 BENCHMARK(ScriptedMinute)->Unit(benchmark::kMillisecond);
+
+// What a match tick asks of the platform in fast mode, headless and without a key script, with
+// the stop signals watched: the beeper off, the keys read, the pace polled, the buffer flushed.
+void MatchTickPlatformCalls(benchmark::State& state) {
+    auto ctx = std::make_unique<k2::Context>();
+    k2::open_platform(*ctx);
+    k2::install_retrace_handler(*ctx);
+    for (auto _ : state) {
+        k2::beep_off(*ctx);
+        benchmark::DoNotOptimize(k2::read_key_groups(*ctx));
+        k2::wait_tick_byte(*ctx, 0);
+        k2::flush_keys(*ctx);
+        benchmark::ClobberMemory();
+    }
+    k2::close_platform(*ctx);
+}
+BENCHMARK(MatchTickPlatformCalls);
 
 }  // namespace
