@@ -33,22 +33,26 @@ struct ForceState {
     int16_t last_repulsion = 0;
 };
 
+// Difference and approximate distance of one pair of bodies i < j: dx = x_i - x_j, dy = y_i - y_j
+// (the pair seen from j is the negation), dist at least 1. A pure function of the two positions,
+// kept with the positions it was computed from: a pair whose bodies have not moved keeps it.
+struct BodyPair {
+    int16_t dx = 0, dy = 0, dist = 0;
+    bool known = false;        // false until a first computation
+    uint64_t positions = 0;    // x, y of both bodies, packed
+};
+
 // The physics of the running match.
 struct PhysicsState {
     std::array<BodyState, kBodies> bodies{};
     std::array<PlayerControls, 2> controls{};
     std::array<ForceState, 2> force{};
-    std::array<std::array<int16_t, kBodies>, kBodies> pair_dx{}, pair_dy{}, pair_dist{};
+    std::array<BodyPair, 3> pairs{};   // (0, 1), (0, 2), (1, 2), from the latest step
     std::array<int16_t, kBodies> touch_vx{}, touch_vy{};  // velocity at the last contact tick
     std::array<int16_t, 11> dist_base{}, dist_slope{};     // built once at start-up
     // base[e / 100] + (e % 100) * slope[e / 100] / 50 for the ratio e = 0..1000 of the shorter
     // to the longer component in thousandths: the two tables above read in one step.
     std::array<int16_t, 1001> dist_by_ratio{};
-    // The positions (x, y of both bodies, packed) that each pair's entries above were last
-    // computed from, pairs in the order (0, 1), (0, 2), (1, 2): a pair whose bodies have not
-    // moved keeps its entries. pair_known is false until a first computation.
-    std::array<uint64_t, 3> pair_positions{};
-    std::array<bool, 3> pair_known{};
 };
 
 // Outcome codes of MatchState::round_result.

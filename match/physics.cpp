@@ -41,7 +41,7 @@ static_assert(std::size(kThrust) == 9, "one row per direction code 0..8");
     return static_cast<int>(static_cast<unsigned>(next_random(ctx.random)) * static_cast<unsigned>(range) >> 15);
 }
 
-// The pairs, in the order of PhysicsState::pair_positions.
+// The pairs, in the order of PhysicsState::pairs.
 constexpr int kPairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
 
 // The bodies during one step: a local copy, stored back once at the end of the step, so that the
@@ -75,28 +75,19 @@ struct Pair {
     return uint64_t{packed_position(m, i)} | uint64_t{packed_position(m, j)} << 32;
 }
 
-// Difference and distance of pair `pair`, bodies i and j: a pure function of the two positions,
-// so it is recomputed only when one of the bodies has moved since the last time. The pair tables
-// of ph always hold the latest computation.
+// Difference and distance of pair `pair`, bodies i and j, recomputed only when one of the bodies
+// has moved since the last time.
 template <int pair>
 [[gnu::always_inline]] inline Pair pair_of(PhysicsState& ph, const Motion& m) {
     constexpr int i = kPairs[pair][0], j = kPairs[pair][1];
+    BodyPair& known = ph.pairs[pair];
     const uint64_t positions = packed_positions(m, i, j);
-    if (ph.pair_known[pair] && ph.pair_positions[pair] == positions) {
-        return {ph.pair_dx[i][j], ph.pair_dy[i][j], ph.pair_dist[i][j]};
-    }
+    if (known.known && known.positions == positions) return {known.dx, known.dy, known.dist};
     const int16_t dx = wrap16(m[i].x - m[j].x);
     const int16_t dy = wrap16(m[i].y - m[j].y);
     int d = distance_of(ph.dist_by_ratio.data(), dx, dy);
     if (d < 1) d = 1;
-    ph.pair_dx[i][j] = dx;
-    ph.pair_dx[j][i] = wrap16(-dx);
-    ph.pair_dy[i][j] = dy;
-    ph.pair_dy[j][i] = wrap16(-dy);
-    ph.pair_dist[i][j] = static_cast<int16_t>(d);
-    ph.pair_dist[j][i] = static_cast<int16_t>(d);
-    ph.pair_positions[pair] = positions;
-    ph.pair_known[pair] = true;
+    known = {dx, dy, static_cast<int16_t>(d), true, positions};
     return {dx, dy, d};
 }
 
@@ -234,7 +225,7 @@ void build_distance_tables(Context& ctx) {
         const int r = e % 100;
         ph.dist_by_ratio[static_cast<size_t>(e)] = static_cast<int16_t>(ph.dist_base[k] + r * ph.dist_slope[k] / 50);
     }
-    ph.pair_known = {};   // distances from other tables are stale
+    for (BodyPair& pair : ph.pairs) pair.known = false;   // distances from other tables are stale
 }
 
 int16_t approx_distance(const Context& ctx, int16_t a, int16_t b) {

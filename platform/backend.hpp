@@ -36,14 +36,21 @@ void close_platform(Context& ctx);
 // work itself is serve_host.
 void serve_host(Context& ctx);
 
-// False only when serving the host would change nothing: no window, no key script, no fault
-// of the retrace thread, touch_sound as the clock thread has it, and no stop signal since the
-// last look.
+// Whether something came from outside the program's thread since the last poll: a fault of the
+// retrace thread, or a stop signal.
+inline bool host_event_came(const Context& ctx) {
+    const Machine& m = ctx.machine;
+    return m.handler_fault.load(std::memory_order_relaxed) ||
+           m.stop_signals->load(std::memory_order_relaxed) != m.stop_signals_checked;
+}
+
+// False only when serving the host would change nothing: no window, no key script, touch_sound
+// as the clock thread has it, and nothing came from outside.
 inline bool host_needs_poll(const Context& ctx) {
     const Machine& m = ctx.machine;
-    return m.backend || m.script || m.handler_fault.load(std::memory_order_relaxed) ||
-           m.handler_touch_sound.load(std::memory_order_relaxed) != ctx.settings.touch_sound ||
-           m.stop_signals->load(std::memory_order_relaxed) != m.stop_signals_checked;
+    const bool attached = (m.backend != nullptr) | (m.script != nullptr);  // one test for both
+    return attached || m.handler_touch_sound.load(std::memory_order_relaxed) != ctx.settings.touch_sound ||
+           host_event_came(ctx);
 }
 
 inline void poll_host(Context& ctx) {

@@ -35,11 +35,16 @@ bool key_held(Context& ctx, int group, int bit);
 // key_state = groups 0-14 now; flush_keys. Whether a key of them is held. Every match tick
 // reads the keys once.
 inline bool read_key_groups(Context& ctx) {
-    poll_host(ctx);
+    const bool serving = host_needs_poll(ctx);
+    if (serving) serve_host(ctx);
     std::array<uint8_t, kKeyGroups>& state = ctx.machine.key_state;
     std::memcpy(state.data(), ctx.machine.keys.held.data(), kKeyGroups);
-    flush_keys(ctx);  // only this function writes key_state
-    uint64_t low = 0, high = 0;
+    // flush_keys. When the poll above had nothing to do, only the copy ran since: its poll can
+    // find only what came from outside the program's thread meanwhile.
+    wait_gdc_idle(ctx);
+    if (serving || host_event_came(ctx)) serve_host(ctx);
+    if (!ctx.machine.keys.buffer.empty()) clear_key_buffer(ctx);
+    uint64_t low = 0, high = 0;  // only this function writes key_state
     static_assert(kKeyGroups == 15, "two words of 8 groups, overlapping at group 7");
     std::memcpy(&low, state.data(), 8);
     std::memcpy(&high, state.data() + 7, 8);

@@ -186,13 +186,7 @@ TEST_F(Physics, BodiesOnOnePointGetDistanceOneAndNoDivisionByZero) {
         body(i).vx = static_cast<int16_t>(10 * i);
     }
     k2::physics_step(ctx());   // the sanitizers would stop a division by zero
-    for (int i = 0; i < k2::kBodies; ++i) {
-        for (int j = 0; j < k2::kBodies; ++j) {
-            if (i != j) {
-                EXPECT_GE(ctx().physics.pair_dist[i][j], 1) << i << j;
-            }
-        }
-    }
+    for (const k2::BodyPair& pair : ctx().physics.pairs) EXPECT_GE(pair.dist, 1);
 }
 
 TEST(CollisionCorrection, TenthsFormEqualsTheFloatingPointHalving) {
@@ -365,7 +359,7 @@ TEST_F(Physics, StepsAfterBodiesMoveBetweenThemMatchAFreshComputation) {
         body(c.body).y = static_cast<int16_t>(body(c.body).y + c.dy);
         auto fresh = std::make_unique<k2::Context>();
         fresh->physics = ctx().physics;
-        fresh->physics.pair_known = {};
+        for (k2::BodyPair& pair : fresh->physics.pairs) pair.known = false;
         fresh->random = ctx().random;
         for (int i = 0; i < 3; ++i) {
             k2::physics_step(ctx());
@@ -377,9 +371,11 @@ TEST_F(Physics, StepsAfterBodiesMoveBetweenThemMatchAFreshComputation) {
             EXPECT_EQ(body(i).vx, fresh->physics.bodies[i].vx) << c.name << " body " << i;
             EXPECT_EQ(body(i).vy, fresh->physics.bodies[i].vy) << c.name << " body " << i;
         }
-        EXPECT_EQ(ctx().physics.pair_dist, fresh->physics.pair_dist) << c.name;
-        EXPECT_EQ(ctx().physics.pair_dx, fresh->physics.pair_dx) << c.name;
-        EXPECT_EQ(ctx().physics.pair_dy, fresh->physics.pair_dy) << c.name;
+        for (size_t p = 0; p < ctx().physics.pairs.size(); ++p) {
+            EXPECT_EQ(ctx().physics.pairs[p].dist, fresh->physics.pairs[p].dist) << c.name << " pair " << p;
+            EXPECT_EQ(ctx().physics.pairs[p].dx, fresh->physics.pairs[p].dx) << c.name << " pair " << p;
+            EXPECT_EQ(ctx().physics.pairs[p].dy, fresh->physics.pairs[p].dy) << c.name << " pair " << p;
+        }
     }
 }
 
