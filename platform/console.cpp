@@ -228,8 +228,6 @@ uint16_t sjis_to_jis(uint16_t sjis) {
     return static_cast<uint16_t>(j1 << 8 | j2);
 }
 
-bool console_idle(const Context& ctx) { return ctx.machine.console.pending.empty(); }
-
 void console_put_doubles(Context& ctx, std::span<const uint16_t> jis) {
     ConsoleState& con = ctx.machine.console;
     const int width = 2 * static_cast<int>(jis.size());

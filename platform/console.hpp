@@ -19,11 +19,10 @@ struct TextCell;
 void console_write(Context& ctx, std::string_view bytes);
 
 // What console_write does for a run of double-width characters when no escape sequence or
-// lead byte is pending (console_idle): each character of the valid JIS code `jis` at the cursor
+// lead byte is pending (console.pending empty): each character of the valid JIS code `jis` at the cursor
 // in the current attribute, the cursor moving on past it, the line breaking where a character
 // no longer fits. A code 0 stands for two single spaces. For writers that would otherwise build
 // the characters' bytes.
-bool console_idle(const Context& ctx);
 void console_put_doubles(Context& ctx, std::span<const uint16_t> jis);
 
 // The lines the console uses: 25, or 24 while the function-key row is shown.

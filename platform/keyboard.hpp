@@ -37,19 +37,21 @@ bool key_held(Context& ctx, int group, int bit);
 inline bool read_key_groups(Context& ctx) {
     const bool serving = host_needs_poll(ctx);
     if (serving) serve_host(ctx);
-    std::array<uint8_t, kKeyGroups>& state = ctx.machine.key_state;
-    std::memcpy(state.data(), ctx.machine.keys.held.data(), kKeyGroups);
+    // Groups 0-7 and 7-14: two words of 8 that overlap at group 7.
+    static_assert(kKeyGroups == 15, "groups 0-14 make two overlapping words");
+    uint64_t low = 0, high = 0;
+    std::memcpy(&low, ctx.machine.keys.held.data(), 8);
+    std::memcpy(&high, ctx.machine.keys.held.data() + 7, 8);
+    std::memcpy(ctx.machine.key_state.data(), &low, 8);
+    std::memcpy(ctx.machine.key_state.data() + 7, &high, 8);
     // flush_keys. When the poll above had nothing to do, only the copy ran since: its poll can
     // find only what came from outside the program's thread meanwhile.
     wait_gdc_idle(ctx);
     if (serving || host_event_came(ctx)) serve_host(ctx);
     if (!ctx.machine.keys.buffer.empty()) clear_key_buffer(ctx);
-    uint64_t low = 0, high = 0;  // only this function writes key_state
-    static_assert(kKeyGroups == 15, "two words of 8 groups, overlapping at group 7");
-    std::memcpy(&low, state.data(), 8);
-    std::memcpy(&high, state.data() + 7, 8);
     return (low | high) != 0;
 }
+
 char read_command_key(Context& ctx);             // waits; the command code of the held keys
 // Waits until no key is held: four false readings in a row; after a true one waits 19 ms and
 // tries again, at most 5n times.

@@ -137,7 +137,7 @@ void print_game_text(Context& ctx, const char* format, ...) {
 }
 
 void write_game_text(Context& ctx, std::string_view text) {
-    if (!console_idle(ctx)) return write_game_bytes(ctx, text);
+    if (!ctx.machine.console.pending.empty()) return write_game_bytes(ctx, text);
     // Each character is one whole double-width character or two spaces (code 0): straight to
     // the cells in runs, as the console would put their bytes, leaving nothing pending.
     std::array<uint16_t, 16> run;
