@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -66,10 +68,13 @@ struct Pair {
     return static_cast<int>(static_cast<unsigned>(by_ratio[e]) * l / 1000u * 2u);
 }
 
-// The position of a body in one word, and of two bodies in one double word, for the test of a
-// moved pair.
+// The position of a body as one word: the bytes of x and y, which lie side by side. The word only
+// serves to tell whether a position has changed, so its byte order does not matter.
+static_assert(offsetof(BodyState, y) == offsetof(BodyState, x) + sizeof(int16_t), "x and y side by side");
 [[gnu::always_inline]] inline uint32_t packed_position(const Motion& m, int i) {
-    return uint32_t{static_cast<uint16_t>(m[i].x)} | uint32_t{static_cast<uint16_t>(m[i].y)} << 16;
+    uint32_t word;
+    std::memcpy(&word, &m[i].x, sizeof word);
+    return word;
 }
 [[gnu::always_inline]] inline uint64_t packed_positions(const Motion& m, int i, int j) {
     return uint64_t{packed_position(m, i)} | uint64_t{packed_position(m, j)} << 32;
