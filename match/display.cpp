@@ -288,7 +288,7 @@ namespace {
 void draw_step(Context& ctx) {
     const bool sample = scan_held(ctx.machine.key_state, kKeyCaps) && ctx.match.tick % 7 == 0;
     if (ctx.settings.fast_mode != 0 && !sample) {
-        record_positions(ctx);
+        record_tick_positions(ctx);
         return;
     }
     draw_tick(ctx);

@@ -36,6 +36,7 @@ void allocate_history(Context& ctx) {
         allocate(h.py[i], kHistorySlots, "(hist_p*)");
         allocate(h.px[i], kHistorySlots, "(hist_p*)");
     }
+    h.last_tick = -1;
     if (ctx.settings.show_memory) write_free_memory("\n");
 }
 
@@ -53,6 +54,7 @@ void record_positions(Context& ctx) {
     HistoryState& h = ctx.history;
     const int tick = ctx.match.tick;
     if (!h.allocated() || tick < 0 || tick + 2 >= kHistorySlots) return;
+    h.last_tick = tick;
     for (int i = 0; i < kBodies; ++i) {
         const int16_t column = screen_column(ctx.physics.bodies[i].x);
         const int16_t row = screen_row(ctx.physics.bodies[i].y);
@@ -65,6 +67,25 @@ void record_positions(Context& ctx) {
     }
 }
 
+void record_tick_positions(Context& ctx) {
+    HistoryState& h = ctx.history;
+    const int tick = ctx.match.tick;
+    if (!h.allocated() || tick < 0 || tick + 2 >= kHistorySlots) return;
+    h.last_tick = tick;
+    for (int i = 0; i < kBodies; ++i) write_slot(h, i, tick, ctx.physics.bodies[i]);
+}
+
+void finish_recording(Context& ctx) {
+    HistoryState& h = ctx.history;
+    const int last = h.last_tick;
+    if (!h.allocated() || last < 0) return;  // record_* checked that last + 2 is inside
+    for (int i = 0; i < kBodies; ++i) {
+        h.px[i][last + 1] = h.px[i][last + 2] = h.px[i][last];
+        h.py[i][last + 1] = h.py[i][last + 2] = h.py[i][last];
+    }
+    h.last_tick = -1;
+}
+
 void prefill_history(Context& ctx) {
     HistoryState& h = ctx.history;
     if (!h.allocated()) return;
@@ -72,6 +93,7 @@ void prefill_history(Context& ctx) {
         for (int slot = 0; slot < kPrefillSlots; ++slot) write_slot(h, i, slot, ctx.physics.bodies[i]);
     }
     for (int slot = 0; slot < kPrefillTimerSlots; ++slot) h.timer[slot] = 100;
+    h.last_tick = -1;
 }
 
 void record_clock(Context& ctx, int16_t reading) {

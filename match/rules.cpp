@@ -236,6 +236,7 @@ void run_round(Context& ctx) {
             break;
         }
     }
+    finish_recording(ctx);
     beep_off(ctx);
     show_drawn_page(ctx);
     show_round_end(ctx);

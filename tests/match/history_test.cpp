@@ -67,6 +67,46 @@ TEST_F(History, RecordingStaysInsideTheBuffers) {
     SUCCEED();
 }
 
+// Fast-mode ticks write only their own slot; at the round's end the recording must be the one
+// three-slot recording of every tick would leave, whichever ticks were drawn (and so recorded in
+// full) and wherever the round ended.
+TEST(FastRecording, FinishedAsIfEveryTickWroteThreeSlots) {
+    struct Case { const char* what; int first, last; int drawn_every; };  // drawn_every 0: none drawn
+    const Case cases[] = {
+        {"all fast", 90, 400, 0},
+        {"one fast tick", 90, 90, 0},
+        {"every 7th drawn", 90, 300, 7},
+        {"the last drawn", 90, 91, 2},  // tick 90 drawn, 91 fast
+        {"up to the last round tick", k2::kLastRoundTick - 20, k2::kLastRoundTick, 5},
+        {"nothing recorded", 90, 89, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto full = std::make_unique<k2::Context>();
+        auto fast = std::make_unique<k2::Context>();
+        for (k2::Context* ctx : {full.get(), fast.get()}) {
+            k2::allocate_history(*ctx);
+            k2::prefill_history(*ctx);
+        }
+        for (int tick = c.first; tick <= c.last; ++tick) {
+            for (k2::Context* ctx : {full.get(), fast.get()}) {
+                ctx->match.tick = static_cast<int16_t>(tick);
+                for (int b = 0; b < k2::kBodies; ++b) {
+                    ctx->physics.bodies[b].x = static_cast<int16_t>(tick * (b + 3) % 2400 - 1200);
+                    ctx->physics.bodies[b].y = static_cast<int16_t>(tick * (b + 5) % 1200 - 600);
+                }
+            }
+            k2::record_positions(*full);
+            const bool drawn = c.drawn_every != 0 && (tick - c.first) % c.drawn_every == 0;
+            if (drawn) k2::record_positions(*fast);
+            else k2::record_tick_positions(*fast);
+        }
+        k2::finish_recording(*fast);
+        EXPECT_TRUE(fast->history.px == full->history.px);
+        EXPECT_TRUE(fast->history.py == full->history.py);
+    }
+}
+
 TEST_F(History, PrefillCoversSlotsZeroTo101AndClockSlotsZeroTo16) {
     hist().px[1][102] = -7;
     hist().timer[17] = -7;
