@@ -11,6 +11,7 @@
 #include "platform/graphics.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/snapshot.hpp"
+#include "tests/support/temp_path.hpp"
 
 namespace k2 {
 namespace {
@@ -260,7 +261,7 @@ TEST(InGameKeys, ReplayCaseFastModeAndCampaign) {
 }
 
 TEST(InGameKeys, F5PausesUntilAKeyIsPressed) {
-    const std::string dump = ::testing::TempDir() + "pause.txt";
+    const std::string dump = k2test::temp_path("pause.txt");
     auto ctx = fresh_match();
     ctx->players[0].is_human = true;
     test::run_script(*ctx, "wait 20\ndump " + dump + "\nwait 20\ntap SPACE\n");
@@ -374,17 +375,17 @@ std::vector<std::pair<int, int>> block_runs(const std::string& line) {
 }
 
 TEST(CountDown, ThreeTwoOneDiscsInBlockGraphicsOverOneHundredAndEightyFrames) {
-    const std::string dir = ::testing::TempDir();
+    const std::string dump3 = k2test::temp_path("cd3.txt"), dump2 = k2test::temp_path("cd2.txt"),
+                      dump1 = k2test::temp_path("cd1.txt");
     auto ctx = fresh_match();
-    test::run_script(*ctx, "wait 10\ndump " + dir + "cd3.txt\nwait 60\ndump " + dir + "cd2.txt\nwait 60\ndump " + dir +
-                               "cd1.txt\n");
+    test::run_script(*ctx, "wait 10\ndump " + dump3 + "\nwait 60\ndump " + dump2 + "\nwait 60\ndump " + dump1 + "\n");
     EXPECT_TRUE(count_down(*ctx));
     EXPECT_EQ(ctx->machine.retraces, 180u);
     // One disc: dots 71..88 across its middle, 26..45 down: cells 35..44 on rows 7..12.
     const std::vector<std::pair<int, int>> one{{35, 44}};
     const std::vector<std::pair<int, int>> two{{25, 34}, {45, 54}};
     const std::vector<std::pair<int, int>> three{{15, 24}, {35, 44}, {55, 64}};
-    const auto cd3 = read_lines(dir + "cd3.txt"), cd2 = read_lines(dir + "cd2.txt"), cd1 = read_lines(dir + "cd1.txt");
+    const auto cd3 = read_lines(dump3), cd2 = read_lines(dump2), cd1 = read_lines(dump1);
     ASSERT_EQ(cd1.size(), 25u);
     EXPECT_EQ(block_runs(cd3[9]), three);
     EXPECT_EQ(block_runs(cd2[9]), two);
@@ -418,7 +419,7 @@ TEST(Messages, RoundAnnouncementIsCentredOnRowSixteenThenErased) {
     const Case cases[] = {{1, "1st round"}, {2, "2nd round"}, {3, "3rd round"}, {11, "11th round"},
                           {22, "22nd round"}, {101, "101st round"}, {112, "112th round"}};
     for (const Case& c : cases) {
-        const std::string dump = ::testing::TempDir() + "round.txt";
+        const std::string dump = k2test::temp_path("round.txt");
         auto ctx = fresh_match();
         test::run_script(*ctx, "wait 30\ndump " + dump + "\n");
         ctx->match.round_number = c.round;
@@ -441,7 +442,7 @@ TEST(Messages, RoundEndTextsAndTheirPause) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const std::string dump = ::testing::TempDir() + "end.txt";
+        const std::string dump = k2test::temp_path("end.txt");
         std::remove(dump.c_str());
         auto ctx = fresh_match();
         ctx->settings.fast_mode = c.fast;

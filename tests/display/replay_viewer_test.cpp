@@ -2,6 +2,7 @@
 // resume with f5, the hold times of a long press by wait_time, ROLL DOWN, the case keys, and
 // the internal faults.
 #include <gtest/gtest.h>
+#include "tests/support/temp_path.hpp"
 #include <unistd.h>
 
 #include <algorithm>
@@ -50,7 +51,7 @@ int dumped_clock(const std::string& path) {
     return std::stoi(digits);
 }
 
-std::string temp(const char* name) { return ::testing::TempDir() + name; }
+std::string temp(const char* name) { return k2test::temp_path(name); }
 
 TEST(Replay, ARoundOfOneHundredAndFiftyTicksMemorisesSlotFortyAndF9ShowsIt) {
     auto ctx = recorded_round(150);

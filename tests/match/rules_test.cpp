@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "tests/support/temp_path.hpp"
 
 #include <fstream>
 #include <memory>
@@ -271,7 +272,7 @@ TEST(RunRound, RoundReachingTheEndOfTheHistoryEndsAsTimeUp) {
     // the history's end can stop the round.
     auto ctx = fresh_context();
     ctx->settings.fast_mode = 1;
-    const std::string program = testing::TempDir() + "k2_idle.kdl";
+    const std::string program = k2test::temp_path("idle.kdl");
     std::ofstream(program) << "@\n";
     k2::load_program(*ctx, 0, program);
     k2::load_program(*ctx, 1, program);
