@@ -7,13 +7,13 @@
 namespace k2 {
 
 struct Context;
-struct TickVariables;
+struct ProgramKeys;
 
 // One run of the player's program: the system variables are loaded, the statements run, and
 // bk, re and di go back into the player's controls.
 void run_program(Context& ctx, int player);
-// The same with this tick's words already built (tick_variables).
-void run_program(Context& ctx, int player, const TickVariables& tick);
+// The same with the keyboard already read for this tick (program_keys).
+void run_program(Context& ctx, int player, const ProgramKeys& keys);
 
 // How a block's statements ended.
 enum class BlockEnd : uint8_t {

@@ -13,7 +13,7 @@
 namespace k2 {
 namespace {
 
-// The fixed constants; ms and mr are set before every run.
+// The fixed constants; ms and mr come from the settings at every run.
 constexpr std::array<int16_t, kConstants> kFixedConstants = {
     0,     // ms
     128,   // bd
@@ -56,59 +56,46 @@ void load_body(int16_t* to, const BodyState& body) {
     for (size_t i = 0; i < words.size(); ++i) to[i] = static_cast<int16_t>((words[i] ^ kFlip[i]) - kFlip[i]);
 }
 
-// The words bk .. vs of the left player, vs left 0.
-void fill_left_words(std::array<int16_t, kWordsAfterBodies>& w, const Context& ctx, const ProgramKeys& keys) {
-    auto at = [&w](SystemVariable sv) -> int16_t& { return w[static_cast<size_t>(sv - sv_bk)]; };
-    const PreviousControls& before = ctx.programs.previous_controls[0];
-    at(sv_bk) = truth(before.brake != 0);
-    at(sv_re) = truth(before.repulsion != 0);
-    at(sv_di) = mirror_direction(before.direction);
-
-    const MatchState& m = ctx.match;
-    const Settings& s = ctx.settings;
-    at(sv_ti) = static_cast<int16_t>(m.clock / 50);
-    at(sv_ro) = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(m.round_number)));
-    at(sv_mp) = m.score[1];
-    at(sv_ep) = m.score[0];
-    at(sv_nc) = static_cast<int16_t>(static_cast<uint16_t>(m.tick - 90));
-    at(sv_ri) = 1;
-    at(sv_fm) = truth(s.fast_mode != 0);
-    at(sv_dl) = s.wait_time;
-
-    at(sv_kd) = keys.controls.direction;
-    at(sv_kr) = truth(keys.controls.repulsion);
-    at(sv_kb) = truth(keys.controls.brake);
-    at(sv_kn) = keys.highest;
-    at(sv_vs) = 0;
-}
-
-// The right player's words differ from the left player's in the side's own values only.
-void fill_right_words(std::array<int16_t, kWordsAfterBodies>& w, const std::array<int16_t, kWordsAfterBodies>& left,
-                      const Context& ctx, const ProgramKeys& keys) {
-    w = left;
-    auto at = [&w](SystemVariable sv) -> int16_t& { return w[static_cast<size_t>(sv - sv_bk)]; };
-    const PreviousControls& before = ctx.programs.previous_controls[1];
-    at(sv_bk) = truth(before.brake != 0);
-    at(sv_re) = truth(before.repulsion != 0);
-    at(sv_di) = before.direction;
-    at(sv_mp) = ctx.match.score[0];
-    at(sv_ep) = ctx.match.score[1];
-    at(sv_ri) = 0;
-    at(sv_kd) = mirror_direction(keys.controls.direction);
-}
-
-// The system variables of player P: the bodies from the physics, the rest from the tick's words.
+// The system variables and the constants of player P (0 right, 1 left), written straight into
+// the shared tables: each value goes from the record it comes from to its word, never through a
+// copy of words just stored (a wide load of narrow stores still on their way waits for them).
 template <int P>
-void load_frame(Context& ctx, const TickVariables& tick) {
+void load_frame(Context& ctx, const ProgramKeys& keys) {
+    constexpr int kOther = 1 - P;
     constexpr bool kRight = P == 0;
     auto& v = ctx.programs.system;
     const auto& bodies = ctx.physics.bodies;
     load_body<kRight>(&v[sv_mx], bodies[P]);
-    load_body<kRight>(&v[sv_ex], bodies[1 - P]);
+    load_body<kRight>(&v[sv_ex], bodies[kOther]);
     load_body<kRight>(&v[sv_bx], bodies[kBall]);
-    std::memcpy(&v[sv_bk], tick.after_bodies[P].data(), sizeof tick.after_bodies[P]);
+
+    const PreviousControls& before = ctx.programs.previous_controls[kOther];
+    v[sv_bk] = truth(before.brake != 0);
+    v[sv_re] = truth(before.repulsion != 0);
+    v[sv_di] = kRight ? before.direction : mirror_direction(before.direction);
+
+    const MatchState& m = ctx.match;
+    const Settings& s = ctx.settings;
+    v[sv_ti] = static_cast<int16_t>(m.clock / 50);
+    v[sv_ro] = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(m.round_number)));
+    v[sv_mp] = m.score[P];
+    v[sv_ep] = m.score[kOther];
+    v[sv_nc] = static_cast<int16_t>(static_cast<uint16_t>(m.tick - 90));
+    v[sv_ri] = P;
+    v[sv_fm] = truth(s.fast_mode != 0);
+    v[sv_dl] = s.wait_time;
+
+    v[sv_kd] = kRight ? mirror_direction(keys.controls.direction) : keys.controls.direction;
+    v[sv_kr] = truth(keys.controls.repulsion);
+    v[sv_kb] = truth(keys.controls.brake);
+    v[sv_kn] = keys.highest;
     v[sv_vs] = static_cast<int16_t>(ctx.machine.tick_count.load(std::memory_order_relaxed));
-    ctx.programs.constants = tick.constants;
+
+    const bool normal = s.game_type == 1;
+    std::array<int16_t, kConstants> c = kFixedConstants;
+    c[cn_ms] = normal ? s.max_score : 32767;
+    c[cn_mr] = normal ? s.max_round : 32767;
+    ctx.programs.constants = c;
 }
 
 // Takes bk, re and di back into player P's controls.
@@ -124,7 +111,7 @@ void store_outputs(Context& ctx) {
 
 // One run of player P's program.
 template <int P>
-void run_side(Context& ctx, const TickVariables& tick) {
+void run_side(Context& ctx, const ProgramKeys& keys) {
     InterpreterState& run = ctx.programs.run;
     ProgramSlot& slot = ctx.programs.slot[P];
     run.current_player = P;
@@ -137,7 +124,7 @@ void run_side(Context& ctx, const TickVariables& tick) {
     run.size = size;
     run.internal = slot.internal.data();
     run.user = slot.user.data();
-    load_frame<P>(ctx, tick);
+    load_frame<P>(ctx, keys);
     // A run whose first statement is "@" (the idle program) ends where it starts.
     if (size == 0 || text[0] != '@') exec_block(ctx);
     store_outputs<P>(ctx);
@@ -147,25 +134,13 @@ void run_side(Context& ctx, const TickVariables& tick) {
 
 int16_t mirror_direction(int16_t d) { return d == 0 ? 0 : kMirroredByLowByte[static_cast<uint8_t>(d)]; }
 
-TickVariables tick_variables(const Context& ctx, const ProgramKeys& keys) {
-    TickVariables tick;
-    fill_left_words(tick.after_bodies[1], ctx, keys);
-    fill_right_words(tick.after_bodies[0], tick.after_bodies[1], ctx, keys);
-    const Settings& s = ctx.settings;
-    const bool normal = s.game_type == 1;
-    tick.constants = kFixedConstants;
-    tick.constants[cn_ms] = normal ? s.max_score : 32767;
-    tick.constants[cn_mr] = normal ? s.max_round : 32767;
-    return tick;
-}
+void load_system_variables(Context& ctx) { load_system_variables(ctx, program_keys(ctx)); }
 
-void load_system_variables(Context& ctx) { load_system_variables(ctx, tick_variables(ctx, program_keys(ctx))); }
-
-void load_system_variables(Context& ctx, const TickVariables& tick) {
+void load_system_variables(Context& ctx, const ProgramKeys& keys) {
     if (ctx.programs.run.current_player == 0) {
-        load_frame<0>(ctx, tick);
+        load_frame<0>(ctx, keys);
     } else {
-        load_frame<1>(ctx, tick);
+        load_frame<1>(ctx, keys);
     }
 }
 
@@ -177,13 +152,13 @@ void store_program_outputs(Context& ctx) {
     }
 }
 
-void run_program(Context& ctx, int player) { run_program(ctx, player, tick_variables(ctx, program_keys(ctx))); }
+void run_program(Context& ctx, int player) { run_program(ctx, player, program_keys(ctx)); }
 
-void run_program(Context& ctx, int player, const TickVariables& tick) {
+void run_program(Context& ctx, int player, const ProgramKeys& keys) {
     if (player == 0) {
-        run_side<0>(ctx, tick);
+        run_side<0>(ctx, keys);
     } else {
-        run_side<1>(ctx, tick);
+        run_side<1>(ctx, keys);
     }
 }
 

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "kordal/interpreter.hpp"
-#include "kordal/variables.hpp"
 #include "shell/context.hpp"
 
 namespace k2 {
@@ -103,17 +102,17 @@ ProgramKeys program_keys(const Context& ctx) {
 void step_players(Context& ctx) {
     const bool normal = ctx.settings.controler == 1;
     const bool programs = !ctx.players[0].is_human || !ctx.players[1].is_human;
-    const TickVariables tick = programs ? tick_variables(ctx, program_keys(ctx)) : TickVariables{};
+    const ProgramKeys keys = programs ? program_keys(ctx) : ProgramKeys{};
     for (int p = 0; p < 2; ++p) {
         if (ctx.players[static_cast<size_t>(p)].is_human) {
             const bool right_keys = (p == 0) == normal;
             read_human_controls(ctx, p, right_keys ? KeySet::right_hand_keys : KeySet::left_hand_keys);
         } else {
-            run_program(ctx, p, tick);
+            run_program(ctx, p, keys);
         }
     }
     for (size_t p = 0; p < 2; ++p) {
-        const PlayerControls c = ctx.physics.controls[p];
+        const PlayerControls& c = ctx.physics.controls[p];
         PreviousControls& before = ctx.programs.previous_controls[p];
         before.direction = c.direction;
         before.repulsion = c.repulsion != 0;

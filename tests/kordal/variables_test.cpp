@@ -16,6 +16,20 @@ TEST(MirrorDirection, SwapsLeftAndRight) {
     for (int16_t d = 0; d <= 8; ++d) EXPECT_EQ(k2::mirror_direction(d), expected[d]) << d;
     EXPECT_EQ(k2::mirror_direction(9), 5);       // brought into range by the formula
     EXPECT_EQ(k2::mirror_direction(256 + 1), 5); // only the low byte counts
+
+    // Words a program may leave in di: the low byte taken as signed, the remainder truncated.
+    struct Case {
+        int16_t d, mirrored;
+    };
+    const std::vector<Case> cases = {
+        {256, 6},     // nonzero with a zero low byte: mirrored as 0 would not be
+        {-1, 7},      // low byte 0xFF is -1
+        {127, -1},    // 13 - 127 leaves a negative remainder
+        {-128, 6},    // low byte 0x80 is -128
+        {200, 6},     // low byte 0xC8 is -56
+        {-32768, 6},  // low byte 0
+    };
+    for (const Case& c : cases) EXPECT_EQ(k2::mirror_direction(c.d), c.mirrored) << c.d;
 }
 
 class FrameTest : public KordalTest {

@@ -1,5 +1,6 @@
 // The cost of one program run: a short bot and a bot of weight about 2000 whose one path runs
-// through every byte, in nanoseconds a run and a byte, and the bytes a run allocates.
+// through every byte, in nanoseconds a run and a byte, and the bytes a run allocates; and the
+// cost of one tick's stepping of two programs.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -13,6 +14,7 @@
 #include "kordal/loader.hpp"
 #include "kordal/scramble.hpp"
 #include "match/physics.hpp"
+#include "match/player_stepping.hpp"
 #include "shell/context.hpp"
 
 namespace {
@@ -54,14 +56,18 @@ std::string heavy_program() {
     return source + "@";
 }
 
+void load_source(k2::Context& ctx, int player, const std::string& source) {
+    const std::string stored = k2::scramble_text(source);
+    k2::load_program(ctx, player, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(stored.data()), stored.size()));
+}
+
 std::unique_ptr<k2::Context> prepared(const std::string& source) {
     auto ctx = std::make_unique<k2::Context>();
     k2::build_distance_tables(*ctx);
     ctx->physics.bodies[0] = {400, -120, -35, 12, 0, 0};
     ctx->physics.bodies[1] = {-400, 80, 20, -9, 0, 0};
     ctx->physics.bodies[k2::kBall] = {150, 300, 600, -700, 0, 0};
-    const std::string stored = k2::scramble_text(source);
-    k2::load_program(*ctx, 1, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(stored.data()), stored.size()));
+    load_source(*ctx, 1, source);
     return ctx;
 }
 
@@ -81,10 +87,27 @@ void run_benchmark(benchmark::State& state, const std::string& source) {
     state.counters["bytes_allocated_per_run"] = static_cast<double>(made) / static_cast<double>(state.iterations());
 }
 
+// One tick's stepping of two programs: the words both runs share, then each run. The idle
+// program "@" shows what a tick costs around the statements.
+void step_benchmark(benchmark::State& state, const std::string& source) {
+    auto ctx = prepared(source);
+    load_source(*ctx, 0, source);
+    ctx->players[0].is_human = false;
+    ctx->players[1].is_human = false;
+    for (auto _ : state) {
+        k2::step_players(*ctx);
+        benchmark::DoNotOptimize(ctx->physics.controls);
+    }
+}
+
 void BM_RunShortProgram(benchmark::State& state) { run_benchmark(state, kShort); }
 void BM_RunWeight2000Program(benchmark::State& state) { run_benchmark(state, heavy_program()); }
+void BM_StepTwoIdlePrograms(benchmark::State& state) { step_benchmark(state, "@"); }
+void BM_StepTwoShortPrograms(benchmark::State& state) { step_benchmark(state, kShort); }
 
 BENCHMARK(BM_RunShortProgram);
 BENCHMARK(BM_RunWeight2000Program);
+BENCHMARK(BM_StepTwoIdlePrograms);
+BENCHMARK(BM_StepTwoShortPrograms);
 
 }  // namespace
