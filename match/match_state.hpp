@@ -34,12 +34,11 @@ struct ForceState {
 };
 
 // Difference and approximate distance of one pair of bodies i < j: dx = x_i - x_j, dy = y_i - y_j
-// (the pair seen from j is the negation), dist at least 1. A pure function of the two positions,
-// kept with the positions it was computed from: a pair whose bodies have not moved keeps it.
+// (the pair seen from j is the negation), dist at least 1. The distance depends on the
+// difference alone and is kept with it: a difference seen again keeps its distance.
 struct BodyPair {
     int16_t dx = 0, dy = 0, dist = 0;
     bool known = false;        // false until a first computation
-    uint64_t positions = 0;    // x, y of both bodies, packed
 };
 
 // The physics of the running match.

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstddef>
 #include <cstdlib>
-#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -68,31 +66,19 @@ struct Pair {
     return static_cast<int>(static_cast<unsigned>(by_ratio[e]) * l / 1000u * 2u);
 }
 
-// The position of a body as one word: the bytes of x and y, which lie side by side. The word only
-// serves to tell whether a position has changed, so its byte order does not matter.
-static_assert(offsetof(BodyState, y) == offsetof(BodyState, x) + sizeof(int16_t), "x and y side by side");
-[[gnu::always_inline]] inline uint32_t packed_position(const Motion& m, int i) {
-    uint32_t word;
-    std::memcpy(&word, &m[i].x, sizeof word);
-    return word;
-}
-[[gnu::always_inline]] inline uint64_t packed_positions(const Motion& m, int i, int j) {
-    return uint64_t{packed_position(m, i)} | uint64_t{packed_position(m, j)} << 32;
-}
-
-// Difference and distance of pair `pair`, bodies i and j, recomputed only when one of the bodies
-// has moved since the last time.
+// Difference and distance of pair `pair`, bodies i and j. The distance is a function of the
+// difference alone, so it is computed again only when the difference has changed since the
+// last time (bodies that do not move, or move alike, keep it).
 template <int pair>
 [[gnu::always_inline]] inline Pair pair_of(PhysicsState& ph, const Motion& m) {
     constexpr int i = kPairs[pair][0], j = kPairs[pair][1];
     BodyPair& known = ph.pairs[pair];
-    const uint64_t positions = packed_positions(m, i, j);
-    if (known.known && known.positions == positions) return {known.dx, known.dy, known.dist};
     const int16_t dx = wrap16(m[i].x - m[j].x);
     const int16_t dy = wrap16(m[i].y - m[j].y);
+    if (known.known && known.dx == dx && known.dy == dy) return {dx, dy, known.dist};
     int d = distance_of(ph.dist_by_ratio.data(), dx, dy);
     if (d < 1) d = 1;
-    known = {dx, dy, static_cast<int16_t>(d), true, positions};
+    known = {dx, dy, static_cast<int16_t>(d), true};
     return {dx, dy, d};
 }
 
