@@ -62,6 +62,37 @@ void BM_physics_step(benchmark::State& state) {
 }
 BENCHMARK(BM_physics_step);
 
+// The physics alone of a match between two programs that do nothing: 200 rounds of 910 ticks
+// (what such a match plays) with no controls, each round from the starting marks with the
+// ball leaving straight up or down. The floor under the whole match's time.
+void BM_physics_of_an_idle_match(benchmark::State& state) {
+    constexpr int kRounds = 200, kTicksPerRound = 910;
+    auto ctx = std::make_unique<k2::Context>();
+    k2::build_distance_tables(*ctx);
+    k2::seed_random(ctx->random, 1);
+    auto& ph = ctx->physics;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            for (k2::BodyState& b : ph.bodies) b = k2::BodyState{};
+            ph.touch_vx = {0, 0, 0};
+            ph.touch_vy = {0, 0, 0};
+            ph.bodies[0].x = 400;
+            ph.bodies[1].x = -400;
+            const int magnitude = (k2::next_random(ctx->random) * 3600 / 32768 + 720) / 6;
+            const int sign = (k2::next_random(ctx->random) * 2 / 32768) * 2 - 1;
+            ph.bodies[2].vy = static_cast<int16_t>(magnitude * sign);
+            for (int tick = 0; tick < kTicksPerRound; ++tick) {
+                k2::physics_step(*ctx);
+                k2::measure_touch(*ctx);
+            }
+        }
+        benchmark::DoNotOptimize(ph.bodies);
+    }
+    state.counters["ns_per_step"] = benchmark::Counter(static_cast<double>(state.iterations()) * kRounds * kTicksPerRound,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_physics_of_an_idle_match)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
 // A program that does nothing: it mirrors the other side's previous controls.
 constexpr const char* kEmptyProgram = "@\n";
 
