@@ -82,44 +82,6 @@ template <int pair>
     return {dx, dy, d};
 }
 
-// Exact truncating division without a divide instruction, for the divisions of a step whose
-// divisors come from a small set: |n| * ceil(2^k / d) / 2^k is exactly |n| / d when
-// |n| * d < 2^k, because the rounding up adds less than |n| / 2^k < 1 / d to a quotient whose
-// fraction is at most 1 - 1 / d.
-template <size_t count, int shift, typename Divisor>
-constexpr std::array<uint64_t, count> reciprocals(Divisor divisor) {
-    std::array<uint64_t, count> r{};
-    for (size_t i = 0; i < count; ++i) {
-        const uint64_t d = divisor(i);
-        r[i] = d == 0 ? 0 : ((uint64_t{1} << shift) + d - 1) / d;
-    }
-    return r;
-}
-
-template <int shift>
-[[gnu::always_inline]] inline int divide_by_reciprocal(int n, uint64_t reciprocal) {
-    const uint64_t magnitude = static_cast<uint64_t>(n < 0 ? -static_cast<int64_t>(n) : n);
-    const int q = static_cast<int>(magnitude * reciprocal >> shift);
-    return n < 0 ? -q : q;
-}
-
-// Contacts: bodies at most 128 apart differ by at most 129 in each component, so every dividend
-// of a contact (twice the closing product, the impulse, the correction) is below 2^26.
-constexpr int kContactShift = 34;
-constexpr auto kContactReciprocals =
-    reciprocals<kContactDistance + 1, kContactShift>([](size_t d) { return d; });
-
-[[gnu::always_inline]] inline int divide_by_contact(int n, int d) {
-    return divide_by_reciprocal<kContactShift>(n, kContactReciprocals[static_cast<size_t>(d)]);
-}
-
-// The player-ball force divides a 16-bit value by q = (d / 32)^2 + 1; while d / 32 is at most 181
-// q stays a positive 16-bit value (beyond, it wraps and is divided the slow way).
-constexpr int kForceShift = 31;
-constexpr size_t kForceTable = 182;
-constexpr auto kForceReciprocals =
-    reciprocals<kForceTable, kForceShift>([](size_t d32) { return d32 * d32 + 1; });
-
 // The force coefficient of each player from its repulsion flag and ramp.
 [[gnu::always_inline]] inline void update_forces(PhysicsState& ph) {
     for (int i = 0; i < 2; ++i) {
@@ -140,14 +102,11 @@ template <int i>
 [[gnu::always_inline]] inline void apply_ball_force(Context& ctx, Motion& m, const Pair& to_ball, int coefficient) {
     const int d32 = to_ball.d >> 5;                   // d / 32: a pair distance is at least 1
     const int q = wrap16(d32 * d32 + 1);             // never 0: no square is -1 modulo 65536
-    const bool near = static_cast<size_t>(d32) < kForceTable;
-    const uint64_t reciprocal = near ? kForceReciprocals[static_cast<size_t>(d32)] : 0;
-    auto divide = [&](int n) { return near ? divide_by_reciprocal<kForceShift>(n, reciprocal) : n / q; };
     const int j1 = scaled_draw(ctx, 8) + 6;
-    const int fx = wrap16(wrap16(divide(wrap16(to_ball.dx * coefficient)) * j1) / 10);
+    const int fx = wrap16(wrap16(wrap16(to_ball.dx * coefficient) / q * j1) / 10);
     m[i].ax = wrap16(m[i].ax - fx);
     const int j2 = scaled_draw(ctx, 8) + 6;
-    const int fy = wrap16(wrap16(divide(wrap16(to_ball.dy * coefficient)) * j2) / 10);
+    const int fy = wrap16(wrap16(wrap16(to_ball.dy * coefficient) / q * j2) / 10);
     m[i].ay = wrap16(m[i].ay - fy);
     m[kBall].ax = wrap16(m[kBall].ax + fx + scaled_draw(ctx, 5) - 2);
     m[kBall].ay = wrap16(m[kBall].ay + fy + scaled_draw(ctx, 5) - 2);
@@ -210,10 +169,10 @@ template <int i, int j>
     const int d = p.d;
     if (d > kContactDistance) return false;
     const int32_t closing = (m[i].vx - m[j].vx) * p.dx + (m[i].vy - m[j].vy) * p.dy;
-    const int o = wrap16(divide_by_contact(2 * closing, d));
+    const int o = wrap16(2 * closing / d);
     if (o >= 0) return false;
-    const int ix = divide_by_contact(o * p.dx / 2, d);
-    const int iy = divide_by_contact(o * p.dy / 2, d);
+    const int ix = o * p.dx / 2 / d;
+    const int iy = o * p.dy / 2 / d;
     m[i].vx = wrap16(m[i].vx - ix);
     m[i].vy = wrap16(m[i].vy - iy);
     m[j].vx = wrap16(m[j].vx + ix);
@@ -221,8 +180,8 @@ template <int i, int j>
     // (d - 121.6) / 2 truncated toward zero, in tenths: never an exact integer, so this equals
     // the floating-point form for every d.
     const int c = (10 * d - 1216) / 20;
-    const int sx = divide_by_contact(-c * p.dx, d);
-    const int sy = divide_by_contact(-c * p.dy, d);
+    const int sx = -c * p.dx / d;
+    const int sy = -c * p.dy / d;
     m[i].x = wrap16(m[i].x + sx);
     m[i].y = wrap16(m[i].y + sy);
     m[j].x = wrap16(m[j].x - sx);
