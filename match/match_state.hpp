@@ -33,12 +33,10 @@ struct ForceState {
     int16_t last_repulsion = 0;
 };
 
-// Difference and approximate distance of one pair of bodies i < j: dx = x_i - x_j, dy = y_i - y_j
-// (the pair seen from j is the negation), dist at least 1. The distance depends on the
-// difference alone and is kept with it: a difference seen again keeps its distance.
+// Difference and approximate distance of one pair of bodies i < j as the latest step computed
+// them: dx = x_i - x_j, dy = y_i - y_j (the pair seen from j is the negation), dist at least 1.
 struct BodyPair {
     int16_t dx = 0, dy = 0, dist = 0;
-    bool known = false;        // false until a first computation
 };
 
 // The physics of the running match.

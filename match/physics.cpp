@@ -66,19 +66,17 @@ struct Pair {
     return static_cast<int>(static_cast<unsigned>(by_ratio[e]) * l / 1000u * 2u);
 }
 
-// Difference and distance of pair `pair`, bodies i and j. The distance is a function of the
-// difference alone, so it is computed again only when the difference has changed since the
-// last time (bodies that do not move, or move alike, keep it).
+// Difference and distance of pair `pair`, bodies i and j, from the positions of m; kept in the
+// pair table of ph. Computed afresh every time: a test whether the pair has changed since the
+// last step fails too unpredictably to save anything.
 template <int pair>
 [[gnu::always_inline]] inline Pair pair_of(PhysicsState& ph, const Motion& m) {
     constexpr int i = kPairs[pair][0], j = kPairs[pair][1];
-    BodyPair& known = ph.pairs[pair];
     const int16_t dx = wrap16(m[i].x - m[j].x);
     const int16_t dy = wrap16(m[i].y - m[j].y);
-    if (known.known && known.dx == dx && known.dy == dy) return {dx, dy, known.dist};
     int d = distance_of(ph.dist_by_ratio.data(), dx, dy);
     if (d < 1) d = 1;
-    known = {dx, dy, static_cast<int16_t>(d), true};
+    ph.pairs[pair] = {dx, dy, static_cast<int16_t>(d)};
     return {dx, dy, d};
 }
 
@@ -217,7 +215,6 @@ void build_distance_tables(Context& ctx) {
         const int r = e % 100;
         ph.dist_by_ratio[static_cast<size_t>(e)] = static_cast<int16_t>(ph.dist_base[k] + r * ph.dist_slope[k] / 50);
     }
-    for (BodyPair& pair : ph.pairs) pair.known = false;   // distances from other tables are stale
 }
 
 int16_t approx_distance(const Context& ctx, int16_t a, int16_t b) {
