@@ -33,18 +33,11 @@ struct ForceState {
     int16_t last_repulsion = 0;
 };
 
-// Difference and approximate distance of one pair of bodies i < j as the latest step computed
-// them: dx = x_i - x_j, dy = y_i - y_j (the pair seen from j is the negation), dist at least 1.
-struct BodyPair {
-    int16_t dx = 0, dy = 0, dist = 0;
-};
-
 // The physics of the running match.
 struct PhysicsState {
     std::array<BodyState, kBodies> bodies{};
     std::array<PlayerControls, 2> controls{};
     std::array<ForceState, 2> force{};
-    std::array<BodyPair, 3> pairs{};   // (0, 1), (0, 2), (1, 2), from the latest step
     std::array<int16_t, kBodies> touch_vx{}, touch_vy{};  // velocity at the last contact tick
     std::array<int16_t, 11> dist_base{}, dist_slope{};     // built once at start-up
     // base[e / 100] + (e % 100) * slope[e / 100] / 50 for the ratio e = 0..1000 of the shorter

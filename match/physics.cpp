@@ -41,7 +41,7 @@ static_assert(std::size(kThrust) == 9, "one row per direction code 0..8");
     return static_cast<int>(static_cast<unsigned>(next_random(ctx.random)) * static_cast<unsigned>(range) >> 15);
 }
 
-// The pairs, in the order of PhysicsState::pairs.
+// The pairs of bodies, in the order their contacts are resolved.
 constexpr int kPairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
 
 // The bodies during one step: a local copy, stored back once at the end of the step, so that the
@@ -66,18 +66,28 @@ struct Pair {
     return static_cast<int>(static_cast<unsigned>(by_ratio[e]) * l / 1000u * 2u);
 }
 
-// Difference and distance of pair `pair`, bodies i and j, from the positions of m; kept in the
-// pair table of ph. Computed afresh every time: a test whether the pair has changed since the
-// last step fails too unpredictably to save anything.
+// Difference and distance of pair `pair`, bodies i and j, from the positions of m.
 template <int pair>
-[[gnu::always_inline]] inline Pair pair_of(PhysicsState& ph, const Motion& m) {
+[[gnu::always_inline]] inline Pair pair_of(const PhysicsState& ph, const Motion& m) {
     constexpr int i = kPairs[pair][0], j = kPairs[pair][1];
     const int16_t dx = wrap16(m[i].x - m[j].x);
     const int16_t dy = wrap16(m[i].y - m[j].y);
-    int d = distance_of(ph.dist_by_ratio.data(), dx, dy);
-    if (d < 1) d = 1;
-    ph.pairs[pair] = {dx, dy, static_cast<int16_t>(d)};
-    return {dx, dy, d};
+    const int d = distance_of(ph.dist_by_ratio.data(), dx, dy);
+    return {dx, dy, d < 1 ? 1 : d};
+}
+
+// The same for the contact test alone: a pair with a component of 130 or more is at least 130
+// apart (the approximate length is never more than 1 below the longer component), beyond
+// contact, and its distance is not worked out.
+constexpr int kBeyondContact = kContactDistance + 2;
+template <int pair>
+[[gnu::always_inline]] inline Pair pair_for_contact(const PhysicsState& ph, const Motion& m) {
+    constexpr int i = kPairs[pair][0], j = kPairs[pair][1];
+    const int16_t dx = wrap16(m[i].x - m[j].x);
+    const int16_t dy = wrap16(m[i].y - m[j].y);
+    if (std::max(std::abs(int{dx}), std::abs(int{dy})) >= kBeyondContact) return {dx, dy, kBeyondContact};
+    const int d = distance_of(ph.dist_by_ratio.data(), dx, dy);
+    return {dx, dy, d < 1 ? 1 : d};
 }
 
 // The force coefficient of each player from its repulsion flag and ramp.
@@ -238,9 +248,9 @@ void physics_step(Context& ctx) {
     apply_thrust(ph, m);
     integrate(ph, m);
     // Every pair from the new positions, not recomputed between the contacts.
-    const Pair players = pair_of<0>(ph, m);
-    const Pair right_after = pair_of<1>(ph, m);
-    const Pair left_after = pair_of<2>(ph, m);
+    const Pair players = pair_for_contact<0>(ph, m);
+    const Pair right_after = pair_for_contact<1>(ph, m);
+    const Pair left_after = pair_for_contact<2>(ph, m);
     bool touched = collide_pair<0, 1>(m, players);
     touched |= collide_pair<0, 2>(m, right_after);
     touched |= collide_pair<1, 2>(m, left_after);
