@@ -27,6 +27,14 @@ void write_slot(HistoryState& h, int body, int slot, const BodyState& b) {
     h.py[body][slot] = screen_row(b.y);
 }
 
+// The two slots after `tick` take its positions.
+void fill_ahead(HistoryState& h, int tick) {
+    for (int i = 0; i < kBodies; ++i) {
+        h.px[i][tick + 1] = h.px[i][tick + 2] = h.px[i][tick];
+        h.py[i][tick + 1] = h.py[i][tick + 2] = h.py[i][tick];
+    }
+}
+
 }  // namespace
 
 void allocate_history(Context& ctx) {
@@ -51,20 +59,8 @@ void free_history(Context& ctx) {
 }
 
 void record_positions(Context& ctx) {
-    HistoryState& h = ctx.history;
-    const int tick = ctx.match.tick;
-    if (!h.allocated() || tick < 0 || tick + 2 >= kHistorySlots) return;
-    h.last_tick = tick;
-    for (int i = 0; i < kBodies; ++i) {
-        const int16_t column = screen_column(ctx.physics.bodies[i].x);
-        const int16_t row = screen_row(ctx.physics.bodies[i].y);
-        int16_t* px = h.px[i].data() + tick;
-        int16_t* py = h.py[i].data() + tick;
-        for (int k = 0; k < 3; ++k) {
-            px[k] = column;
-            py[k] = row;
-        }
-    }
+    record_tick_positions(ctx);
+    if (ctx.history.last_tick == ctx.match.tick) fill_ahead(ctx.history, ctx.match.tick);
 }
 
 void record_tick_positions(Context& ctx) {
@@ -79,10 +75,7 @@ void finish_recording(Context& ctx) {
     HistoryState& h = ctx.history;
     const int last = h.last_tick;
     if (!h.allocated() || last < 0) return;  // record_* checked that last + 2 is inside
-    for (int i = 0; i < kBodies; ++i) {
-        h.px[i][last + 1] = h.px[i][last + 2] = h.px[i][last];
-        h.py[i][last + 1] = h.py[i][last + 2] = h.py[i][last];
-    }
+    fill_ahead(h, last);
     h.last_tick = -1;
 }
 

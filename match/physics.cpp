@@ -86,8 +86,7 @@ template <int pair>
     const int16_t dx = wrap16(m[i].x - m[j].x);
     const int16_t dy = wrap16(m[i].y - m[j].y);
     if (std::max(std::abs(int{dx}), std::abs(int{dy})) >= kBeyondContact) return {dx, dy, kBeyondContact};
-    const int d = distance_of(ph.dist_by_ratio.data(), dx, dy);
-    return {dx, dy, d < 1 ? 1 : d};
+    return pair_of<pair>(ph, m);
 }
 
 // The force coefficient of each player from its repulsion flag and ramp.
