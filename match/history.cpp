@@ -27,6 +27,17 @@ void write_slot(HistoryState& h, int body, int slot, const BodyState& b) {
     h.py[body][slot] = screen_row(b.y);
 }
 
+// The bodies' positions into slot tick alone; false when no history is allocated or the slots
+// tick..tick + 2 lie outside it.
+bool record_slot(Context& ctx) {
+    HistoryState& h = ctx.history;
+    const int tick = ctx.match.tick;
+    if (!h.allocated() || tick < 0 || tick + 2 >= kHistorySlots) return false;
+    h.last_tick = tick;
+    for (int i = 0; i < kBodies; ++i) write_slot(h, i, tick, ctx.physics.bodies[i]);
+    return true;
+}
+
 // The two slots after `tick` take its positions.
 void fill_ahead(HistoryState& h, int tick) {
     for (int i = 0; i < kBodies; ++i) {
@@ -59,17 +70,10 @@ void free_history(Context& ctx) {
 }
 
 void record_positions(Context& ctx) {
-    record_tick_positions(ctx);
-    if (ctx.history.last_tick == ctx.match.tick) fill_ahead(ctx.history, ctx.match.tick);
+    if (record_slot(ctx)) fill_ahead(ctx.history, ctx.match.tick);
 }
 
-void record_tick_positions(Context& ctx) {
-    HistoryState& h = ctx.history;
-    const int tick = ctx.match.tick;
-    if (!h.allocated() || tick < 0 || tick + 2 >= kHistorySlots) return;
-    h.last_tick = tick;
-    for (int i = 0; i < kBodies; ++i) write_slot(h, i, tick, ctx.physics.bodies[i]);
-}
+void record_tick_positions(Context& ctx) { record_slot(ctx); }
 
 void finish_recording(Context& ctx) {
     HistoryState& h = ctx.history;
