@@ -9,7 +9,7 @@
 #include "kordal/source_reader.hpp"
 #include "kordal/text_walk.hpp"
 #include "kordal/trig.hpp"
-#include "platform/host_text.hpp"
+#include "platform/host/host_text.hpp"
 #include "shell/context.hpp"
 #include "shell/exit.hpp"
 

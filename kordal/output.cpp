@@ -8,8 +8,8 @@
 #include "kordal/names.hpp"
 #include "kordal/run_access.hpp"
 #include "kordal/text_walk.hpp"
-#include "platform/console.hpp"
-#include "platform/graphics.hpp"
+#include "platform/machine/console.hpp"
+#include "platform/machine/graphics.hpp"
 #include "shell/exit.hpp"
 
 namespace k2 {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/host_text.hpp"
+#include "platform/host/host_text.hpp"
 
 namespace k2 {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/host_files.hpp"
+#include "platform/dos/host_files.hpp"
 #include "shell/context.hpp"
 
 namespace k2 {

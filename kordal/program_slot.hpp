@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host_text.hpp"
+#include "platform/host/host_text.hpp"
 
 namespace k2 {
 

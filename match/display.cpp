@@ -9,13 +9,13 @@
 
 #include "match/history.hpp"
 #include "match/replay_viewer.hpp"
-#include "platform/console.hpp"
-#include "platform/data_access.hpp"
-#include "platform/dos_path.hpp"
-#include "platform/graphics.hpp"
-#include "platform/keyboard.hpp"
-#include "platform/text_layer.hpp"
-#include "platform/timer.hpp"
+#include "platform/machine/console.hpp"
+#include "platform/dos/data_access.hpp"
+#include "platform/dos/dos_path.hpp"
+#include "platform/machine/graphics.hpp"
+#include "platform/machine/keyboard.hpp"
+#include "platform/machine/text_layer.hpp"
+#include "platform/machine/timer.hpp"
 #include "shell/context.hpp"
 
 namespace k2 {

@@ -5,8 +5,8 @@
 
 #include "match/display.hpp"
 #include "match/replay_viewer.hpp"
-#include "platform/host_memory.hpp"
-#include "platform/host_text.hpp"
+#include "platform/dos/host_memory.hpp"
+#include "platform/host/host_text.hpp"
 #include "shell/context.hpp"
 #include "shell/exit.hpp"
 

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/host_text.hpp"
+#include "platform/host/host_text.hpp"
 #include "shell/context.hpp"
 #include "shell/exit.hpp"
 

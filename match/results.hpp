@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/match_host.hpp"
+#include "platform/host/match_host.hpp"
 
 namespace k2 {
 

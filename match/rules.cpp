@@ -9,11 +9,11 @@
 #include "match/player_stepping.hpp"
 #include "match/replay_viewer.hpp"
 #include "match/results.hpp"
-#include "platform/keyboard.hpp"
-#include "platform/match_host.hpp"
-#include "platform/sound.hpp"
-#include "platform/text_layer.hpp"
-#include "platform/timer.hpp"
+#include "platform/machine/keyboard.hpp"
+#include "platform/host/match_host.hpp"
+#include "platform/machine/sound.hpp"
+#include "platform/machine/text_layer.hpp"
+#include "platform/machine/timer.hpp"
 #include "shell/context.hpp"
 
 namespace k2 {

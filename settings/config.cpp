@@ -8,8 +8,8 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "platform/host_files.hpp"
-#include "platform/host_text.hpp"
+#include "platform/dos/host_files.hpp"
+#include "platform/host/host_text.hpp"
 #include "settings/config_keys.hpp"
 #include "shell/context.hpp"
 #include "shell/exit.hpp"

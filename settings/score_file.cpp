@@ -7,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/data_access.hpp"
-#include "platform/dos_path.hpp"
-#include "platform/file_replace.hpp"
-#include "platform/host_text.hpp"
+#include "platform/dos/data_access.hpp"
+#include "platform/dos/dos_path.hpp"
+#include "platform/dos/file_replace.hpp"
+#include "platform/host/host_text.hpp"
 #include "shell/context.hpp"
 #include "shell/exit.hpp"
 #include "ui/best_list.hpp"

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/match_host.hpp"
+#include "platform/host/match_host.hpp"
 
 namespace k2 {
 

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/data_access.hpp"
-#include "platform/host_files.hpp"
-#include "platform/console.hpp"
-#include "platform/host_text.hpp"
+#include "platform/dos/data_access.hpp"
+#include "platform/dos/host_files.hpp"
+#include "platform/machine/console.hpp"
+#include "platform/host/host_text.hpp"
 #include "settings/config.hpp"
 #include "shell/context.hpp"
 #include "shell/exit.hpp"

@@ -3,9 +3,9 @@
 #include <new>
 #include <string>
 
-#include "platform/child_process.hpp"
-#include "platform/host_text.hpp"
-#include "platform/platform.hpp"
+#include "platform/dos/child_process.hpp"
+#include "platform/host/host_text.hpp"
+#include "platform/host/platform.hpp"
 #include "shell/context.hpp"
 
 namespace k2 {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_text.hpp"
+#include "platform/host/host_text.hpp"
 #include "shell/context.hpp"
 #include "shell/exit.hpp"
 #include "shell/startup.hpp"

@@ -3,11 +3,11 @@
 #include <cstdio>
 
 #include "match/physics.hpp"
-#include "platform/data_access.hpp"
-#include "platform/host_files.hpp"
-#include "platform/host_memory.hpp"
-#include "platform/host_text.hpp"
-#include "platform/platform.hpp"
+#include "platform/dos/data_access.hpp"
+#include "platform/dos/host_files.hpp"
+#include "platform/dos/host_memory.hpp"
+#include "platform/host/host_text.hpp"
+#include "platform/host/platform.hpp"
 #include "settings/config.hpp"
 #include "shell/campaign.hpp"
 #include "shell/command_line.hpp"

@@ -15,5 +15,5 @@ add_custom_command(OUTPUT ${KORVEL2_FONT_FILE}
 add_custom_target(korvel2_font ALL DEPENDS ${KORVEL2_FONT_FILE})
 add_dependencies(korvel2_lib korvel2_font)
 # Where the program finds the font when it is not beside it (tests run from the build tree).
-set_property(SOURCE ${CMAKE_SOURCE_DIR}/platform/font.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/platform/machine/font.cpp APPEND PROPERTY COMPILE_DEFINITIONS
   KORVEL2_BUILD_FONT="${KORVEL2_FONT_FILE}")

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ank_map.hpp"
-#include "platform/font.hpp"
+#include "platform/machine/ank_map.hpp"
+#include "platform/machine/font.hpp"
 
 namespace {
 

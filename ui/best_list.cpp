@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "datafile_offsets.hpp"
-#include "platform/data_access.hpp"
-#include "platform/dos_path.hpp"
-#include "platform/graphics.hpp"
-#include "platform/host_text.hpp"
-#include "platform/keyboard.hpp"
-#include "platform/text_layer.hpp"
+#include "platform/dos/data_access.hpp"
+#include "platform/dos/dos_path.hpp"
+#include "platform/machine/graphics.hpp"
+#include "platform/host/host_text.hpp"
+#include "platform/machine/keyboard.hpp"
+#include "platform/machine/text_layer.hpp"
 #include "settings/score_file.hpp"
 #include "shell/context.hpp"
 #include "ui/builtin_names.hpp"

@@ -2,7 +2,7 @@
 
 #include "datafile_offsets.hpp"
 #include "kordal/loader.hpp"
-#include "platform/data_access.hpp"
+#include "platform/dos/data_access.hpp"
 #include "shell/context.hpp"
 #include "ui/status_panel.hpp"
 

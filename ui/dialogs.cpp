@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos_path.hpp"
-#include "platform/drives.hpp"
-#include "platform/keyboard.hpp"
-#include "platform/text_layer.hpp"
+#include "platform/dos/dos_path.hpp"
+#include "platform/dos/drives.hpp"
+#include "platform/machine/keyboard.hpp"
+#include "platform/machine/text_layer.hpp"
 #include "shell/context.hpp"
 #include "ui/file_moves.hpp"
 #include "ui/selection_screen_draw.hpp"

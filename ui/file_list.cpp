@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/console.hpp"
-#include "platform/host_text.hpp"
+#include "platform/machine/console.hpp"
+#include "platform/host/host_text.hpp"
 #include "shell/context.hpp"
 #include "shell/exit.hpp"
 #include "ui/builtin_names.hpp"

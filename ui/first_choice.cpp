@@ -3,10 +3,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/dos_path.hpp"
-#include "platform/drives.hpp"
-#include "platform/host_files.hpp"
-#include "platform/host_text.hpp"
+#include "platform/dos/dos_path.hpp"
+#include "platform/dos/drives.hpp"
+#include "platform/dos/host_files.hpp"
+#include "platform/host/host_text.hpp"
 #include "shell/context.hpp"
 #include "shell/exit.hpp"
 #include "ui/file_list.hpp"

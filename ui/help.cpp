@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host_text.hpp"
-#include "platform/keyboard.hpp"
-#include "platform/text_layer.hpp"
+#include "platform/host/host_text.hpp"
+#include "platform/machine/keyboard.hpp"
+#include "platform/machine/text_layer.hpp"
 #include "shell/context.hpp"
 #include "ui/selection_screen_draw.hpp"
 

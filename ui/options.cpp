@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/dos_path.hpp"
-#include "platform/host_text.hpp"
-#include "platform/keyboard.hpp"
-#include "platform/text_layer.hpp"
+#include "platform/dos/dos_path.hpp"
+#include "platform/host/host_text.hpp"
+#include "platform/machine/keyboard.hpp"
+#include "platform/machine/text_layer.hpp"
 #include "shell/context.hpp"
 #include "shell/exit.hpp"
 #include "ui/file_moves.hpp"

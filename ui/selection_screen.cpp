@@ -1,7 +1,7 @@
 // The confrontation mode's loop of choosing and playing.
 #include "kordal/loader.hpp"
 #include "match/rules.hpp"
-#include "platform/keyboard.hpp"
+#include "platform/machine/keyboard.hpp"
 #include "shell/context.hpp"
 #include "shell/exit.hpp"
 #include "ui/options.hpp"

@@ -4,10 +4,10 @@
 #include <array>
 #include <string>
 
-#include "platform/dos_path.hpp"
-#include "platform/drives.hpp"
-#include "platform/text_layer.hpp"
-#include "platform/timer.hpp"
+#include "platform/dos/dos_path.hpp"
+#include "platform/dos/drives.hpp"
+#include "platform/machine/text_layer.hpp"
+#include "platform/machine/timer.hpp"
 #include "shell/context.hpp"
 
 namespace k2 {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/keyboard.hpp"
+#include "platform/machine/keyboard.hpp"
 #include "shell/context.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/file_moves.hpp"

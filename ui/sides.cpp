@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/console.hpp"
+#include "platform/machine/console.hpp"
 #include "shell/context.hpp"
 #include "ui/file_list.hpp"
 

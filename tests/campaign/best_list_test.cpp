@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/match_host.hpp"
-#include "platform/console.hpp"
-#include "platform/text_layer.hpp"
+#include "platform/host/match_host.hpp"
+#include "platform/machine/console.hpp"
+#include "platform/machine/text_layer.hpp"
 #include "settings/score_file.hpp"
 #include "tests/campaign/campaign_fixture.hpp"
 #include "ui/best_list.hpp"

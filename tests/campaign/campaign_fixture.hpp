@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_files.hpp"
-#include "platform/key_script.hpp"
-#include "platform/snapshot.hpp"
-#include "platform/timer.hpp"
+#include "platform/dos/host_files.hpp"
+#include "platform/host/key_script.hpp"
+#include "platform/host/snapshot.hpp"
+#include "platform/machine/timer.hpp"
 #include "shell/context.hpp"
 #include "shell/exit.hpp"
 #include "tests/support/ending.hpp"

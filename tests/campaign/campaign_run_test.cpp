@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "opponent_profiles.hpp"
-#include "platform/dos_path.hpp"
-#include "platform/match_host.hpp"
+#include "platform/dos/dos_path.hpp"
+#include "platform/host/match_host.hpp"
 #include "settings/score_file.hpp"
 #include "shell/campaign_texts.hpp"
 #include "tests/campaign/campaign_fixture.hpp"

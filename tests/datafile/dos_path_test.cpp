@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "platform/dos_path.hpp"
-#include "platform/drives.hpp"
-#include "platform/host_files.hpp"
+#include "platform/dos/dos_path.hpp"
+#include "platform/dos/drives.hpp"
+#include "platform/dos/host_files.hpp"
 #include "shell/context.hpp"
 
 namespace k2 {

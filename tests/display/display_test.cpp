@@ -8,9 +8,9 @@
 
 #include "fixture.hpp"
 #include "match/display.hpp"
-#include "platform/graphics.hpp"
-#include "platform/keyboard.hpp"
-#include "platform/snapshot.hpp"
+#include "platform/machine/graphics.hpp"
+#include "platform/machine/keyboard.hpp"
+#include "platform/host/snapshot.hpp"
 #include "tests/support/temp_path.hpp"
 
 namespace k2 {

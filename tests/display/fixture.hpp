@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console.hpp"
-#include "platform/key_script.hpp"
-#include "platform/text_layer.hpp"
-#include "platform/timer.hpp"
+#include "platform/machine/console.hpp"
+#include "platform/host/key_script.hpp"
+#include "platform/machine/text_layer.hpp"
+#include "platform/machine/timer.hpp"
 #include "shell/context.hpp"
 
 namespace k2::test {

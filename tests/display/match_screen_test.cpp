@@ -19,7 +19,7 @@
 #include "match/display.hpp"
 #include "match/physics.hpp"
 #include "match/rules.hpp"
-#include "platform/graphics.hpp"
+#include "platform/machine/graphics.hpp"
 
 namespace k2 {
 namespace {

@@ -14,8 +14,8 @@
 #include "match/history.hpp"
 #include "match/results.hpp"
 #include "match/replay_viewer.hpp"
-#include "platform/host_files.hpp"
-#include "platform/keyboard.hpp"
+#include "platform/dos/host_files.hpp"
+#include "platform/machine/keyboard.hpp"
 #include "shell/exit.hpp"
 
 namespace k2 {

@@ -164,7 +164,7 @@ TEST_F(KordalTest, DumpPrintsEveryVariableAndEndsWithCodeOne) {
 }  // namespace
 
 #include "kordal/output.hpp"
-#include "platform/graphics.hpp"
+#include "platform/machine/graphics.hpp"
 
 namespace {
 

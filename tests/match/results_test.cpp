@@ -9,8 +9,8 @@
 
 #include "match/history.hpp"
 #include "match/results.hpp"
-#include "platform/host_files.hpp"
-#include "platform/host_text.hpp"
+#include "platform/dos/host_files.hpp"
+#include "platform/host/host_text.hpp"
 #include "shell/context.hpp"
 #include "shell/exit.hpp"
 

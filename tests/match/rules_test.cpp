@@ -11,9 +11,9 @@
 #include "match/history.hpp"
 #include "match/physics.hpp"
 #include "match/rules.hpp"
-#include "platform/snapshot.hpp"
-#include "platform/text_layer.hpp"
-#include "platform/timer.hpp"
+#include "platform/host/snapshot.hpp"
+#include "platform/machine/text_layer.hpp"
+#include "platform/machine/timer.hpp"
 #include "shell/context.hpp"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "platform/font.hpp"
-#include "platform/text_layer.hpp"
+#include "platform/machine/font.hpp"
+#include "platform/machine/text_layer.hpp"
 #include "shell/context.hpp"
 
 namespace {

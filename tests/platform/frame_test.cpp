@@ -2,12 +2,12 @@
 
 #include <memory>
 
-#include "platform/console.hpp"
-#include "platform/font.hpp"
-#include "platform/frame.hpp"
-#include "platform/graphics.hpp"
-#include "platform/palette.hpp"
-#include "platform/text_layer.hpp"
+#include "platform/machine/console.hpp"
+#include "platform/machine/font.hpp"
+#include "platform/host/frame.hpp"
+#include "platform/machine/graphics.hpp"
+#include "platform/machine/palette.hpp"
+#include "platform/machine/text_layer.hpp"
 #include "shell/context.hpp"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <random>
 
-#include "platform/graphics.hpp"
+#include "platform/machine/graphics.hpp"
 #include "shell/context.hpp"
 #include "shell/exit.hpp"
 

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "platform/key_script.hpp"
-#include "platform/keyboard.hpp"
-#include "platform/timer.hpp"
+#include "platform/host/key_script.hpp"
+#include "platform/machine/keyboard.hpp"
+#include "platform/machine/timer.hpp"
 #include "shell/exit.hpp"
 #include "shell/context.hpp"
 

@@ -15,13 +15,13 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/backend.hpp"
-#include "platform/console.hpp"
-#include "platform/graphics.hpp"
-#include "platform/key_script.hpp"
-#include "platform/keyboard.hpp"
-#include "platform/snapshot.hpp"
-#include "platform/timer.hpp"
+#include "platform/host/backend.hpp"
+#include "platform/machine/console.hpp"
+#include "platform/machine/graphics.hpp"
+#include "platform/host/key_script.hpp"
+#include "platform/machine/keyboard.hpp"
+#include "platform/host/snapshot.hpp"
+#include "platform/machine/timer.hpp"
 #include "shell/context.hpp"
 #include "shell/exit.hpp"
 

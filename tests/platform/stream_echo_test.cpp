@@ -11,10 +11,10 @@
 #include "kordal/interpreter.hpp"
 #include "kordal/loader.hpp"
 #include "match/physics.hpp"
-#include "platform/backend.hpp"
-#include "platform/console.hpp"
-#include "platform/host_text.hpp"
-#include "platform/snapshot.hpp"
+#include "platform/host/backend.hpp"
+#include "platform/machine/console.hpp"
+#include "platform/host/host_text.hpp"
+#include "platform/host/snapshot.hpp"
 #include "shell/context.hpp"
 
 namespace {

@@ -2,12 +2,12 @@
 
 #include <memory>
 
-#include "platform/console.hpp"
-#include "platform/host_text.hpp"
-#include "platform/palette.hpp"
-#include "platform/snapshot.hpp"
-#include "platform/text_layer.hpp"
-#include "platform/timer.hpp"
+#include "platform/machine/console.hpp"
+#include "platform/host/host_text.hpp"
+#include "platform/machine/palette.hpp"
+#include "platform/host/snapshot.hpp"
+#include "platform/machine/text_layer.hpp"
+#include "platform/machine/timer.hpp"
 #include "shell/context.hpp"
 
 namespace {

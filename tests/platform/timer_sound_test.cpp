@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "platform/keyboard.hpp"
-#include "platform/sound.hpp"
-#include "platform/timer.hpp"
+#include "platform/machine/keyboard.hpp"
+#include "platform/machine/sound.hpp"
+#include "platform/machine/timer.hpp"
 #include "shell/context.hpp"
 #include "shell/exit.hpp"
 

@@ -15,12 +15,12 @@
 
 #include <SDL2/SDL.h>
 
-#include "platform/backend.hpp"
-#include "platform/console.hpp"
-#include "platform/graphics.hpp"
-#include "platform/keyboard.hpp"
-#include "platform/palette.hpp"
-#include "platform/sdl_window.hpp"
+#include "platform/host/backend.hpp"
+#include "platform/machine/console.hpp"
+#include "platform/machine/graphics.hpp"
+#include "platform/machine/keyboard.hpp"
+#include "platform/machine/palette.hpp"
+#include "platform/host/sdl_window.hpp"
 #include "shell/context.hpp"
 
 extern char** environ;

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/dos_path.hpp"
-#include "platform/key_script.hpp"
-#include "platform/text_layer.hpp"
+#include "platform/dos/dos_path.hpp"
+#include "platform/host/key_script.hpp"
+#include "platform/machine/text_layer.hpp"
 #include "tests/selection/selection_fixture.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/file_list.hpp"

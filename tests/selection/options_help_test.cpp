@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_script.hpp"
-#include "platform/text_layer.hpp"
+#include "platform/host/key_script.hpp"
+#include "platform/machine/text_layer.hpp"
 #include "tests/selection/selection_fixture.hpp"
 #include "ui/help.hpp"
 #include "ui/options.hpp"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/text_layer.hpp"
+#include "platform/machine/text_layer.hpp"
 #include "tests/selection/selection_fixture.hpp"
 #include "ui/file_moves.hpp"
 #include "ui/selection_screen_draw.hpp"

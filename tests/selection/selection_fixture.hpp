@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_script.hpp"
-#include "platform/snapshot.hpp"
-#include "platform/timer.hpp"
+#include "platform/host/key_script.hpp"
+#include "platform/host/snapshot.hpp"
+#include "platform/machine/timer.hpp"
 #include "shell/context.hpp"
 #include "tests/ui/run_fixture.hpp"
 #include "tests/ui/ui_fixture.hpp"

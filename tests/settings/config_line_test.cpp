@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../shell/test_support.hpp"
-#include "platform/host_text.hpp"
+#include "platform/host/host_text.hpp"
 #include "settings/config.hpp"
 
 namespace {

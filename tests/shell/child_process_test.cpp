@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "platform/child_process.hpp"
+#include "platform/dos/child_process.hpp"
 #include "test_support.hpp"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
-#include "platform/child_process.hpp"
-#include "platform/platform.hpp"
+#include "platform/dos/child_process.hpp"
+#include "platform/host/platform.hpp"
 #include "shell/exit.hpp"
 #include "test_support.hpp"
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <set>
 
-#include "platform/host_files.hpp"
+#include "platform/dos/host_files.hpp"
 #include "test_support.hpp"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/snapshot.hpp"
+#include "platform/host/snapshot.hpp"
 #include "tests/ui/ui_fixture.hpp"
 #include "ui/file_list.hpp"
 #include "ui/file_moves.hpp"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_script.hpp"
-#include "platform/timer.hpp"
+#include "platform/host/key_script.hpp"
+#include "platform/machine/timer.hpp"
 #include "shell/title.hpp"
 #include "tests/ui/ui_fixture.hpp"
 

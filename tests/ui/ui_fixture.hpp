@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/host_files.hpp"
+#include "platform/dos/host_files.hpp"
 #include "shell/context.hpp"
 #include "shell/exit.hpp"
 #include "tests/support/ending.hpp"

@@ -7,7 +7,7 @@
 #include "match/display.hpp"
 #include "match/history.hpp"
 #include "match/replay_viewer.hpp"
-#include "platform/graphics.hpp"
+#include "platform/machine/graphics.hpp"
 #include "shell/context.hpp"
 
 namespace {

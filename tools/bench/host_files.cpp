@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/host_files.hpp"
+#include "platform/dos/host_files.hpp"
 #include "settings/config.hpp"
 #include "shell/context.hpp"
 

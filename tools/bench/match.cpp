@@ -18,9 +18,9 @@
 #include "kordal/loader.hpp"
 #include "match/physics.hpp"
 #include "match/rules.hpp"
-#include "platform/backend.hpp"
-#include "platform/host_files.hpp"
-#include "platform/timer.hpp"
+#include "platform/host/backend.hpp"
+#include "platform/dos/host_files.hpp"
+#include "platform/machine/timer.hpp"
 #include "shell/context.hpp"
 
 // Heap allocations of the whole benchmark program, for the allocation counters. The

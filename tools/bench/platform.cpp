@@ -5,15 +5,15 @@
 
 #include <memory>
 
-#include "platform/backend.hpp"
-#include "platform/console.hpp"
-#include "platform/frame.hpp"
-#include "platform/graphics.hpp"
-#include "platform/key_script.hpp"
-#include "platform/keyboard.hpp"
-#include "platform/sound.hpp"
-#include "platform/text_layer.hpp"
-#include "platform/timer.hpp"
+#include "platform/host/backend.hpp"
+#include "platform/machine/console.hpp"
+#include "platform/host/frame.hpp"
+#include "platform/machine/graphics.hpp"
+#include "platform/host/key_script.hpp"
+#include "platform/machine/keyboard.hpp"
+#include "platform/machine/sound.hpp"
+#include "platform/machine/text_layer.hpp"
+#include "platform/machine/timer.hpp"
 #include "shell/context.hpp"
 
 namespace {

@@ -1,0 +1,540 @@
+#include "platform/dos/host_files.hpp"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+
+#include "platform/host/host_text.hpp"
+
+namespace k2 {
+namespace {
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = upper(c);
+    return out;
+}
+
+// A Shift-JIS lead byte: the byte after it belongs to the same character (it may be 5Ch).
+bool sjis_lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// Characters allowed in a DOS 8.3 name besides letters and digits.
+constexpr std::string_view kDosSpecials = "!#$%&'()-@^_`{}~";
+// Characters a long name's alias replaces by "_".
+constexpr std::string_view kAliasReplaced = "+,;=[]";
+// An alias: up to 5 characters of the base, "~", two base-36 digits of a hash of the host name
+// (more digits and fewer characters of the base when a directory holds many similar names).
+constexpr size_t kAliasBaseChars = 5;
+constexpr std::string_view kBase36 = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+constexpr uint64_t kAliasProbes = 16;  // tails tried at one width before the tail grows
+
+// FNV-1a over the bytes of a host name.
+uint32_t alias_hash(std::string_view name) {
+    uint32_t h = 2166136261u;
+    for (char c : name) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 16777619u;
+    }
+    return h;
+}
+
+bool dos_char(char c) {
+    auto u = static_cast<unsigned char>(c);
+    if (u >= 0x80) return false;
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           kDosSpecials.find(c) != std::string_view::npos;
+}
+
+// Splits a path into components at "\" and "/"; in DOS text the byte after a lead byte is skipped.
+std::vector<std::string> split_components(std::string_view path, bool sjis) {
+    std::vector<std::string> parts;
+    std::string current;
+    for (size_t i = 0; i < path.size(); ++i) {
+        char c = path[i];
+        if (sjis && sjis_lead(static_cast<unsigned char>(c)) && i + 1 < path.size()) {
+            current += c;
+            current += path[++i];
+        } else if (c == '\\' || c == '/') {
+            if (!current.empty()) parts.push_back(std::move(current));
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.empty()) parts.push_back(std::move(current));
+    return parts;
+}
+
+// Resolves "." and ".." in place; ".." at the root stays at the root.
+void resolve_dots(std::vector<std::string>& parts) {
+    std::vector<std::string> out;
+    for (auto& part : parts) {
+        if (part == ".") continue;
+        if (part == "..") {
+            if (!out.empty()) out.pop_back();
+            continue;
+        }
+        out.push_back(std::move(part));
+    }
+    parts = std::move(out);
+}
+
+std::string join_host(const std::string& dir, const std::string& name) {
+    if (dir.empty() || dir.back() == '/') return dir + name;
+    return dir + "/" + name;
+}
+
+bool is_directory(const std::string& host) {
+    struct stat st {};
+    return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The host entry of `dir` that `component` names: the exact spelling first, then the same name
+// in another case, then the DOS name or alias.
+std::optional<HostName> find_component(const std::string& dir, std::string_view component) {
+    auto names = list_host_names(dir);
+    for (const auto& n : names)
+        if (n.host == component) return n;
+    for (const auto& n : names)
+        if (same_name(n.host, component)) return n;
+    for (const auto& n : names)
+        if (same_name(n.dos, component)) return n;
+    return std::nullopt;
+}
+
+// A DOS component with Shift-JIS bytes, spelled for the host (UTF-8).
+std::string host_spelling(const std::string& component, bool sjis) {
+    bool ascii = std::all_of(component.begin(), component.end(),
+                             [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii || !sjis) return component;
+    return sjis_to_utf8(component);
+}
+
+struct Resolved {
+    std::string host;
+    bool at_root = false;  // the path is a drive's root (the host root for host-style text)
+};
+
+// Walks `parts` from `root` down through the host components `start` (exact host names):
+// "." stays, ".." climbs (never above the root), every other component is matched against the
+// directory it names an entry of, or kept as written once one does not exist.
+Resolved walk(const std::string& root, std::vector<std::string> start, const std::vector<std::string>& parts,
+              bool sjis) {
+    std::vector<std::string>& stack = start;
+    std::vector<bool> exists(stack.size(), true);
+    auto here = [&] {
+        std::string dir = root;
+        for (const auto& part : stack) dir = join_host(dir, part);
+        return dir;
+    };
+    for (const auto& part : parts) {
+        if (part == ".") continue;
+        if (part == "..") {
+            if (!stack.empty()) {
+                stack.pop_back();
+                exists.pop_back();
+            }
+            continue;
+        }
+        bool parent_exists = exists.empty() || exists.back();
+        std::string dir = here();
+        struct stat st {};
+        if (parent_exists && ::lstat(join_host(dir, part).c_str(), &st) == 0) {
+            // The exact spelling exists: no need to list the directory.
+            stack.push_back(part);
+            exists.push_back(true);
+            continue;
+        }
+        std::optional<HostName> found;
+        if (parent_exists) found = find_component(dir, part);
+        if (found) {
+            stack.push_back(found->host);
+            exists.push_back(true);
+            continue;
+        }
+        // A Shift-JIS component names the host entry spelled in UTF-8, if there is one.
+        std::string spelled = host_spelling(part, sjis);
+        stack.push_back(spelled);
+        exists.push_back(parent_exists && spelled != part && ::lstat(join_host(dir, spelled).c_str(), &st) == 0);
+    }
+    return Resolved{here(), stack.empty()};
+}
+
+std::optional<Resolved> resolve(const HostFiles& files, std::string_view path) {
+    if (is_host_style(path)) {
+        std::vector<std::string> start;
+        if (path.front() != '/') start = split_components(files.host_cwd, false);
+        return walk("/", start, split_components(path, false), false);
+    }
+    int drive = files.current_drive;
+    if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
+        drive = upper(path[0]) - 'A';
+        path.remove_prefix(2);
+    }
+    if (drive < 0 || drive >= kDriveCount || files.roots[drive].empty()) return std::nullopt;
+    const std::string& root = files.roots[drive];
+    auto parts = split_components(path, true);
+    bool relative = path.empty() || (path.front() != '\\' && path.front() != '/');
+    if (!relative) return walk(root, {}, parts, true);
+    // From the current directory: its host path where known (its DOS spelling may hold aliases).
+    const std::string& here = files.current_host_dirs[drive];
+    if (!here.empty() && here.compare(0, root.size(), root) == 0)
+        return walk(root, split_components(here.substr(root.size()), false), parts, true);
+    auto all = split_components(files.current_dirs[drive], true);
+    all.insert(all.end(), parts.begin(), parts.end());
+    return walk(root, {}, all, true);
+}
+
+std::string normalise_host(std::string_view host_path) {
+    auto parts = split_components(host_path, false);
+    resolve_dots(parts);
+    std::string out;
+    for (const auto& p : parts) out += "/" + p;
+    return out.empty() ? "/" : out;
+}
+
+// Whether host path `path` lies at or below `root`; the remainder goes to `rest`.
+bool under_root(const std::string& path, const std::string& root, std::string& rest) {
+    if (root == "/") {
+        rest = path.substr(1);
+        return true;
+    }
+    if (path.compare(0, root.size(), root) != 0) return false;
+    if (path.size() > root.size() && path[root.size()] != '/') return false;
+    rest = path.size() > root.size() ? path.substr(root.size() + 1) : std::string();
+    return true;
+}
+
+// The DOS spelling of the components of `rel` below `base`, joined by backslashes.
+std::string dos_components(std::string base, const std::vector<std::string>& parts, bool keep_dos_spelling) {
+    std::string out;
+    bool exists = true;
+    for (const auto& part : parts) {
+        std::string spelled = part;
+        if (part == "." || part == "..") {
+            base = normalise_host(join_host(base, part));
+        } else {
+            std::optional<HostName> found;
+            if (exists) found = find_component(base, part);
+            if (found) {
+                if (!(keep_dos_spelling && is_dos_name(part))) spelled = found->dos;
+                base = join_host(base, found->host);
+            } else {
+                exists = false;
+            }
+        }
+        if (!out.empty()) out += '\\';
+        out += spelled;
+    }
+    return out;
+}
+
+void add_drives(HostFiles& files, std::string_view drives) {
+    while (!drives.empty()) {
+        size_t comma = drives.find(',');
+        std::string_view item = drives.substr(0, comma);
+        drives = comma == std::string_view::npos ? std::string_view() : drives.substr(comma + 1);
+        if (item.size() < 3 || item[1] != '=' || !std::isalpha(static_cast<unsigned char>(item[0]))) continue;
+        int drive = upper(item[0]) - 'A';
+        if (drive == 0) continue;
+        std::string root = normalise_host(item.substr(2));
+        if (item[2] != '/' || !is_directory(root)) continue;
+        files.roots[drive] = root;
+    }
+}
+
+}  // namespace
+
+bool same_name(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (upper(a[i]) != upper(b[i])) return false;
+    return true;
+}
+
+bool is_dos_name(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    size_t dot = name.find('.');
+    std::string_view base = name.substr(0, dot);
+    std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+    if (base.empty() || base.size() > 8) return false;
+    if (dot != std::string_view::npos && (ext.empty() || ext.size() > 3)) return false;
+    return std::all_of(base.begin(), base.end(), dos_char) && std::all_of(ext.begin(), ext.end(), dos_char);
+}
+
+std::vector<HostName> list_host_names(const std::string& host_dir) {
+    std::vector<std::string> hosts;
+    if (DIR* dir = ::opendir(host_dir.c_str())) {
+        while (dirent* entry = ::readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name != "." && name != "..") hosts.push_back(std::move(name));
+        }
+        ::closedir(dir);
+    }
+    std::sort(hosts.begin(), hosts.end());
+
+    std::vector<HostName> names(hosts.size());
+    std::set<std::string> taken;  // DOS names in use in this directory
+    std::vector<size_t> long_names;
+    for (size_t i = 0; i < hosts.size(); ++i) {
+        names[i].host = hosts[i];
+        if (is_dos_name(hosts[i]) && taken.insert(upper(hosts[i])).second)
+            names[i].dos = upper(hosts[i]);
+        else
+            long_names.push_back(i);
+    }
+
+    for (size_t i : long_names) {
+        std::string_view host = names[i].host;
+        while (!host.empty() && host.front() == '.') host.remove_prefix(1);
+        size_t dot = host.rfind('.');
+        std::string_view base_part = dot == std::string_view::npos ? host : host.substr(0, dot);
+        std::string_view ext_part = dot == std::string_view::npos ? std::string_view() : host.substr(dot + 1);
+        auto clean = [](std::string_view part, size_t limit) {
+            std::string out;
+            for (char c : part) {
+                if (out.size() == limit) break;
+                if (dos_char(c)) out += upper(c);
+                else if (kAliasReplaced.find(c) != std::string_view::npos) out += '_';
+            }
+            return out;
+        };
+        std::string base = clean(base_part, kAliasBaseChars);
+        std::string ext = clean(ext_part, 3);
+        if (base.empty()) base = "_";
+        // The tail comes from the host name alone, so the alias stays while other names come and
+        // go. When every tail of a width is taken, the tail grows and the base shrinks.
+        uint32_t hash = alias_hash(names[i].host);
+        std::string alias;
+        for (size_t width = 2, free_found = 0; free_found == 0; ++width) {
+            size_t base_chars = std::min(base.size(), width < 7 ? 7 - width : 0);
+            uint64_t space = 1;
+            for (size_t w = 0; w < width; ++w) space *= 36;
+            uint64_t tail = hash % space;
+            for (uint64_t probe = 0; probe < std::min<uint64_t>(space, kAliasProbes); ++probe, tail = (tail + 1) % space) {
+                std::string digits(width, '0');
+                for (uint64_t t = tail, w = width; w-- > 0; t /= 36) digits[w] = kBase36[t % 36];
+                alias = base.substr(0, base_chars) + "~" + digits;
+                if (!ext.empty()) alias += "." + ext;
+                if (taken.insert(alias).second) {
+                    free_found = 1;
+                    break;
+                }
+            }
+        }
+        names[i].dos = alias;
+    }
+    return names;
+}
+
+bool dos_wildcard_match(std::string_view pattern, std::string_view name) {
+    // Both sides as the 11 characters of a directory entry: 8 of base, 3 of extension.
+    auto expand = [](std::string_view text, bool is_pattern) {
+        std::string out(11, ' ');
+        std::string_view base = text, ext;
+        if (text != "." && text != "..") {
+            size_t dot = is_pattern ? text.find('.') : text.rfind('.');
+            if (dot != std::string_view::npos) {
+                base = text.substr(0, dot);
+                ext = text.substr(dot + 1);
+            }
+        }
+        auto fill = [&](std::string_view part, size_t at, size_t width) {
+            for (size_t i = 0; i < width && i < part.size(); ++i) {
+                if (is_pattern && part[i] == '*') {
+                    for (size_t j = i; j < width; ++j) out[at + j] = '?';
+                    return;
+                }
+                out[at + i] = upper(part[i]);
+            }
+        };
+        fill(base, 0, 8);
+        fill(ext, 8, 3);
+        return out;
+    };
+    std::string p = expand(pattern, true);
+    std::string n = expand(name, false);
+    for (size_t i = 0; i < 11; ++i)
+        if (p[i] != '?' && p[i] != n[i]) return false;
+    return true;
+}
+
+bool is_host_style(std::string_view text) {
+    if (text.find('/') == std::string_view::npos) return false;
+    if (text.find('\\') != std::string_view::npos) return false;
+    return !(text.size() >= 2 && text[1] == ':');
+}
+
+std::optional<std::string> to_host_path(const HostFiles& files, std::string_view path) {
+    auto resolved = resolve(files, path);
+    if (!resolved) return std::nullopt;
+    return resolved->host;
+}
+
+std::optional<std::string> host_to_dos(const HostFiles& files, std::string_view host_path) {
+    std::string path = normalise_host(host_path);
+    int best = -1;
+    std::string best_rest;
+    for (int d = 0; d < kDriveCount; ++d) {
+        std::string rest;
+        if (files.roots[d].empty() || !under_root(path, files.roots[d], rest)) continue;
+        if (best < 0 || files.roots[d].size() > files.roots[best].size()) {
+            best = d;
+            best_rest = rest;
+        }
+    }
+    if (best < 0) return std::nullopt;
+    std::string out = std::string(1, static_cast<char>('A' + best)) + ":\\";
+    return out + dos_components(files.roots[best], split_components(best_rest, false), false);
+}
+
+std::string to_dos_path(const HostFiles& files, std::string_view path) {
+    if (!is_host_style(path)) return std::string(path);
+    bool directory = path.back() == '/';
+    std::string out;
+    if (path.front() == '/') {
+        out = host_to_dos(files, path).value_or(std::string(path));
+        if (directory && out.back() != '\\') out += '\\';
+        return out;
+    }
+    out = dos_components(files.host_cwd, split_components(path, false), true);
+    if (directory) out += '\\';
+    return out;
+}
+
+std::FILE* open_dos_file(const HostFiles& files, std::string_view path, const char* mode) {
+    auto host = to_host_path(files, path);
+    if (!host || is_directory(*host)) return nullptr;
+    return std::fopen(host->c_str(), mode);
+}
+
+HostFiles make_host_files(std::string_view drives, std::string_view host_cwd, std::string_view program_path) {
+    HostFiles files;
+    files.roots[0] = "/";
+    add_drives(files, drives);
+    files.host_cwd = normalise_host(host_cwd.empty() ? std::string_view("/") : host_cwd);
+    for (int d = 0; d < kDriveCount; ++d) {
+        std::string rest;
+        if (files.roots[d].empty() || !under_root(files.host_cwd, files.roots[d], rest)) continue;
+        files.current_dirs[d] = dos_components(files.roots[d], split_components(rest, false), false);
+        files.current_host_dirs[d] = files.host_cwd;
+    }
+    std::string program = normalise_host(program_path);
+    files.program_dir = program.substr(0, program.rfind('/') + 1);
+    return files;
+}
+
+HostFiles host_files_from_process() {
+    const char* drives = std::getenv("KORVEL2_DRIVES");
+    std::string cwd = "/";
+    if (char* here = ::getcwd(nullptr, 0)) {
+        cwd = here;
+        std::free(here);
+    }
+    std::string exe(4096, '\0');
+    ssize_t length = ::readlink("/proc/self/exe", exe.data(), exe.size() - 1);
+    exe.resize(length > 0 ? static_cast<size_t>(length) : 0);
+    if (exe.empty()) exe = cwd + "/korvel2";
+    return make_host_files(drives != nullptr ? drives : "", cwd, exe);
+}
+
+std::string program_dir_dos(const HostFiles& files) {
+    std::string dos = host_to_dos(files, files.program_dir).value_or("A:\\");
+    if (dos.back() != '\\') dos += '\\';
+    return dos;
+}
+
+std::string program_dir_file(const HostFiles& files, std::string_view name) {
+    for (const auto& n : list_host_names(files.program_dir))
+        if (same_name(n.host, name) || same_name(n.dos, name)) return files.program_dir + n.host;
+    return files.program_dir + std::string(name);
+}
+
+bool drive_mapped(const HostFiles& files, int drive) {
+    return drive >= 0 && drive < kDriveCount && !files.roots[drive].empty();
+}
+
+bool drive_root_accessible(const HostFiles& files, int drive) {
+    if (!drive_mapped(files, drive)) return false;
+    DIR* dir = ::opendir(files.roots[drive].c_str());
+    if (dir == nullptr) return false;
+    ::closedir(dir);
+    return true;
+}
+
+int current_drive(const HostFiles& files) { return files.current_drive; }
+
+bool select_drive(HostFiles& files, int drive) {
+    if (!drive_mapped(files, drive)) return false;
+    files.current_drive = drive;
+    return true;
+}
+
+std::string current_directory(const HostFiles& files, int drive) {
+    if (!drive_mapped(files, drive)) return std::string();
+    return files.current_dirs[drive];
+}
+
+DosStamp dos_stamp(std::time_t when) {
+    std::tm local{};
+    if (::localtime_r(&when, &local) == nullptr || local.tm_year < 80) return {(1 << 5) | 1, 0};
+    if (local.tm_year > 207) return {static_cast<uint16_t>((127 << 9) | (12 << 5) | 31), (23 << 11) | (59 << 5) | 29};
+    int date = ((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday;
+    int time = (local.tm_hour << 11) | (local.tm_min << 5) | (std::min(local.tm_sec, 59) / 2);
+    return {static_cast<uint16_t>(date), static_cast<uint16_t>(time)};
+}
+
+std::vector<DirEntry> find_files(const HostFiles& files, std::string_view pattern, uint8_t attributes) {
+    // The directory part ends at the last separator (a drive prefix alone names its current directory).
+    size_t cut = std::string_view::npos;
+    bool sjis = !is_host_style(pattern);
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        auto c = static_cast<unsigned char>(pattern[i]);
+        if (sjis && sjis_lead(c)) ++i;
+        else if (c == '\\' || c == '/') cut = i;
+    }
+    std::string_view dir_text, mask = pattern;
+    if (cut != std::string_view::npos) {
+        dir_text = pattern.substr(0, cut + 1);
+        mask = pattern.substr(cut + 1);
+    } else if (pattern.size() >= 2 && pattern[1] == ':') {
+        dir_text = pattern.substr(0, 2);
+        mask = pattern.substr(2);
+    }
+    auto dir = resolve(files, dir_text);
+    std::vector<DirEntry> found;
+    if (!dir || !is_directory(dir->host)) return found;
+
+    auto add = [&](std::string name, const std::string& host, bool dot_entry) {
+        struct stat st {};
+        if (::stat(host.c_str(), &st) != 0) return;
+        uint8_t attr = 0;
+        if (S_ISDIR(st.st_mode)) attr |= attr_directory;
+        else if (S_ISREG(st.st_mode)) attr |= attr_archive;
+        else attr |= attr_system;
+        if (!dot_entry && host[host.rfind('/') + 1] == '.') attr |= attr_hidden;
+        if ((st.st_mode & S_IWUSR) == 0) attr |= attr_read_only;
+        if ((attr & (attr_hidden | attr_system | attr_directory) & ~attributes) != 0) return;
+        if (!dos_wildcard_match(mask, name)) return;
+        DosStamp stamp = dos_stamp(st.st_mtime);
+        auto size = static_cast<uint64_t>(st.st_size);
+        found.push_back({std::move(name), attr, stamp.date, stamp.time,
+                         static_cast<uint32_t>(std::min<uint64_t>(size, 0xFFFFFFFFu)), host});
+    };
+    if (!dir->at_root && (attributes & attr_directory) != 0) {
+        add(".", dir->host, true);
+        add("..", normalise_host(dir->host + "/.."), true);
+    }
+    for (const auto& n : list_host_names(dir->host)) add(n.dos, join_host(dir->host, n.host), false);
+    return found;
+}
+
+}  // namespace k2

@@ -1,0 +1,119 @@
+#include "platform/host/backend.hpp"
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+#include "platform/host/host_text.hpp"
+#include "platform/host/key_script.hpp"
+#include "platform/machine/keyboard.hpp"
+#include "platform/host/sdl_window.hpp"
+#include "platform/machine/sound.hpp"
+#include "platform/machine/timer.hpp"
+#include "shell/context.hpp"
+#include "shell/exit.hpp"
+
+namespace k2 {
+
+// make_sdl_backend: platform/sdl_window.hpp
+
+namespace {
+
+// Counted by the signal handler, read by poll_host: the values a signal handler may touch. The
+// handler counts the signal's own kind first, then the total, so that a poll that finds the
+// total unchanged has no new signal of either kind to look at.
+std::atomic<int> g_interrupts{0};   // SIGINT
+std::atomic<int> g_terminates{0};   // SIGTERM
+std::atomic<int> g_stop_signals{0}; // both
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler touches only lock-free atomics");
+
+extern "C" void on_stop_signal(int signal) {
+    (signal == SIGINT ? g_interrupts : g_terminates).fetch_add(1);
+    g_stop_signals.fetch_add(1);
+}
+
+// ESC held for a stop signal not yet seen; the total seen when there is none.
+void check_stop_signals(Context& ctx) {
+    Machine& m = ctx.machine;
+    if (m.stop_signals != &g_stop_signals) return;  // not watched
+    const int total = g_stop_signals.load();  // before the kinds: see on_stop_signal
+    if (g_interrupts.load() != m.interrupts_seen || g_terminates.load() != m.terminates_seen) force_escape(ctx);
+    else m.stop_signals_checked = total;
+}
+
+void catch_stop_signals() {
+    struct sigaction action {};
+    action.sa_handler = on_stop_signal;
+    action.sa_flags = SA_RESTART;  // the host calls that a signal comes in on carry on
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+std::string env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// A program's output statements go to the standard streams, which show on the console; a
+// collector put in place before stays.
+void program_output_to_streams(Context&, HostStream stream, std::string_view bytes) { host_write(stream, bytes); }
+
+}  // namespace
+
+void open_platform(Context& ctx) {
+    Machine& m = ctx.machine;
+    m.record_beeps = false;
+    bind_console_echo(ctx);
+    if (ctx.programs.output == nullptr) ctx.programs.output = program_output_to_streams;
+    std::string video = env("KORVEL2_VIDEO");
+    if (!video.empty() && video != "sdl" && video != "none") {
+        host_write(HostStream::error, "KORVEL2_VIDEO=" + video + ": not sdl or none; the default is taken\n");
+        video.clear();
+    }
+    const bool display = !env("DISPLAY").empty() || !env("WAYLAND_DISPLAY").empty();
+    if (video == "sdl" || (video.empty() && display)) {
+        m.backend = make_sdl_backend(ctx);
+        if (!m.backend && video == "sdl")
+            host_write(HostStream::error, "KORVEL2_VIDEO=sdl: no window could be opened; running without one\n");
+    }
+    if (m.backend || env("KORVEL2_CLOCK") == "real") start_real_clock(ctx);
+    std::string keys = env("KORVEL2_KEYS");
+    if (!keys.empty()) m.script = load_key_script(keys);
+    m.stop_signals_checked = g_stop_signals.load();  // before the kinds: see on_stop_signal
+    m.interrupts_seen = g_interrupts.load();
+    m.terminates_seen = g_terminates.load();
+    m.stop_signals = &g_stop_signals;
+    catch_stop_signals();
+}
+
+void close_platform(Context& ctx) {
+    unbind_console_echo(ctx);
+    stop_real_clock(ctx);
+    beep_off(ctx);
+    ctx.machine.backend.reset();
+}
+
+void forget_interrupts(Context& ctx) { ctx.machine.interrupts_seen = g_interrupts.load(); }
+
+bool nothing_more_to_come(const Context& ctx) {
+    if (ctx.machine.script) return key_script_done(ctx);
+    return !ctx.machine.backend || !ctx.machine.backend->interactive();
+}
+
+void serve_host(Context& ctx) {
+    Machine& m = ctx.machine;
+    raise_handler_fault(ctx);
+    if (m.handler_touch_sound.load(std::memory_order_relaxed) != ctx.settings.touch_sound)
+        m.handler_touch_sound = ctx.settings.touch_sound;  // only the program's thread writes it
+    check_stop_signals(ctx);
+    if (m.backend) m.backend->pump(ctx);
+    if (m.script) run_key_script(ctx);
+    if (m.backend && m.presented_retrace != m.retraces.load()) {
+        m.presented_retrace = m.retraces.load();
+        m.backend->present(ctx);
+    }
+}
+
+}  // namespace k2

@@ -1,0 +1,249 @@
+// The window backend: the composed 640 x 400 frame in a resizable window, scaled by an integer
+// factor and letter-boxed; the keyboard by position (platform/host_keys.hpp); the beeper as a
+// square wave through SDL audio. Closing the window counts as ESC held.
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/host/backend.hpp"
+#include "platform/host/frame.hpp"
+#include "platform/host/host_keys.hpp"
+#include "platform/machine/keyboard.hpp"
+#include "platform/host/sdl_window.hpp"
+#include "platform/machine/sound.hpp"
+#include "shell/context.hpp"
+
+namespace k2 {
+
+namespace {
+
+constexpr int kWindowWidth = 1280;  // the window's first size: the frame at twice its size
+constexpr int kWindowHeight = 800;
+constexpr int kSampleRate = 48000;
+constexpr int16_t kAmplitude = 4000;  // of 32767: the beeper is loud enough at a fifth
+
+class SdlBackend final : public Backend, public SdlWindow {
+public:
+    explicit SdlBackend(Machine& machine) : machine_(machine) {}
+    ~SdlBackend() override;
+
+    bool open();
+    void pump(Context& ctx) override;
+    void present(Context& ctx) override;
+    bool interactive() const override { return true; }
+    bool read_window(Frame& pixels, int& width, int& height) override;
+    void set_window_size(int width, int height) override;
+    bool has_audio() const override { return audio_ != 0; }
+
+private:
+    void draw();  // the last composed frame, scaled and letter-boxed, into the renderer
+    void key_down(Context& ctx, const SDL_KeyboardEvent& key);
+    void key_up(Context& ctx, const SDL_KeyboardEvent& key);
+    static void audio_callback(void* self, Uint8* stream, int length);
+
+    Machine& machine_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    SDL_AudioDeviceID audio_ = 0;
+    Frame frame_;
+    std::array<uint8_t, SDL_NUM_SCANCODES> held_as_{};  // the PC-9801 key each host key went down as, +1
+    std::vector<SDL_Scancode> down_now_;   // host keys that went down in this pump
+    std::vector<SDL_Scancode> up_later_;   // let go in the pump they went down in: released next pump
+    double phase_ = 0;  // of the square wave, in periods; the audio thread's own
+    std::chrono::steady_clock::time_point last_pump_{};
+};
+
+SdlBackend::~SdlBackend() {
+    if (audio_ != 0) SDL_CloseAudioDevice(audio_);
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    // SDL stays initialised until the process ends: quitting would unload the window system's
+    // libraries, and with them what a leak check needs to tell their memory from ours.
+}
+
+bool SdlBackend::open() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // SIGINT and SIGTERM stay the platform's
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    // Without a display SDL falls back to drivers that show nothing; only take them when asked.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) return false;
+    window_ = SDL_CreateWindow("KORVEL II", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth, kWindowHeight,
+                               SDL_WINDOW_RESIZABLE);
+    if (!window_) return false;
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);  // no vsync: the retrace clock paces
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) return false;
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+    if (!texture_) return false;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {  // no sound is no reason to give up the window
+        SDL_AudioSpec want{}, have{};
+        want.freq = kSampleRate;
+        want.format = AUDIO_S16SYS;
+        want.channels = 1;
+        want.samples = 512;
+        want.callback = audio_callback;
+        want.userdata = this;
+        audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (audio_ != 0) SDL_PauseAudioDevice(audio_, 0);
+    }
+    return true;
+}
+
+void SdlBackend::audio_callback(void* self, Uint8* stream, int length) {
+    auto* backend = static_cast<SdlBackend*>(self);
+    auto* samples = reinterpret_cast<int16_t*>(stream);
+    const int count = length / 2;
+    const double hz = beeper_output_hz(backend->machine_);
+    for (int i = 0; i < count; ++i) {
+        if (hz <= 0) {
+            samples[i] = 0;
+            continue;
+        }
+        backend->phase_ += hz / kSampleRate;
+        backend->phase_ -= std::floor(backend->phase_);
+        samples[i] = backend->phase_ < 0.5 ? kAmplitude : static_cast<int16_t>(-kAmplitude);
+    }
+}
+
+void SdlBackend::key_down(Context& ctx, const SDL_KeyboardEvent& key) {
+    const SDL_Scancode host = key.keysym.scancode;
+    if (host == kFullScreenKey) {
+        if (!key.repeat) {
+            bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+            SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        }
+        return;
+    }
+    uint8_t scan = 0xFF;
+    if (key.keysym.mod & KMOD_LALT) {
+        for (const HostKey& chord : kVfChords)
+            if (chord.host == host) scan = chord.scan;
+        if (scan != 0xFF) release_key(ctx, 0x73);  // left Alt served as the chord's key, not GRPH
+    }
+    if (scan == 0xFF)
+        for (const HostKey& k : kHostKeys)
+            if (k.host == host) {
+                scan = k.scan;
+                break;
+            }
+    if (scan == 0xFF) return;
+    if (key.repeat && (scan == 0x71 || scan == 0x72)) return;  // a held lock key toggles once
+    held_as_[static_cast<size_t>(host)] = static_cast<uint8_t>(scan + 1);
+    down_now_.push_back(host);
+    press_key(ctx, scan);
+}
+
+void SdlBackend::key_up(Context& ctx, const SDL_KeyboardEvent& key) {
+    // A tap that came and went between two looks of the program stays held for one look, so
+    // the key it pressed is seen held with its press.
+    if (std::find(down_now_.begin(), down_now_.end(), key.keysym.scancode) != down_now_.end()) {
+        up_later_.push_back(key.keysym.scancode);
+        return;
+    }
+    uint8_t& as = held_as_[static_cast<size_t>(key.keysym.scancode)];
+    if (as == 0) return;
+    release_key(ctx, static_cast<uint8_t>(as - 1));
+    as = 0;
+}
+
+void SdlBackend::pump(Context& ctx) {
+    // The host's events at most once a millisecond: a fast match polls the keys every tick.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_pump_ < std::chrono::milliseconds(1)) return;
+    last_pump_ = now;
+    down_now_.clear();
+    for (SDL_Scancode host : std::exchange(up_later_, {})) {
+        SDL_KeyboardEvent up{};
+        up.keysym.scancode = host;
+        key_up(ctx, up);
+    }
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+            case SDL_QUIT: force_escape(ctx); break;
+            case SDL_KEYDOWN: key_down(ctx, event.key); break;
+            case SDL_KEYUP: key_up(ctx, event.key); break;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {  // keys let go elsewhere never come up
+                    for (auto& as : held_as_)
+                        if (as != 0) {
+                            release_key(ctx, static_cast<uint8_t>(as - 1));
+                            as = 0;
+                        }
+                }
+                if (event.window.event == SDL_WINDOWEVENT_EXPOSED) machine_.presented_retrace = ~0ull;
+                break;
+            default: break;
+        }
+    }
+}
+
+void SdlBackend::present(Context& ctx) {
+    compose_frame(ctx, frame_);
+    SDL_UpdateTexture(texture_, nullptr, frame_.data(), kScreenWidth * 4);
+    draw();
+    SDL_RenderPresent(renderer_);
+}
+
+void SdlBackend::draw() {
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    int scale = std::max(1, std::min(width / kScreenWidth, height / kScreenHeight));
+    SDL_Rect target{(width - kScreenWidth * scale) / 2, (height - kScreenHeight * scale) / 2, kScreenWidth * scale,
+                    kScreenHeight * scale};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+}
+
+bool SdlBackend::read_window(Frame& pixels, int& width, int& height) {
+    // What the window shows is the last frame drawn; it is read before it goes to the screen,
+    // since after presenting the renderer's buffer holds nothing defined.
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    pixels.assign(static_cast<size_t>(width * height), 0);
+    draw();
+    bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, pixels.data(), width * 4) == 0;
+    SDL_RenderPresent(renderer_);
+    return read;
+}
+
+void SdlBackend::set_window_size(int width, int height) {
+    SDL_SetWindowSize(window_, width, height);
+    SDL_Event event;
+    for (int i = 0; i < 50; ++i) {  // let the window system answer
+        SDL_PumpEvents();
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        if (w == width && h == height) break;
+        SDL_Delay(10);
+    }
+    while (SDL_PollEvent(&event)) {
+    }
+}
+
+}  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// Sanitizer builds: the D-Bus library SDL loads keeps a buffer until the process ends.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif
+
+std::shared_ptr<Backend> make_sdl_backend(Context& ctx) {
+    auto backend = std::make_shared<SdlBackend>(ctx.machine);
+    if (!backend->open()) return nullptr;
+    return backend;
+}
+
+SdlWindow* sdl_window_of(Context& ctx) { return dynamic_cast<SdlWindow*>(ctx.machine.backend.get()); }
+
+}  // namespace k2

@@ -1,0 +1,254 @@
+#include "platform/machine/keyboard.hpp"
+
+#include <cctype>
+#include <string>
+
+#include "platform/host/backend.hpp"
+#include "platform/machine/graphics.hpp"
+#include "platform/machine/key_table.hpp"
+#include "platform/machine/timer.hpp"
+#include "shell/context.hpp"
+
+namespace k2 {
+
+namespace {
+
+struct CommandKey {
+    uint8_t group, bit;
+    char code;
+};
+
+// The menus' command keys, looked through in order; the last held entry gives the code.
+constexpr std::array<CommandKey, 53> kCommandKeys{{
+    {9, 3, '2'},                            //  1 numeric 2
+    {8, 7, '2'},                            //  2 numeric 5
+    {7, 5, '2'},                            //  3 cursor down
+    {8, 6, '4'},                            //  4 numeric 4
+    {7, 3, '4'},                            //  5 cursor left
+    {9, 0, '6'},                            //  6 numeric 6
+    {7, 4, '6'},                            //  7 cursor right
+    {8, 3, '8'},                            //  8 numeric 8
+    {7, 2, '8'},                            //  9 cursor up
+    {3, 4, ' '},                            // 10 RETURN
+    {6, 4, ' '},                            // 11 SPACE
+    {6, 6, 'U'},                            // 12 ROLL UP
+    {6, 7, 'D'},                            // 13 ROLL DOWN
+    {7, 7, '?'},                            // 14 HELP
+    {6, 2, '?'},                            // 15 /
+    {0, 0, 'Q'},                            // 16 ESC
+    {2, 0, 'Q'},                            // 17 Q
+    {1, 6, 'b'},                            // 18 BS
+    {4, 5, 'L'},                            // 19 L
+    {3, 7, 'L'},                            // 20 D
+    {12, 2, 'L'},                           // 21 f.1
+    {5, 2, 'X'},                            // 22 X
+    {10, 0, 'X'},                           // 23 numeric .
+    {5, 3, 'C'},                            // 24 C
+    {9, 1, 'C'},                            // 25 numeric +
+    {7, 1, 'G'},                            // 26 DEL
+    {4, 1, 'G'},                            // 27 G
+    {7, 6, 'A'},                            // 28 HOME/CLR
+    {3, 5, 'A'},                            // 29 A
+    {4, 2, 'H'},                            // 30 H
+    {13, 3, 'H'},                           // 31 f.10
+    {4, 0, 'F'},                            // 32 F
+    {5, 7, 'F'},                            // 33 M
+    {13, 0, 'F'},                           // 34 f.7
+    {4, 7, 'F'},                            // 35 :
+    {8, 5, 'F'},                            // 36 numeric *
+    {5, 4, 'V'},                            // 37 V
+    {2, 2, 'E'},                            // 38 E
+    {13, 2, 'E'},                           // 39 f.9
+    {2, 3, 'R'},                            // 40 R
+    {2, 6, 'u'},                            // 41 U
+    {2, 4, 'T'},                            // 42 T
+    {2, 1, '\t'},                           // 43 W
+    {1, 7, '\t'},                           // 44 TAB
+    {1, 5, '\\'},                           // 45 yen
+    {8, 1, '\\'},                           // 46 numeric /
+    {3, 6, 'S'},                            // 47 S
+    {12, 6, 'S'},                           // 48 f.5
+    {3, 0, 'O'},                            // 49 O
+    {0, 1, static_cast<char>(0xC7)},        // 50 1 (kana nu)
+    {0, 2, static_cast<char>(0xCC)},        // 51 2 (kana fu)
+    {0, 3, static_cast<char>(0xB1)},        // 52 3 (kana a)
+    {3, 2, '@'},                            // 53 @
+}};
+
+constexpr size_t kBufferCapacity = 16;  // presses the BIOS key buffer holds
+
+bool group_bit(const Context& ctx, int group, int bit) {
+    if (group < 0 || group >= kKeyGroups || bit < 0 || bit > 7) return false;
+    return (ctx.machine.keys.held[static_cast<size_t>(group)] >> bit & 1) != 0;
+}
+
+void set_bit(Context& ctx, uint8_t scan, bool on) {
+    uint8_t& byte = ctx.machine.keys.held[scan / 8];
+    byte = on ? static_cast<uint8_t>(byte | (1 << (scan % 8))) : static_cast<uint8_t>(byte & ~(1 << (scan % 8)));
+}
+
+const KeyRow* row_of(uint8_t scan) {
+    for (const KeyRow& row : kKeyRows)
+        if (row.scan == scan) return &row;
+    return nullptr;
+}
+
+// A key wait that found nothing to come presses ESC for good; a held ESC repeats its press.
+void supply_escape_if_idle(Context& ctx) {
+    if (!ctx.machine.keys.escape_forced && nothing_more_to_come(ctx)) force_escape(ctx);
+    if (ctx.machine.keys.escape_forced && ctx.machine.keys.buffer.empty())
+        ctx.machine.keys.buffer.push_back(KeyPress{kScanEsc, 0x1B});
+}
+
+bool any_held_now(const Context& ctx) {
+    for (int g = 0; g < 14; ++g)
+        if (ctx.machine.keys.held[static_cast<size_t>(g)] != 0) return true;
+    return false;
+}
+
+}  // namespace
+
+void clear_key_buffer(Context& ctx) { ctx.machine.keys.buffer.clear(); }
+
+bool any_key_down(Context& ctx) {
+    poll_host(ctx);
+    return any_held_now(ctx);
+}
+
+bool key_held(Context& ctx, int group, int bit) {
+    wait_gdc_idle(ctx);
+    poll_host(ctx);
+    return group_bit(ctx, group, bit);
+}
+
+char command_code_of_held(const Context& ctx) {
+    char code = 0;
+    for (const CommandKey& key : kCommandKeys)
+        if (group_bit(ctx, key.group, key.bit)) code = key.code;
+    return code;
+}
+
+char read_command_key(Context& ctx) {
+    for (;;) {
+        read_key(ctx);
+        char code = command_code_of_held(ctx);
+        if (code != 0) {
+            flush_keys(ctx);
+            return code;
+        }
+    }
+}
+
+void wait_release(Context& ctx, int n) {
+    for (int attempt = 0; attempt < 5 * n; ++attempt) {
+        int clear = 0;
+        while (clear < 4 && !any_key_down(ctx)) ++clear;
+        if (clear == 4) return;
+        wait_ms(ctx, 19);
+    }
+}
+
+KeyPress read_key(Context& ctx) {
+    for (;;) {
+        poll_host(ctx);
+        if (ctx.machine.keys.buffer.empty()) supply_escape_if_idle(ctx);
+        if (!ctx.machine.keys.buffer.empty()) {
+            KeyPress press = ctx.machine.keys.buffer.front();
+            ctx.machine.keys.buffer.pop_front();
+            return press;
+        }
+        wait_retrace(ctx);
+    }
+}
+
+bool key_pressed(Context& ctx) {
+    poll_host(ctx);
+    return !ctx.machine.keys.buffer.empty();
+}
+
+void wait_key_down(Context& ctx) {
+    for (;;) {
+        poll_host(ctx);
+        if (!any_held_now(ctx)) supply_escape_if_idle(ctx);
+        if (any_held_now(ctx)) return;
+        wait_retrace(ctx);
+    }
+}
+
+void press_key(Context& ctx, uint8_t scan) {
+    KeyboardState& keys = ctx.machine.keys;
+    if (scan >= 0x80) return;
+    if (keys.escape_forced) return;  // after the forced ESC no other key comes in
+    if (scan == kScanCaps || scan == kScanKana) {
+        bool& lock = scan == kScanCaps ? keys.caps_locked : keys.kana_locked;
+        lock = !lock;
+        set_bit(ctx, scan, lock);
+        return;
+    }
+    if (scan == kScanShift) keys.shift_down = true;
+    set_bit(ctx, scan, true);
+    if (scan >= kScanShift) return;  // SHIFT, GRPH and CTRL put nothing in the buffer
+    if (keys.buffer.size() < kBufferCapacity) keys.buffer.push_back(KeyPress{scan, typed_character(ctx, scan)});
+}
+
+void release_key(Context& ctx, uint8_t scan) {
+    KeyboardState& keys = ctx.machine.keys;
+    if (scan >= 0x80 || scan == kScanCaps || scan == kScanKana) return;  // locks stay until pressed again
+    if (keys.escape_forced && scan == kScanEsc) return;
+    if (scan == kScanShift) keys.shift_down = false;
+    set_bit(ctx, scan, false);
+}
+
+void release_all_keys(Context& ctx) {
+    KeyboardState& keys = ctx.machine.keys;
+    for (int scan = 0; scan < 0x80; ++scan) release_key(ctx, static_cast<uint8_t>(scan));
+    keys.shift_down = false;
+}
+
+void force_escape(Context& ctx) {
+    KeyboardState& keys = ctx.machine.keys;
+    if (keys.escape_forced) return;
+    release_all_keys(ctx);
+    press_key(ctx, kScanEsc);
+    keys.escape_forced = true;
+}
+
+bool is_held(const Context& ctx, uint8_t scan) { return scan < 0x80 && group_bit(ctx, scan / 8, scan % 8); }
+
+std::optional<uint8_t> scan_of_key_name(std::string_view name) {
+    std::string upper;
+    for (char c : name) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (upper == "ENTER") upper = "RETURN";
+    if (upper == "HOMECLR" || upper == "CLR") upper = "HOME";
+    if (upper == "ALT") upper = "GRPH";
+    for (const KeyRow& row : kKeyRows)
+        if (upper == row.name) return row.scan;
+    return std::nullopt;
+}
+
+const char* key_name_of_scan(uint8_t scan) {
+    const KeyRow* row = row_of(scan);
+    return row ? row->name : nullptr;
+}
+
+uint8_t typed_character(const Context& ctx, uint8_t scan) {
+    const KeyRow* row = row_of(scan);
+    if (row == nullptr) return 0;
+    const KeyboardState& keys = ctx.machine.keys;
+    bool shift = keys.shift_down;
+    uint8_t c = keys.kana_locked ? (shift ? row->kana_shifted : row->kana) : (shift ? row->shifted : row->plain);
+    if (!keys.kana_locked && keys.caps_locked && std::isalpha(c)) c = static_cast<uint8_t>(c ^ 0x20);
+    if (is_held(ctx, kScanCtrl) && std::isalpha(row->plain)) c = static_cast<uint8_t>(row->plain & 0x1F);
+    return c;
+}
+
+std::optional<std::pair<uint8_t, bool>> key_for_character(uint8_t c) {
+    for (const KeyRow& row : kKeyRows) {
+        if (row.scan >= 0x40) break;  // the main block types every character
+        if (row.plain == c) return std::pair{row.scan, false};
+        if (row.shifted == c) return std::pair{row.scan, true};
+    }
+    return std::nullopt;
+}
+
+}  // namespace k2

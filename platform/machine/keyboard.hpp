@@ -1,0 +1,87 @@
+// The keyboard: held keys by PC-9801 key group (bit k mod 8 of group k / 8 for scan code k),
+// the CAPS and KANA locks (their bits held while locked), the buffer of presses, the
+// command-key table of the menus, and the waits on keys.
+//
+// Every wait for a key goes through here. When such a wait finds nothing more to come (the key
+// script has run out, or the run is headless without a script), ESC is pressed and held from
+// then on, so every screen ends through its own exit paths and a headless run never hangs.
+// SIGINT, SIGTERM and closing the window do the same. Do not spin on any_key_down yourself to
+// wait for a key: call wait_key_down or read_key.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+#include "platform/host/backend.hpp"
+#include "platform/machine/graphics.hpp"
+#include "platform/machine/machine.hpp"
+
+namespace k2 {
+
+// --- Operations of the game ----------------------------------------------------------------
+
+void clear_key_buffer(Context& ctx);
+// Empties the key buffer. Every tick of a match flushes, nearly always an empty buffer.
+inline void flush_keys(Context& ctx) {
+    wait_gdc_idle(ctx);
+    poll_host(ctx);
+    if (!ctx.machine.keys.buffer.empty()) clear_key_buffer(ctx);
+}
+bool any_key_down(Context& ctx);                 // a key of groups 0-13 held now
+bool key_held(Context& ctx, int group, int bit);
+// key_state = groups 0-14 now; flush_keys. Whether a key of them is held. Every match tick
+// reads the keys once.
+inline bool read_key_groups(Context& ctx) {
+    const bool serving = host_needs_poll(ctx);
+    if (serving) serve_host(ctx);
+    // Groups 0-7 and 7-14: two words of 8 that overlap at group 7.
+    static_assert(kKeyGroups == 15, "groups 0-14 make two overlapping words");
+    uint64_t low = 0, high = 0;
+    std::memcpy(&low, ctx.machine.keys.held.data(), 8);
+    std::memcpy(&high, ctx.machine.keys.held.data() + 7, 8);
+    std::memcpy(ctx.machine.key_state.data(), &low, 8);
+    std::memcpy(ctx.machine.key_state.data() + 7, &high, 8);
+    // flush_keys. When the poll above had nothing to do, only the copy ran since: its poll can
+    // find only what came from outside the program's thread meanwhile.
+    wait_gdc_idle(ctx);
+    if (serving || host_event_came(ctx)) serve_host(ctx);
+    if (!ctx.machine.keys.buffer.empty()) clear_key_buffer(ctx);
+    return (low | high) != 0;
+}
+
+char read_command_key(Context& ctx);             // waits; the command code of the held keys
+// Waits until no key is held: four false readings in a row; after a true one waits 19 ms and
+// tries again, at most 5n times.
+void wait_release(Context& ctx, int n);
+
+// Waits for the next press in the buffer and takes it.
+KeyPress read_key(Context& ctx);
+// Whether a press waits in the buffer (it stays there).
+bool key_pressed(Context& ctx);
+// Waits until a key of groups 0-13 is held.
+void wait_key_down(Context& ctx);
+
+// The command code of the keys held now by the command-key table (the last held entry wins),
+// or 0 when none of its keys is held.
+char command_code_of_held(const Context& ctx);
+
+// --- Host side: backends and the key script -----------------------------------------------
+
+void press_key(Context& ctx, uint8_t scan);      // held; a press with its character buffered
+void release_key(Context& ctx, uint8_t scan);
+void release_all_keys(Context& ctx);
+void force_escape(Context& ctx);                 // ESC pressed and held for good
+bool is_held(const Context& ctx, uint8_t scan);
+
+// Scan code of a key name of key scripts ("RETURN", "KP8", "F5", "A", ...), any case.
+std::optional<uint8_t> scan_of_key_name(std::string_view name);
+const char* key_name_of_scan(uint8_t scan);      // null for an unknown scan code
+// The character the key types now (shift, locks), 0 for none.
+uint8_t typed_character(const Context& ctx, uint8_t scan);
+// The key (and whether SHIFT is needed) that types the ASCII character c unshifted by locks.
+std::optional<std::pair<uint8_t, bool>> key_for_character(uint8_t c);
+
+}  // namespace k2
