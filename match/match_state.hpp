@@ -69,7 +69,8 @@ struct MatchState {
     int16_t tick = 90;                   // 90 at the first tick of a round
     std::array<std::array<int16_t, 2>, kBodies> clock_ref{};  // positions at the last clock update
     int32_t ticks_played = 0;            // ticks run in this match, all rounds together
-    uint16_t pace_alternation = 0;       // calls of the tick pacing with wait_time 2 or 3, for the run
+    uint16_t pace_alternation = 0;
+    uint32_t seed = 0;                   // what the generator was seeded with at the match start       // calls of the tick pacing with wait_time 2 or 3, for the run
 };
 
 enum class WeightState : uint8_t { weight_known = 0, weight_unknown = 1, weight_none = 2, weight_measuring = 3 };

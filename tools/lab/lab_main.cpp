@@ -1,0 +1,61 @@
+// korvel2_lab: one tool for match files, a table of subcommands.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tools/lab/lab_options.hpp"
+#include "tools/lab/lab_play.hpp"
+
+namespace {
+
+using Handler = int (*)(std::vector<std::string>);
+
+struct Command {
+    const char* name;
+    const char* usage;   // the arguments after the name
+    const char* help;    // one line of what it does
+    Handler run;
+};
+
+constexpr Command kCommands[] = {
+    {"play", "[game options] LEFT RIGHT [--seed N] --save FILE",
+     "play a headless match (options as the game's letters: -m10 -l200 -d+ -n+ -w2 -x+ -c+) and save it",
+     k2::lab::play_command},
+    {"show", "FILE", "players, seed, settings and a line per round", k2::lab::show_command},
+    {"verify", "FILE...", "play every file again and check every stored round; exit 1 on a difference",
+     k2::lab::verify_command},
+};
+
+void print_usage(std::FILE* out) {
+    std::fprintf(out, "usage: korvel2_lab COMMAND [ARGUMENTS]   (korvel2_lab COMMAND --help for one)\n\n");
+    for (const Command& c : kCommands) std::fprintf(out, "  %-7s %s\n          %s\n", c.name, c.usage, c.help);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "help") == 0) {
+        print_usage(argc < 2 ? stderr : stdout);
+        return argc < 2 ? 2 : 0;
+    }
+    for (const Command& c : kCommands) {
+        if (std::strcmp(argv[1], c.name) != 0) continue;
+        std::vector<std::string> args(argv + 2, argv + argc);
+        for (const std::string& a : args) {
+            if (a == "--help") {
+                std::printf("usage: korvel2_lab %s %s\n%s\n", c.name, c.usage, c.help);
+                return 0;
+            }
+        }
+        try {
+            return c.run(std::move(args));
+        } catch (const k2::lab::LabError& e) {
+            std::fprintf(stderr, "korvel2_lab: %s\n", e.message.c_str());
+            return e.code;
+        }
+    }
+    std::fprintf(stderr, "korvel2_lab: no command %s\n\n", argv[1]);
+    print_usage(stderr);
+    return 2;
+}
