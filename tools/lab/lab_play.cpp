@@ -110,6 +110,7 @@ MatchRecord play_recorded(const std::vector<std::string>& game_arguments, uint32
     s.output_replay = 0;
     s.output_result = false;
     s.play_mode = PlayMode::confrontation;
+    ctx->programs.output = console_only_output;   // the programs' prints would drown the summary
     std::vector<std::string> paths;
     for (const std::string& a : game_arguments) {
         if (a.size() > 1 && a[0] == '-') {
