@@ -11,7 +11,7 @@
 
 #include "platform/dos/file_io.hpp"
 #include "settings/score_file.hpp"
-#include "tests/campaign/campaign_fixture.hpp"
+#include "tests/ui/campaign_fixture.hpp"
 
 namespace {
 
