@@ -380,8 +380,10 @@ std::vector<HostName> name_entries(const std::vector<std::string>& hosts) {
     for (const auto& group : groups) taken.insert(group.first);
     // In a group the name spelled exactly as the DOS name keeps it, else the lower-case
     // spelling, else the first in byte order; the others move aside, in that order.
-    for (auto& [dos, members] : groups) {
+    for (auto& group : groups) {
+        std::vector<size_t>& members = group.second;
         if (members.size() < 2) continue;
+        const std::string& dos = group.first;
         const std::string low = lower(dos);
         auto rank = [&](size_t i) { return names[i].host == dos ? 0 : names[i].host == low ? 1 : 2; };
         std::stable_sort(members.begin(), members.end(), [&](size_t a, size_t b) { return rank(a) < rank(b); });
