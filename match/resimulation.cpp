@@ -6,7 +6,7 @@
 #include "match/history.hpp"
 #include "match/match_tape.hpp"
 #include "match/physics.hpp"
-#include "match/random.hpp"
+#include "arith/random.hpp"
 #include "match/rules.hpp"
 #include "platform/dos/host_files.hpp"
 #include "platform/machine/console.hpp"

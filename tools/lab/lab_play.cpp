@@ -13,7 +13,7 @@
 #include "shell/command_line.hpp"
 #include "shell/context.hpp"
 #include "shell/exit.hpp"
-#include "shell/match_table.hpp"
+#include "ui/match_table.hpp"
 #include "tools/lab/lab_options.hpp"
 
 namespace k2::lab {
