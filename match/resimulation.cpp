@@ -56,6 +56,7 @@ Resimulation::Resimulation(const MatchRecord& record, ResimOptions options)
         ctx.players[static_cast<size_t>(side)] = s.info;
         if (!s.info.is_human) load_side_program(ctx, side, s);
     }
+    if (options_.prepare) options_.prepare(ctx);
     restore_carried_state(ctx, record_.carried);
     ctx.tape.source = &record_;
     ctx.tape.sink = options_.sink;
@@ -102,6 +103,9 @@ void Resimulation::switch_program(int side, const SideRecord& program, bool keep
     record_.switches.insert(record_.switches.begin() + static_cast<std::ptrdiff_t>(next_switch_), s);
     if (options_.sink != nullptr) options_.sink->switches = record_.switches;
     apply_switches();
+    // A program that reads vs from here on: the counts are kept (the ones before were the record's).
+    if (options_.sink != nullptr && reads_retraces(ctx_->programs.slot[static_cast<size_t>(side)].text))
+        options_.sink->retraces_kept = true;
 }
 
 void Resimulation::finish() {

@@ -73,7 +73,7 @@ std::vector<std::string> verify_record(const MatchRecord& record) {
     std::vector<std::string> differences;
     MatchRecord now;
     try {
-        Resimulation run(record, ResimOptions{false, &now});
+        Resimulation run(record, ResimOptions{false, &now, {}});
         run.run_to_end();
     } catch (const ProgramExit& ending) {
         differences.push_back("the match ended with exit code " + std::to_string(ending.code) + " when played again");
