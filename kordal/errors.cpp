@@ -10,7 +10,7 @@
 #include "kordal/text_walk.hpp"
 #include "platform/host/host_text.hpp"
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
+#include "platform/host/ending.hpp"
 
 namespace k2 {
 namespace {

@@ -8,7 +8,7 @@
 #include "kordal/names.hpp"
 #include "kordal/run_access.hpp"
 #include "kordal/trig.hpp"
-#include "match/physics.hpp"
+#include "arith/distance.hpp"
 #include "arith/random.hpp"
 
 namespace k2 {
@@ -158,7 +158,7 @@ int16_t isqrt(int v) {
         case BinaryOp::divide:
             if (R == 0) kordal_error(ctx, KordalMessage::divide_by_zero);
             return wrap16(L / R);  // -32768 / -1 wraps back to -32768
-        case BinaryOp::distance: return approx_distance(ctx, l, r);
+        case BinaryOp::distance: return approx_distance(ctx.physics.distance, l, r);
         case BinaryOp::angle: return angle_milli(ctx.programs.trig, l, r);
         case BinaryOp::modulo: {
             if (R == 0) kordal_error(ctx, KordalMessage::divide_by_zero);

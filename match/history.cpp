@@ -8,7 +8,7 @@
 #include "platform/dos/host_memory.hpp"
 #include "platform/host/host_text.hpp"
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
+#include "platform/host/ending.hpp"
 
 namespace k2 {
 namespace {

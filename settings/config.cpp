@@ -12,7 +12,7 @@
 #include "platform/host/host_text.hpp"
 #include "settings/config_keys.hpp"
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
+#include "platform/host/ending.hpp"
 
 namespace k2 {
 namespace {

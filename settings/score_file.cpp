@@ -11,9 +11,9 @@
 #include "platform/dos/dos_path.hpp"
 #include "platform/dos/file_replace.hpp"
 #include "platform/host/host_text.hpp"
+#include "settings/version.hpp"
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
-#include "ui/best_list.hpp"
+#include "platform/host/ending.hpp"
 #include "ui/builtin_names.hpp"
 
 namespace k2 {
@@ -53,7 +53,7 @@ int checked_rank(int rank, const char* routine) {
 // The lines of the score file without their line ends; empty when it cannot be read.
 std::vector<std::string> read_score_lines(const Context& ctx, bool& opened) {
     std::vector<std::string> lines;
-    FileStream file = open_in_program_dir(ctx, kScoreFileName, "rb");
+    FileStream file = open_in_program_dir(ctx.files, kScoreFileName, "rb");
     opened = file != nullptr;
     if (!file) return lines;
     std::string line;
@@ -101,7 +101,7 @@ void report_write_error() {
 // Writes the lines as the whole new score file. A line that cannot be written is reported and
 // the rest still written; the old file is replaced only when every line went out.
 void write_score_lines(const Context& ctx, const std::vector<std::string>& lines, bool fatal_if_not_created) {
-    FileReplacement replacement = begin_replacement(ctx, kScoreFileName);
+    FileReplacement replacement = begin_replacement(ctx.files, kScoreFileName);
     if (!replacement.stream) {
         if (fatal_if_not_created) fatal_error({utf8_to_sjis("ファイルが作れません")});
         return;
@@ -214,13 +214,12 @@ BestRecord make_campaign_record(const Context& ctx, const LocalDateTime& today) 
     return record;
 }
 
-void record_campaign_result(Context& ctx) {
+int add_campaign_record(Context& ctx) {
     const int rank = checked_rank(ctx.settings.rank, "record_campaign_result");
     load_best_list(ctx, rank);
     ctx.records.best[kBestPlayers] = make_campaign_record(ctx, local_date_time());
     sort_best_list(ctx.records.best);
-    show_best_list(ctx, true);
-    save_best_list(ctx, rank);
+    return rank;
 }
 
 void load_best_list(Context& ctx, int rank) {

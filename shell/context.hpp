@@ -23,6 +23,14 @@
 namespace k2 {
 
 struct Context {
+    // The machine obeys a few of the settings where they act: it reads them through pointers.
+    Context() {
+        machine.graph_mode = &settings.graph_mode;
+        machine.touch_sound = &settings.touch_sound;
+        machine.use_back_slash = &settings.use_back_slash;
+        machine.fast_mode = &settings.fast_mode;
+    }
+
     Settings settings;
     Machine machine;
     PhysicsState physics;

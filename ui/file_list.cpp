@@ -5,7 +5,7 @@
 #include "platform/machine/console.hpp"
 #include "platform/host/host_text.hpp"
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
+#include "platform/host/ending.hpp"
 #include "ui/builtin_names.hpp"
 
 namespace k2 {

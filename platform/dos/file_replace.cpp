@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "platform/dos/host_files.hpp"
-#include "shell/context.hpp"
 
 namespace k2 {
 
@@ -16,9 +15,9 @@ constexpr std::string_view kNewSuffix = ".new";
 
 }  // namespace
 
-FileReplacement begin_replacement(const Context& ctx, std::string_view name) {
+FileReplacement begin_replacement(const HostFiles& files, std::string_view name) {
     FileReplacement r;
-    r.final_path = program_dir_file(ctx.files, name);
+    r.final_path = program_dir_file(files, name);
     r.new_path = r.final_path + std::string(kNewSuffix);
     r.stream = FileStream(std::fopen(r.new_path.c_str(), "wb"));
     return r;

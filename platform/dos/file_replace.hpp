@@ -11,7 +11,7 @@
 
 namespace k2 {
 
-struct Context;
+struct HostFiles;
 
 // A replacement being written: the stream of the new file and where it goes when committed.
 struct FileReplacement {
@@ -21,7 +21,7 @@ struct FileReplacement {
 };
 
 // Creates the new file for `name` in the program's directory; its stream is null on failure.
-FileReplacement begin_replacement(const Context& ctx, std::string_view name);
+FileReplacement begin_replacement(const HostFiles& files, std::string_view name);
 
 // Closes the new file and puts it in the old one's place. False (and the new file removed, the
 // old one untouched) when closing or renaming fails.

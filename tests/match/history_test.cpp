@@ -5,7 +5,7 @@
 #include "match/history.hpp"
 #include "match/replay_viewer.hpp"
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
+#include "platform/host/ending.hpp"
 
 namespace {
 

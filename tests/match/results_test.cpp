@@ -12,7 +12,7 @@
 #include "platform/dos/host_files.hpp"
 #include "platform/host/host_text.hpp"
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
+#include "platform/host/ending.hpp"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
+#include "platform/host/ending.hpp"
 
 namespace k2test {
 

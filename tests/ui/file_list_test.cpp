@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
+#include "platform/host/ending.hpp"
 #include "ui/file_list.hpp"
 
 namespace {

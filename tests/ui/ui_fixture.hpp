@@ -13,7 +13,7 @@
 
 #include "platform/dos/host_files.hpp"
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
+#include "platform/host/ending.hpp"
 #include "tests/support/ending.hpp"
 
 namespace k2test {

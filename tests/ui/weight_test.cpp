@@ -4,7 +4,7 @@
 #include <string>
 
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
+#include "platform/host/ending.hpp"
 #include "ui/weight.hpp"
 
 namespace {

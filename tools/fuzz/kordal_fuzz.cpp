@@ -21,7 +21,7 @@
 #include "match/physics.hpp"
 #include "match/player_stepping.hpp"
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
+#include "platform/host/ending.hpp"
 
 namespace {
 
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static auto ctx = std::make_unique<k2::Context>();
     static bool tables = false;
     if (!tables) {
-        k2::build_distance_tables(*ctx);
+        k2::build_distance_tables(ctx->physics.distance);
         tables = true;
     }
     ctx->programs = {};
