@@ -18,7 +18,7 @@
 #include "shell/context.hpp"
 #include "platform/host/ending.hpp"
 #include "match/program_path.hpp"
-#include "ui/weight.hpp"
+#include "match/weight.hpp"
 
 namespace k2 {
 namespace {

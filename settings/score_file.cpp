@@ -14,7 +14,7 @@
 #include "settings/version.hpp"
 #include "shell/context.hpp"
 #include "platform/host/ending.hpp"
-#include "ui/builtin_names.hpp"
+#include "datafile/builtin_names.hpp"
 
 namespace k2 {
 

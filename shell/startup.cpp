@@ -10,7 +10,7 @@
 #include "platform/host/platform.hpp"
 #include "settings/config.hpp"
 #include "ui/campaign.hpp"
-#include "shell/command_line.hpp"
+#include "settings/command_line.hpp"
 #include "shell/context.hpp"
 #include "shell/exit.hpp"
 #include "ui/match_table.hpp"

@@ -11,7 +11,7 @@
 #include "platform/machine/text_layer.hpp"
 #include "settings/score_file.hpp"
 #include "shell/context.hpp"
-#include "ui/builtin_names.hpp"
+#include "datafile/builtin_names.hpp"
 
 namespace k2 {
 

@@ -22,7 +22,7 @@
 #include "ui/campaign_texts.hpp"
 #include "shell/context.hpp"
 #include "platform/host/ending.hpp"
-#include "ui/builtin_names.hpp"
+#include "datafile/builtin_names.hpp"
 
 namespace k2 {
 

@@ -6,7 +6,7 @@
 #include "platform/host/host_text.hpp"
 #include "shell/context.hpp"
 #include "platform/host/ending.hpp"
-#include "ui/builtin_names.hpp"
+#include "datafile/builtin_names.hpp"
 
 namespace k2 {
 

@@ -17,7 +17,7 @@
 #include "ui/selection_screen_draw.hpp"
 #include "ui/selection_screen_steps.hpp"
 #include "ui/status_panel.hpp"
-#include "ui/weight.hpp"
+#include "match/weight.hpp"
 
 namespace k2 {
 

@@ -13,7 +13,7 @@
 #include "shell/context.hpp"
 #include "platform/host/ending.hpp"
 #include "ui/sides.hpp"
-#include "ui/weight.hpp"
+#include "match/weight.hpp"
 
 namespace k2 {
 

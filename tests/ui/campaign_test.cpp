@@ -17,7 +17,7 @@
 #include "ui/campaign.hpp"
 #include "ui/campaign_texts.hpp"
 #include "tests/ui/campaign_fixture.hpp"
-#include "ui/builtin_names.hpp"
+#include "datafile/builtin_names.hpp"
 
 namespace {
 

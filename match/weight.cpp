@@ -1,4 +1,4 @@
-#include "ui/weight.hpp"
+#include "match/weight.hpp"
 
 #include <cmath>
 #include <cstdio>

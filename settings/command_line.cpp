@@ -1,4 +1,4 @@
-#include "shell/command_line.hpp"
+#include "settings/command_line.hpp"
 
 #include <array>
 #include <cstdio>

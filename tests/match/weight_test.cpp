@@ -5,7 +5,7 @@
 
 #include "shell/context.hpp"
 #include "platform/host/ending.hpp"
-#include "ui/weight.hpp"
+#include "match/weight.hpp"
 
 namespace {
 
