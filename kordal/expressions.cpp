@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "arith/distance.hpp"
+#include "arith/random.hpp"
 #include "kordal/interpreter.hpp"
 #include "kordal/names.hpp"
 #include "kordal/run_access.hpp"
 #include "kordal/trig.hpp"
-#include "arith/distance.hpp"
-#include "arith/random.hpp"
 
 namespace k2 {
 namespace {

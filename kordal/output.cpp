@@ -8,10 +8,10 @@
 #include "kordal/names.hpp"
 #include "kordal/run_access.hpp"
 #include "kordal/text_walk.hpp"
-#include "platform/machine/console.hpp"
-#include "platform/machine/graphics.hpp"
 #include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
+#include "platform/machine/console.hpp"
+#include "platform/machine/graphics.hpp"
 
 namespace k2 {
 namespace {

@@ -9,9 +9,9 @@
 
 #include "match/history.hpp"
 #include "match/replay_viewer.hpp"
-#include "platform/machine/console.hpp"
 #include "platform/dos/data_access.hpp"
 #include "platform/dos/dos_path.hpp"
+#include "platform/machine/console.hpp"
 #include "platform/machine/graphics.hpp"
 #include "platform/machine/keyboard.hpp"
 #include "platform/machine/text_layer.hpp"

@@ -9,9 +9,9 @@
 
 #include "arith/distance.hpp"
 #include "arith/random.hpp"
+#include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
 #include "shell/context.hpp"
-#include "platform/host/ending.hpp"
 
 namespace k2 {
 namespace {

@@ -9,15 +9,15 @@
 #include "match/history.hpp"
 #include "match/results.hpp"
 #include "match/rules.hpp"
-#include "platform/host/backend.hpp"
-#include "platform/machine/console.hpp"
 #include "platform/dos/data_access.hpp"
-#include "platform/machine/graphics.hpp"
+#include "platform/host/backend.hpp"
+#include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
+#include "platform/machine/console.hpp"
+#include "platform/machine/graphics.hpp"
 #include "platform/machine/keyboard.hpp"
 #include "platform/machine/text_layer.hpp"
 #include "shell/context.hpp"
-#include "platform/host/ending.hpp"
 
 namespace k2 {
 

@@ -6,19 +6,19 @@
 #include <string_view>
 
 #include "match/display.hpp"
-#include "settings/version.hpp"
 #include "match/history.hpp"
+#include "match/program_path.hpp"
 #include "match/replay_viewer.hpp"
+#include "match/weight.hpp"
 #include "platform/dos/dos_path.hpp"
 #include "platform/dos/host_files.hpp"
+#include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
 #include "platform/machine/keyboard.hpp"
 #include "platform/machine/text_layer.hpp"
 #include "platform/machine/timer.hpp"
+#include "settings/version.hpp"
 #include "shell/context.hpp"
-#include "platform/host/ending.hpp"
-#include "match/program_path.hpp"
-#include "match/weight.hpp"
 
 namespace k2 {
 namespace {

@@ -7,11 +7,12 @@
 
 #include "platform/dos/data_access.hpp"
 #include "platform/dos/host_files.hpp"
-#include "platform/machine/console.hpp"
+#include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
+#include "platform/machine/console.hpp"
 #include "settings/config.hpp"
+#include "settings/version.hpp"
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
 
 namespace k2 {
 namespace {

@@ -7,14 +7,14 @@
 #include <cstring>
 #include <vector>
 
+#include "datafile/builtin_names.hpp"
 #include "platform/dos/data_access.hpp"
 #include "platform/dos/dos_path.hpp"
 #include "platform/dos/file_replace.hpp"
+#include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
 #include "settings/version.hpp"
 #include "shell/context.hpp"
-#include "platform/host/ending.hpp"
-#include "datafile/builtin_names.hpp"
 
 namespace k2 {
 

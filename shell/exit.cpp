@@ -47,10 +47,6 @@ void guarded(Step step) {
 
 }  // namespace
 
-std::string banner() {
-    return "KORVEL II version " + std::string(kVersion) + "  (Linux edition, the KORVEL II team)\n";
-}
-
 int finish_program(Context& ctx, const ProgramExit& ending) {
     if (ending.path == ExitPath::orderly) guarded([&] { orderly_steps(ctx, ending.code); });
     guarded([&] { quick_steps(ctx); });

@@ -25,9 +25,6 @@ struct ExitState {
     bool function_key_row_shown = false;  // the console showed its function-key row at start
 };
 
-// The banner line, with its line end ("KORVEL II version ..." and the maker's notice).
-std::string banner();
-
 // The exit path of an ending, run by main(): the orderly steps when asked for, the quick steps,
 // then the exit routine. Returns the process exit code. An ending thrown inside these steps
 // does not stop them.

@@ -8,15 +8,15 @@
 #include "platform/dos/host_memory.hpp"
 #include "platform/host/host_text.hpp"
 #include "platform/host/platform.hpp"
-#include "settings/config.hpp"
-#include "ui/campaign.hpp"
 #include "settings/command_line.hpp"
+#include "settings/config.hpp"
 #include "shell/context.hpp"
 #include "shell/exit.hpp"
-#include "ui/match_table.hpp"
-#include "ui/title.hpp"
 #include "ui/best_list.hpp"
+#include "ui/campaign.hpp"
+#include "ui/match_table.hpp"
 #include "ui/selection.hpp"
+#include "ui/title.hpp"
 
 namespace k2 {
 namespace {

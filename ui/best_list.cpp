@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
+#include "datafile/builtin_names.hpp"
 #include "datafile_offsets.hpp"
 #include "platform/dos/data_access.hpp"
 #include "platform/dos/dos_path.hpp"
-#include "platform/machine/graphics.hpp"
 #include "platform/host/host_text.hpp"
+#include "platform/machine/graphics.hpp"
 #include "platform/machine/keyboard.hpp"
 #include "platform/machine/text_layer.hpp"
 #include "settings/score_file.hpp"
 #include "shell/context.hpp"
-#include "datafile/builtin_names.hpp"
 
 namespace k2 {
 

@@ -7,22 +7,22 @@
 #include <string>
 #include <string_view>
 
+#include "arith/random.hpp"
+#include "datafile/builtin_names.hpp"
 #include "datafile_offsets.hpp"
 #include "kordal/loader.hpp"
 #include "match/display.hpp"
-#include "arith/random.hpp"
 #include "match/rules.hpp"
 #include "opponent_profiles.hpp"
 #include "platform/dos/data_access.hpp"
 #include "platform/dos/dos_path.hpp"
+#include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
 #include "platform/host/platform.hpp"
 #include "settings/score_file.hpp"
+#include "shell/context.hpp"
 #include "ui/best_list.hpp"
 #include "ui/campaign_texts.hpp"
-#include "shell/context.hpp"
-#include "platform/host/ending.hpp"
-#include "datafile/builtin_names.hpp"
 
 namespace k2 {
 

@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "platform/dos/drives.hpp"
 #include "platform/dos/host_files.hpp"
+#include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
 #include "shell/context.hpp"
-#include "platform/host/ending.hpp"
-#include "platform/dos/drives.hpp"
 #include "ui/file_list.hpp"
 #include "ui/sides.hpp"
 #include "ui/status_panel.hpp"

@@ -6,9 +6,9 @@
 #include "platform/dos/dos_path.hpp"
 #include "platform/dos/drives.hpp"
 #include "platform/dos/host_files.hpp"
+#include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
 #include "shell/context.hpp"
-#include "platform/host/ending.hpp"
 #include "ui/file_list.hpp"
 #include "ui/file_moves.hpp"
 

@@ -4,27 +4,27 @@
 #include <string>
 #include <vector>
 
+#include "datafile/builtin_names.hpp"
 #include "datafile_offsets.hpp"
 #include "kordal/loader.hpp"
 #include "match/rules.hpp"
 #include "platform/dos/data_access.hpp"
 #include "platform/dos/dos_path.hpp"
-#include "platform/machine/graphics.hpp"
 #include "platform/dos/host_files.hpp"
 #include "platform/dos/host_memory.hpp"
+#include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
+#include "platform/machine/graphics.hpp"
 #include "platform/machine/keyboard.hpp"
 #include "platform/machine/palette.hpp"
 #include "platform/machine/text_layer.hpp"
 #include "settings/command_line.hpp"
 #include "shell/context.hpp"
-#include "platform/host/ending.hpp"
-#include "ui/match_table_lines.hpp"
-#include "ui/title.hpp"
-#include "datafile/builtin_names.hpp"
 #include "ui/builtin_program.hpp"
 #include "ui/file_list.hpp"
+#include "ui/match_table_lines.hpp"
 #include "ui/status_panel.hpp"
+#include "ui/title.hpp"
 
 namespace k2 {
 

@@ -5,19 +5,19 @@
 #include <cstdio>
 #include <string>
 
+#include "match/weight.hpp"
 #include "platform/dos/dos_path.hpp"
+#include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
 #include "platform/machine/keyboard.hpp"
 #include "platform/machine/text_layer.hpp"
 #include "shell/context.hpp"
-#include "platform/host/ending.hpp"
 #include "ui/file_moves.hpp"
 #include "ui/help.hpp"
 #include "ui/launch.hpp"
 #include "ui/selection_screen_draw.hpp"
 #include "ui/selection_screen_steps.hpp"
 #include "ui/status_panel.hpp"
-#include "match/weight.hpp"
 
 namespace k2 {
 

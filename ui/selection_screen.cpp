@@ -1,9 +1,9 @@
 // The confrontation mode's loop of choosing and playing.
 #include "kordal/loader.hpp"
 #include "match/rules.hpp"
+#include "platform/host/ending.hpp"
 #include "platform/machine/keyboard.hpp"
 #include "shell/context.hpp"
-#include "platform/host/ending.hpp"
 #include "ui/options.hpp"
 #include "ui/selection.hpp"
 #include "ui/selection_screen_steps.hpp"

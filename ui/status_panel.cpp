@@ -5,15 +5,15 @@
 
 #include "datafile_offsets.hpp"
 #include "kordal/loader.hpp"
+#include "match/weight.hpp"
 #include "platform/dos/data_access.hpp"
 #include "platform/dos/dos_path.hpp"
 #include "platform/dos/host_files.hpp"
+#include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
 #include "platform/machine/text_layer.hpp"
 #include "shell/context.hpp"
-#include "platform/host/ending.hpp"
 #include "ui/sides.hpp"
-#include "match/weight.hpp"
 
 namespace k2 {
 

@@ -6,15 +6,15 @@
 
 #include "datafile_offsets.hpp"
 #include "match/display.hpp"
-#include "platform/machine/console.hpp"
 #include "platform/dos/data_access.hpp"
+#include "platform/host/ending.hpp"
+#include "platform/machine/console.hpp"
 #include "platform/machine/graphics.hpp"
 #include "platform/machine/keyboard.hpp"
 #include "platform/machine/palette.hpp"
 #include "platform/machine/text_layer.hpp"
 #include "platform/machine/timer.hpp"
 #include "shell/context.hpp"
-#include "platform/host/ending.hpp"
 
 namespace k2 {
 

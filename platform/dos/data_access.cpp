@@ -7,11 +7,11 @@
 #include "datafile_offsets.hpp"
 #include "platform/dos/dos_path.hpp"
 #include "platform/dos/host_files.hpp"
+#include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
 #include "platform/machine/keyboard.hpp"
 #include "platform/machine/text_layer.hpp"
 #include "platform/machine/timer.hpp"
-#include "platform/host/ending.hpp"
 
 namespace k2 {
 

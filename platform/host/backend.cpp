@@ -5,14 +5,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
 #include "platform/host/key_script.hpp"
-#include "platform/machine/keyboard.hpp"
 #include "platform/host/sdl_window.hpp"
+#include "platform/machine/keyboard.hpp"
+#include "platform/machine/machine.hpp"
 #include "platform/machine/sound.hpp"
 #include "platform/machine/timer.hpp"
-#include "platform/machine/machine.hpp"
-#include "platform/host/ending.hpp"
 
 namespace k2 {
 

@@ -15,10 +15,10 @@
 #include "platform/host/backend.hpp"
 #include "platform/host/frame.hpp"
 #include "platform/host/host_keys.hpp"
-#include "platform/machine/keyboard.hpp"
 #include "platform/host/sdl_window.hpp"
-#include "platform/machine/sound.hpp"
+#include "platform/machine/keyboard.hpp"
 #include "platform/machine/machine.hpp"
+#include "platform/machine/sound.hpp"
 
 namespace k2 {
 

@@ -6,11 +6,11 @@
 #include <iterator>
 #include <sstream>
 
+#include "platform/host/ending.hpp"
+#include "platform/host/snapshot.hpp"
 #include "platform/machine/key_table.hpp"
 #include "platform/machine/keyboard.hpp"
-#include "platform/host/snapshot.hpp"
 #include "platform/machine/machine.hpp"
-#include "platform/host/ending.hpp"
 
 namespace k2 {
 

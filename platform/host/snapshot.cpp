@@ -9,10 +9,10 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/host/ending.hpp"
 #include "platform/machine/ank_map.hpp"
 #include "platform/machine/console.hpp"
 #include "platform/machine/machine.hpp"
-#include "platform/host/ending.hpp"
 
 namespace k2 {
 

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/machine/text_layer.hpp"
-#include "platform/machine/machine.hpp"
 #include "platform/host/ending.hpp"
+#include "platform/machine/machine.hpp"
+#include "platform/machine/text_layer.hpp"
 
 #ifndef KORVEL2_BUILD_FONT
 #define KORVEL2_BUILD_FONT ""

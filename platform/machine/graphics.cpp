@@ -5,9 +5,9 @@
 #include <cstring>
 #include <new>
 
+#include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
 #include "platform/machine/machine.hpp"
-#include "platform/host/ending.hpp"
 
 namespace k2 {
 

@@ -6,8 +6,8 @@
 #include "platform/host/backend.hpp"
 #include "platform/machine/graphics.hpp"
 #include "platform/machine/key_table.hpp"
-#include "platform/machine/timer.hpp"
 #include "platform/machine/machine.hpp"
+#include "platform/machine/timer.hpp"
 
 namespace k2 {
 

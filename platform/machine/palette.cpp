@@ -2,9 +2,9 @@
 
 #include "platform/machine/graphics.hpp"
 #include "platform/machine/keyboard.hpp"
+#include "platform/machine/machine.hpp"
 #include "platform/machine/text_layer.hpp"
 #include "platform/machine/timer.hpp"
-#include "platform/machine/machine.hpp"
 
 namespace k2 {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/machine/console.hpp"
-#include "platform/machine/timer.hpp"
 #include "platform/machine/machine.hpp"
+#include "platform/machine/timer.hpp"
 
 namespace k2 {
 

@@ -4,11 +4,11 @@
 #include <thread>
 
 #include "platform/host/backend.hpp"
-#include "platform/machine/keyboard.hpp"
-#include "platform/machine/sound.hpp"
-#include "platform/machine/machine.hpp"
 #include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
+#include "platform/machine/keyboard.hpp"
+#include "platform/machine/machine.hpp"
+#include "platform/machine/sound.hpp"
 
 namespace k2 {
 

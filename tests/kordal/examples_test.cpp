@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/kordal/kordal_fixture.hpp"
 #include "match/physics.hpp"
 #include "match/player_stepping.hpp"
+#include "tests/kordal/kordal_fixture.hpp"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include <string>
 
 #include "kordal/interpreter.hpp"
-#include "match/player_stepping.hpp"
 #include "kordal/loader.hpp"
 #include "kordal/messages.hpp"
 #include "kordal/names.hpp"
-#include "shell/context.hpp"
-#include "platform/host/ending.hpp"
 #include "match/physics.hpp"
+#include "match/player_stepping.hpp"
+#include "platform/host/ending.hpp"
+#include "shell/context.hpp"
 
 namespace kordal_test {
 

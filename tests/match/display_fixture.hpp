@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/machine/console.hpp"
 #include "platform/host/key_script.hpp"
+#include "platform/machine/console.hpp"
 #include "platform/machine/text_layer.hpp"
 #include "platform/machine/timer.hpp"
 #include "shell/context.hpp"

@@ -6,11 +6,11 @@
 #include <sstream>
 #include <vector>
 
-#include "tests/match/display_fixture.hpp"
 #include "match/display.hpp"
+#include "platform/host/snapshot.hpp"
 #include "platform/machine/graphics.hpp"
 #include "platform/machine/keyboard.hpp"
-#include "platform/host/snapshot.hpp"
+#include "tests/match/display_fixture.hpp"
 #include "tests/support/temp_path.hpp"
 
 namespace k2 {

@@ -14,12 +14,12 @@
 #include <map>
 #include <vector>
 
-#include "tests/match/display_fixture.hpp"
 #include "kordal/loader.hpp"
 #include "match/display.hpp"
 #include "match/physics.hpp"
 #include "match/rules.hpp"
 #include "platform/machine/graphics.hpp"
+#include "tests/match/display_fixture.hpp"
 
 namespace k2 {
 namespace {

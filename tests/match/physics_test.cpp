@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "match/physics.hpp"
-#include "shell/context.hpp"
 #include "platform/host/ending.hpp"
+#include "shell/context.hpp"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/kordal/kordal_fixture.hpp"
 #include "match/player_stepping.hpp"
+#include "tests/kordal/kordal_fixture.hpp"
 
 namespace {
 

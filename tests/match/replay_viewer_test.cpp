@@ -10,13 +10,13 @@
 #include <fstream>
 #include <vector>
 
-#include "tests/match/display_fixture.hpp"
 #include "match/history.hpp"
-#include "match/results.hpp"
 #include "match/replay_viewer.hpp"
+#include "match/results.hpp"
 #include "platform/dos/host_files.hpp"
-#include "platform/machine/keyboard.hpp"
 #include "platform/host/ending.hpp"
+#include "platform/machine/keyboard.hpp"
+#include "tests/match/display_fixture.hpp"
 
 namespace k2 {
 namespace {

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "shell/context.hpp"
-#include "platform/host/ending.hpp"
 #include "match/weight.hpp"
+#include "platform/host/ending.hpp"
+#include "shell/context.hpp"
 
 namespace {
 

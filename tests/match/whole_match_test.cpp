@@ -14,13 +14,13 @@
 #include "kordal/loader.hpp"
 #include "match/physics.hpp"
 #include "match/rules.hpp"
-#include "platform/host/backend.hpp"
 #include "platform/dos/host_files.hpp"
-#include "platform/machine/keyboard.hpp"
+#include "platform/host/backend.hpp"
+#include "platform/host/ending.hpp"
 #include "platform/host/snapshot.hpp"
+#include "platform/machine/keyboard.hpp"
 #include "platform/machine/timer.hpp"
 #include "shell/context.hpp"
-#include "platform/host/ending.hpp"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "shell/context.hpp"
 #include "platform/host/ending.hpp"
+#include "shell/context.hpp"
 
 namespace k2test {
 

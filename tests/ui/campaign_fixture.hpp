@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "platform/dos/host_files.hpp"
+#include "platform/host/ending.hpp"
 #include "platform/host/key_script.hpp"
 #include "platform/host/snapshot.hpp"
 #include "platform/machine/timer.hpp"
 #include "shell/context.hpp"
-#include "platform/host/ending.hpp"
 #include "tests/support/ending.hpp"
 
 namespace k2test {

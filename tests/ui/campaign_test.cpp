@@ -5,19 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "datafile/builtin_names.hpp"
 #include "datafile_offsets.hpp"
 #include "kordal/loader.hpp"
 #include "opponent_profiles.hpp"
-#include "platform/machine/console.hpp"
 #include "platform/dos/data_access.hpp"
 #include "platform/dos/dos_path.hpp"
+#include "platform/machine/console.hpp"
 #include "platform/machine/graphics.hpp"
 #include "platform/machine/text_layer.hpp"
 #include "settings/score_file.hpp"
+#include "tests/ui/campaign_fixture.hpp"
 #include "ui/campaign.hpp"
 #include "ui/campaign_texts.hpp"
-#include "tests/ui/campaign_fixture.hpp"
-#include "datafile/builtin_names.hpp"
 
 namespace {
 

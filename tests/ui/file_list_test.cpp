@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/context.hpp"
 #include "platform/host/ending.hpp"
+#include "shell/context.hpp"
 #include "ui/file_list.hpp"
 
 namespace {

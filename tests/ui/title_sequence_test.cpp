@@ -7,8 +7,8 @@
 
 #include "platform/host/key_script.hpp"
 #include "platform/machine/timer.hpp"
-#include "ui/title.hpp"
 #include "tests/ui/ui_fixture.hpp"
+#include "ui/title.hpp"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "kordal/loader.hpp"
 #include "match/physics.hpp"
 #include "match/rules.hpp"
-#include "platform/host/backend.hpp"
 #include "platform/dos/host_files.hpp"
+#include "platform/host/backend.hpp"
 #include "platform/machine/timer.hpp"
 #include "shell/context.hpp"
 

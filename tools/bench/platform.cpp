@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "platform/host/backend.hpp"
-#include "platform/machine/console.hpp"
 #include "platform/host/frame.hpp"
-#include "platform/machine/graphics.hpp"
 #include "platform/host/key_script.hpp"
+#include "platform/machine/console.hpp"
+#include "platform/machine/graphics.hpp"
 #include "platform/machine/keyboard.hpp"
 #include "platform/machine/sound.hpp"
 #include "platform/machine/text_layer.hpp"

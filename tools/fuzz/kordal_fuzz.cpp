@@ -15,13 +15,13 @@
 #include <span>
 #include <string>
 
+#include "datafile/scramble.hpp"
 #include "kordal/interpreter.hpp"
 #include "kordal/loader.hpp"
-#include "datafile/scramble.hpp"
 #include "match/physics.hpp"
 #include "match/player_stepping.hpp"
-#include "shell/context.hpp"
 #include "platform/host/ending.hpp"
+#include "shell/context.hpp"
 
 namespace {
 

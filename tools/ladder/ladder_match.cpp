@@ -6,8 +6,8 @@
 #include "kordal/loader.hpp"
 #include "match/physics.hpp"
 #include "match/rules.hpp"
-#include "shell/context.hpp"
 #include "platform/host/ending.hpp"
+#include "shell/context.hpp"
 
 namespace k2::ladder {
 

@@ -14,12 +14,12 @@
 #include "datafile_offsets.hpp"
 #include "kordal/loader.hpp"
 #include "platform/dos/data_access.hpp"
-#include "platform/machine/graphics.hpp"
 #include "platform/dos/host_files.hpp"
+#include "platform/host/ending.hpp"
+#include "platform/machine/graphics.hpp"
 #include "platform/machine/text_layer.hpp"
 #include "platform/machine/timer.hpp"
 #include "shell/context.hpp"
-#include "platform/host/ending.hpp"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <memory>
 
+#include "platform/host/frame.hpp"
 #include "platform/machine/console.hpp"
 #include "platform/machine/font.hpp"
-#include "platform/host/frame.hpp"
 #include "platform/machine/graphics.hpp"
 #include "platform/machine/palette.hpp"
 #include "platform/machine/text_layer.hpp"

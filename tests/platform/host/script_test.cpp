@@ -16,14 +16,14 @@
 #include <thread>
 
 #include "platform/host/backend.hpp"
+#include "platform/host/ending.hpp"
+#include "platform/host/key_script.hpp"
+#include "platform/host/snapshot.hpp"
 #include "platform/machine/console.hpp"
 #include "platform/machine/graphics.hpp"
-#include "platform/host/key_script.hpp"
 #include "platform/machine/keyboard.hpp"
-#include "platform/host/snapshot.hpp"
 #include "platform/machine/timer.hpp"
 #include "shell/context.hpp"
-#include "platform/host/ending.hpp"
 
 namespace {
 

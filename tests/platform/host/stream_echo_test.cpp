@@ -9,13 +9,13 @@
 #include <string>
 
 #include "kordal/interpreter.hpp"
-#include "match/player_stepping.hpp"
 #include "kordal/loader.hpp"
 #include "match/physics.hpp"
+#include "match/player_stepping.hpp"
 #include "platform/host/backend.hpp"
-#include "platform/machine/console.hpp"
 #include "platform/host/host_text.hpp"
 #include "platform/host/snapshot.hpp"
+#include "platform/machine/console.hpp"
 #include "shell/context.hpp"
 
 namespace {

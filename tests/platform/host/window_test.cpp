@@ -16,11 +16,11 @@
 #include <SDL2/SDL.h>
 
 #include "platform/host/backend.hpp"
+#include "platform/host/sdl_window.hpp"
 #include "platform/machine/console.hpp"
 #include "platform/machine/graphics.hpp"
 #include "platform/machine/keyboard.hpp"
 #include "platform/machine/palette.hpp"
-#include "platform/host/sdl_window.hpp"
 #include "shell/context.hpp"
 
 extern char** environ;

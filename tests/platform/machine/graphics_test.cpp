@@ -3,9 +3,9 @@
 #include <memory>
 #include <random>
 
+#include "platform/host/ending.hpp"
 #include "platform/machine/graphics.hpp"
 #include "shell/context.hpp"
-#include "platform/host/ending.hpp"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <memory>
 
+#include "platform/host/ending.hpp"
 #include "platform/host/key_script.hpp"
 #include "platform/machine/keyboard.hpp"
 #include "platform/machine/timer.hpp"
-#include "platform/host/ending.hpp"
 #include "shell/context.hpp"
 
 namespace {

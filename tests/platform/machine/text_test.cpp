@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "platform/machine/console.hpp"
 #include "platform/host/host_text.hpp"
-#include "platform/machine/palette.hpp"
 #include "platform/host/snapshot.hpp"
+#include "platform/machine/console.hpp"
+#include "platform/machine/palette.hpp"
 #include "platform/machine/text_layer.hpp"
 #include "platform/machine/timer.hpp"
 #include "shell/context.hpp"

@@ -2,11 +2,11 @@
 
 #include <memory>
 
+#include "platform/host/ending.hpp"
 #include "platform/machine/keyboard.hpp"
 #include "platform/machine/sound.hpp"
 #include "platform/machine/timer.hpp"
 #include "shell/context.hpp"
-#include "platform/host/ending.hpp"
 
 namespace {
 
