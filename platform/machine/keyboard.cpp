@@ -110,18 +110,73 @@ bool any_held_now(const Machine& m) {
 
 void clear_key_buffer(Machine& m) { m.keys.buffer.clear(); }
 
+void forget_taps(Machine& m) {
+    KeyboardState& keys = m.keys;
+    if (!keys.tracking) return;
+    for (size_t g = 0; g < keys.held.size(); ++g) {
+        keys.held[g] = static_cast<uint8_t>(keys.held[g] & ~(keys.latched[g] | keys.seen[g]));
+        keys.latched[g] = 0;
+        keys.seen[g] = 0;
+    }
+}
+
+namespace {
+
+// The latched keys a read looked at before this retrace are let go.
+void let_go_seen(KeyboardState& keys, uint64_t now) {
+    if (now <= keys.seen_at) return;
+    bool left = false;
+    for (size_t g = 0; g < keys.held.size(); ++g) {
+        keys.held[g] = static_cast<uint8_t>(keys.held[g] & ~keys.seen[g]);
+        keys.seen[g] = 0;
+        left = left || keys.unseen[g] != 0 || keys.latched[g] != 0;
+    }
+    keys.tracking = left;
+}
+
+// A read looks at the keys of the mask in group g.
+void look_at(KeyboardState& keys, size_t g, uint8_t mask, uint64_t now) {
+    keys.unseen[g] = static_cast<uint8_t>(keys.unseen[g] & ~mask);
+    if (keys.latched[g] & mask) {
+        keys.seen[g] = static_cast<uint8_t>(keys.seen[g] | (keys.latched[g] & mask));
+        keys.latched[g] = static_cast<uint8_t>(keys.latched[g] & ~mask);
+        keys.seen_at = now;
+    }
+}
+
+}  // namespace
+
+void look_at_keys(Machine& m, int first, int last) {
+    KeyboardState& keys = m.keys;
+    if (!keys.tracking) return;
+    const uint64_t now = m.retraces.load();
+    let_go_seen(keys, now);
+    for (int g = first; g <= last; ++g) look_at(keys, static_cast<size_t>(g), 0xFF, now);
+}
+
+void look_at_key(Machine& m, uint8_t scan) {
+    KeyboardState& keys = m.keys;
+    if (!keys.tracking || scan >= 0x80) return;
+    const uint64_t now = m.retraces.load();
+    let_go_seen(keys, now);
+    look_at(keys, scan / 8, static_cast<uint8_t>(1 << (scan % 8)), now);
+}
+
 bool any_key_down(Machine& m) {
     poll_host(m);
+    look_at_keys(m, 0, 13);
     return any_held_now(m);
 }
 
 bool key_held(Machine& m, int group, int bit) {
     wait_gdc_idle(m);
     poll_host(m);
+    if (group >= 0 && group < kKeyGroups && bit >= 0 && bit <= 7) look_at_key(m, static_cast<uint8_t>(group * 8 + bit));
     return group_bit(m, group, bit);
 }
 
-char command_code_of_held(const Machine& m) {
+char command_code_of_held(Machine& m) {
+    look_at_keys(m, 0, kKeyGroups - 1);
     char code = 0;
     for (const CommandKey& key : kCommandKeys)
         if (group_bit(m, key.group, key.bit)) code = key.code;
@@ -129,6 +184,9 @@ char command_code_of_held(const Machine& m) {
 }
 
 char read_command_key(Machine& m) {
+    // A tap whose press is gone from the buffer came before this wait: it must not join the
+    // keys of the press the wait takes.
+    if (m.keys.buffer.empty()) forget_taps(m);
     for (;;) {
         read_key(m);
         char code = command_code_of_held(m);
@@ -169,6 +227,7 @@ bool key_pressed(Machine& m) {
 void wait_key_down(Machine& m) {
     for (;;) {
         poll_host(m);
+        look_at_keys(m, 0, 13);
         if (!any_held_now(m)) supply_escape_if_idle(m);
         if (any_held_now(m)) return;
         wait_retrace(m);
@@ -187,6 +246,11 @@ void press_key(Machine& m, uint8_t scan) {
     }
     if (scan == kScanShift) keys.shift_down = true;
     set_bit(m, scan, true);
+    const auto bit = static_cast<uint8_t>(1 << (scan % 8));
+    keys.unseen[scan / 8] = static_cast<uint8_t>(keys.unseen[scan / 8] | bit);
+    keys.latched[scan / 8] = static_cast<uint8_t>(keys.latched[scan / 8] & ~bit);
+    keys.seen[scan / 8] = static_cast<uint8_t>(keys.seen[scan / 8] & ~bit);
+    keys.tracking = true;
     if (scan >= kScanShift) return;  // SHIFT, GRPH and CTRL put nothing in the buffer
     if (keys.buffer.size() < kBufferCapacity) keys.buffer.push_back(KeyPress{scan, typed_character(m, scan)});
 }
@@ -196,11 +260,21 @@ void release_key(Machine& m, uint8_t scan) {
     if (scan >= 0x80 || scan == kScanCaps || scan == kScanKana) return;  // locks stay until pressed again
     if (keys.escape_forced && scan == kScanEsc) return;
     if (scan == kScanShift) keys.shift_down = false;
+    const auto bit = static_cast<uint8_t>(1 << (scan % 8));
+    if (keys.unseen[scan / 8] & bit) {  // no read has looked at it yet: latched
+        keys.unseen[scan / 8] = static_cast<uint8_t>(keys.unseen[scan / 8] & ~bit);
+        keys.latched[scan / 8] = static_cast<uint8_t>(keys.latched[scan / 8] | bit);
+        return;
+    }
     set_bit(m, scan, false);
 }
 
 void release_all_keys(Machine& m) {
     KeyboardState& keys = m.keys;
+    keys.unseen = {};  // let go at once, latched or not
+    keys.latched = {};
+    keys.seen = {};
+    keys.tracking = false;
     for (int scan = 0; scan < 0x80; ++scan) release_key(m, static_cast<uint8_t>(scan));
     keys.shift_down = false;
 }

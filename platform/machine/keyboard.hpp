@@ -30,6 +30,14 @@ inline void flush_keys(Machine& m) {
     poll_host(m);
     if (!m.keys.buffer.empty()) clear_key_buffer(m);
 }
+// A read of the held keys of groups first to last looks at them (see KeyboardState: the latch).
+// Every read below calls it; a screen that reads key_state or the held keys itself calls it first.
+void look_at_keys(Machine& m, int first, int last);
+void look_at_key(Machine& m, uint8_t scan);
+// Lets go at once the keys held only by the latch: a wait that starts afresh (after emptying the
+// key buffer) takes no tap that came before it.
+void forget_taps(Machine& m);
+
 bool any_key_down(Machine& m);                 // a key of groups 0-13 held now
 bool key_held(Machine& m, int group, int bit);
 // key_state = groups 0-14 now; flush_keys. Whether a key of them is held. Every match tick
@@ -37,6 +45,7 @@ bool key_held(Machine& m, int group, int bit);
 inline bool read_key_groups(Machine& m) {
     const bool serving = host_needs_poll(m);
     if (serving) serve_host(m);
+    if (m.keys.tracking) look_at_keys(m, 0, kKeyGroups - 1);
     // Groups 0-7 and 7-14: two words of 8 that overlap at group 7.
     static_assert(kKeyGroups == 15, "groups 0-14 make two overlapping words");
     uint64_t low = 0, high = 0;
@@ -65,8 +74,8 @@ bool key_pressed(Machine& m);
 void wait_key_down(Machine& m);
 
 // The command code of the keys held now by the command-key table (the last held entry wins),
-// or 0 when none of its keys is held.
-char command_code_of_held(const Machine& m);
+// or 0 when none of its keys is held. A read of every key.
+char command_code_of_held(Machine& m);
 
 // --- Host side: backends and the key script -----------------------------------------------
 

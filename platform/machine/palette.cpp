@@ -28,7 +28,7 @@ void set_palette_level(Machine& m, int level) {
         set_palette_entry(m, i, level * e.red / 15, level * e.green / 15, level * e.blue / 15);
     }
     wait_gdc_idle(m);
-    m.keys.buffer.clear();
+    clear_key_buffer(m);
 }
 
 void fade(Machine& m, int direction) {

@@ -154,12 +154,13 @@ void wait_retrace(Machine& m) {
 void wait_frames(Machine& m, int n) {
     for (int i = 0; i < n; ++i) {
         wait_retrace(m);
-        m.keys.buffer.clear();
+        clear_key_buffer(m);
     }
 }
 
 void wait_frames_or_key(Machine& m, int n) {
     flush_keys(m);
+    forget_taps(m);
     if (*m.fast_mode == 1) return;
     for (int i = 0; i < n; ++i) {
         wait_retrace(m);
