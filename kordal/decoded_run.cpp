@@ -5,7 +5,7 @@
 #include "kordal/grammar.hpp"
 #include "kordal/interpreter.hpp"
 #include "kordal/output.hpp"
-#include "match/random.hpp"
+#include "arith/random.hpp"
 
 namespace k2 {
 namespace {

@@ -2,7 +2,7 @@
 // comparisons give 0 for true.
 #include "kordal/grammar.hpp"
 #include "kordal/interpreter.hpp"
-#include "match/random.hpp"
+#include "arith/random.hpp"
 
 namespace k2 {
 namespace {

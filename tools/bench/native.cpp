@@ -21,12 +21,12 @@
 #include <vector>
 
 #include "kordal/loader.hpp"
-#include "kordal/scramble.hpp"
+#include "datafile/scramble.hpp"
 #include "kordal/trig.hpp"
 #include "kordal/variables.hpp"
 #include "match/physics.hpp"
 #include "match/player_stepping.hpp"
-#include "match/random.hpp"
+#include "arith/random.hpp"
 #include "match/rules.hpp"
 #include "shell/context.hpp"
 
