@@ -10,7 +10,7 @@
 #include "match/resimulation.hpp"
 #include "match/rules.hpp"
 #include "platform/dos/host_files.hpp"
-#include "shell/command_line.hpp"
+#include "settings/command_line.hpp"
 #include "shell/context.hpp"
 #include "shell/exit.hpp"
 #include "ui/match_table.hpp"
@@ -129,7 +129,7 @@ MatchRecord play_recorded(const std::vector<std::string>& game_arguments, uint32
     MatchRecord record;
     try {
         ctx->files = host_files_from_process();
-        build_distance_tables(*ctx);
+        build_distance_tables(ctx->physics.distance);
         load_table_entry(*ctx, paths[0], 1);
         load_table_entry(*ctx, paths[1], 0);
         ctx->tape.sink = &record;

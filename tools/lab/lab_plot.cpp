@@ -92,11 +92,11 @@ void box(Frame& f, Point a, Point b, uint32_t c) {
 // The screen a match shows: the background picture on both pages and in the store, the palette.
 void match_screen(Context& ctx) {
     ctx.files = host_files_from_process();
-    load_patterns(ctx);
-    load_font(ctx);
+    load_patterns(ctx.files, ctx.data, true);
+    load_font(ctx.machine, ctx.files);
     match_table_screen(ctx);
-    load_palette(ctx);
-    set_palette_level(ctx, 15);
+    load_palette(ctx.machine, ctx.files);
+    set_palette_level(ctx.machine, 15);
 }
 
 }  // namespace
@@ -120,7 +120,7 @@ int plot_command(std::vector<std::string> args) {
         Resimulation run(m, options);
         if (!run.run_to(*round, 0)) throw LabError{2, "plot: round " + std::to_string(*round) + " is not played"};
         Context& ctx = run.context();
-        compose_frame(ctx, frame);
+        compose_frame(ctx.machine, frame);
         for (int b = 0; b < kBodies; ++b) paths[static_cast<size_t>(b)].push_back(on_screen(ctx.physics.bodies[static_cast<size_t>(b)]));
         bool touched = false;   // the tick before touched: a contact is marked where it begins
         while (run.phase() == ResimPhase::in_round && run.round() == *round) {

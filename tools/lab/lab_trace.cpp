@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "kordal/names.hpp"
-#include "kordal/variables.hpp"
 #include "match/match_file.hpp"
 #include "match/resimulation.hpp"
 #include "shell/context.hpp"
@@ -19,35 +18,6 @@ constexpr int kWordsPerLetter = 20;
 
 std::string user_name(int index) {
     return std::string(1, kUserLetters[index / kWordsPerLetter]) + std::to_string(index % kWordsPerLetter);
-}
-
-// What the tick loop changes after a program's run that the program saw before it: the
-// opponent's previous controls, the clock and the tick.
-struct SeenBefore {
-    std::array<PreviousControls, 2> previous{};
-    int16_t clock = 0;
-    int16_t tick = 0;
-};
-
-SeenBefore seen_before(const Context& ctx) { return {ctx.programs.previous_controls, ctx.match.clock, ctx.match.tick}; }
-
-// The system variables and constants as `player`'s run of the tick just run saw them: loaded
-// again with the state the loop had at that run.
-std::pair<std::array<int16_t, kSystemVariables>, std::array<int16_t, kConstants>> seen_by(Context& ctx, int player,
-                                                                                         const SeenBefore& before) {
-    const SeenBefore after = seen_before(ctx);
-    const uint8_t current = ctx.programs.run.current_player;
-    ctx.programs.previous_controls = before.previous;
-    ctx.match.clock = before.clock;
-    ctx.match.tick = before.tick;
-    ctx.programs.run.current_player = static_cast<uint8_t>(player);
-    load_system_variables(ctx);
-    std::pair result{ctx.programs.system, ctx.programs.constants};
-    ctx.programs.previous_controls = after.previous;
-    ctx.match.clock = after.clock;
-    ctx.match.tick = after.tick;
-    ctx.programs.run.current_player = current;
-    return result;
 }
 
 std::optional<TracedVariable> variable_named(const std::string& name) {
@@ -115,6 +85,7 @@ std::vector<TracedVariable> default_variables(const std::vector<uint8_t>& text) 
 std::string trace_csv(const MatchRecord& record, int round, const std::string& variables) {
     Resimulation run(record);
     Context& ctx = run.context();
+    ctx.tape.keep_seen = true;
     std::array<std::vector<TracedVariable>, 2> traced;   // [0] right, [1] left
     for (int side = 0; side < 2; ++side) {
         if (record.sides[static_cast<size_t>(side)].info.is_human) continue;
@@ -132,7 +103,6 @@ std::string trace_csv(const MatchRecord& record, int round, const std::string& v
         if (round != 0 && run.round() > round) break;
         const bool in_round = run.phase() == ResimPhase::in_round;
         const int ticks = run.tick();
-        const SeenBefore before = seen_before(ctx);
         if (!run.step()) break;
         // A row for every tick that ran its programs: the tick count moved on.
         if (!in_round || run.phase() != ResimPhase::in_round || run.tick() == ticks) continue;
@@ -145,7 +115,7 @@ std::string trace_csv(const MatchRecord& record, int round, const std::string& v
         for (int side : {0, 1}) {
             const std::vector<TracedVariable>& vars = traced[static_cast<size_t>(side)];
             if (vars.empty()) continue;
-            const auto [system, constants] = seen_by(ctx, side, before);
+            const auto& [system, constants] = ctx.tape.seen[static_cast<size_t>(side)];
             const ProgramSlot& slot = ctx.programs.slot[static_cast<size_t>(side)];
             for (const TracedVariable& v : vars) {
                 int value = 0;
