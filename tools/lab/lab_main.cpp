@@ -35,6 +35,9 @@ constexpr Command kCommands[] = {
     {"fork", "FILE --round R --tick T [--left PROG] [--right PROG] [--keep-vars] [--save OUT]",
      "play the match again to a tick, put in other programs (@:name for a built-in) and play on to the end",
      k2::lab::fork_command},
+    {"watch", "FILE [--round R] [--tick T]",
+     "the round in the game's window with its replay viewer (f1..f10); cursor right or left: the next or previous round",
+     k2::lab::watch_command},
 };
 
 void print_usage(std::FILE* out) {

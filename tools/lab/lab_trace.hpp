@@ -28,5 +28,6 @@ std::string trace_csv(const MatchRecord& record, int round, const std::string& v
 int trace_command(std::vector<std::string> args);
 int plot_command(std::vector<std::string> args);
 int fork_command(std::vector<std::string> args);
+int watch_command(std::vector<std::string> args);
 
 }  // namespace k2::lab
