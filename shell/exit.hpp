@@ -33,6 +33,7 @@ struct ExitState {
     bool running = false;              // set at start-up; an ending that skips quick_exit apologises
     bool exit_commands_armed = false;  // set once start_commands has run
     bool function_key_row_shown = false;  // the console showed its function-key row at start
+    std::string usage_reason;          // written on the standard error stream before the usage screen
 };
 
 // The version text of the banner.
