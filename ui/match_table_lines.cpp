@@ -1,6 +1,6 @@
 #include "ui/match_table_lines.hpp"
 
-#include "shell/command_line.hpp"
+#include "settings/command_line.hpp"
 #include "ui/file_list.hpp"
 
 namespace k2 {
