@@ -175,6 +175,12 @@ void wait_key_down(Context& ctx) {
     }
 }
 
+bool escape_held_for_good(Context& ctx) {
+    KeyboardState& keys = ctx.machine.keys;
+    if (!keys.escape_forced && is_held(ctx, kScanEsc) && nothing_more_to_come(ctx)) keys.escape_forced = true;
+    return keys.escape_forced;
+}
+
 void press_key(Context& ctx, uint8_t scan) {
     KeyboardState& keys = ctx.machine.keys;
     if (scan >= 0x80) return;
