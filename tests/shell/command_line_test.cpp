@@ -222,7 +222,35 @@ TEST(MainLoopPass, TheCommandLineHoldsAgainButTheBackgroundOfThePassStays) {
     EXPECT_EQ(ctx->settings.back_ground, 4);
     EXPECT_EQ(ctx->settings.max_score, 30);  // set by neither the file nor the command line
     EXPECT_EQ(ctx->settings.play_mode, k2::PlayMode::none);
-    EXPECT_EQ(ctx->settings.rank, -1);
+    EXPECT_EQ(ctx->settings.rank, 2);  // -rh holds for the next campaign too
+}
+
+// The rank after a pass: none chosen, unless the configuration file or the command line sets it,
+// whatever the pass left in it (a campaign's rank, or 3 after the Record lists).
+TEST(MainLoopPass, AConfiguredRankHoldsForEveryCampaign) {
+    struct Case {
+        const char* config;                  // KORVEL2.cfg, or none
+        std::vector<std::string> arguments;
+        int16_t rank;
+    };
+    const Case cases[] = {
+        {nullptr, {}, -1},
+        {nullptr, {"-rh"}, 2},
+        {"rank = hard\n", {}, 2},
+        {"rank = hard\n", {"-re"}, 0},       // the command line comes last
+        {"max_score = 4\n", {"-rn"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.config ? c.config : "no file");
+        k2test::ScratchDir dir;
+        if (c.config) k2test::write_file(dir.path() + "/KORVEL2.cfg", c.config);
+        auto ctx = k2test::context_in(dir.path());
+        for (int16_t left : {int16_t{0}, int16_t{1}, int16_t{3}}) {
+            ctx->settings.rank = left;
+            k2::end_of_pass(*ctx, c.arguments);
+            EXPECT_EQ(ctx->settings.rank, c.rank) << "after rank " << left;
+        }
+    }
 }
 
 }  // namespace
