@@ -2,6 +2,7 @@
 // usage screen for every malformed argument.
 #include <gtest/gtest.h>
 
+#include "platform/host/host_text.hpp"
 #include "shell/command_line.hpp"
 #include "shell/startup.hpp"
 #include "tests/shell/test_support.hpp"
@@ -117,6 +118,33 @@ TEST(Option, ShowMemoryCharacterSwitchesTheDiagnostics) {
     EXPECT_TRUE(ctx.settings.show_memory);
     k2::apply_option(ctx, std::string(1, k2::kShowMemoryOption) + "-");
     EXPECT_FALSE(ctx.settings.show_memory);
+}
+
+// The switch typed in a UTF-8 terminal is the half-width katakana's UTF-8 form; typed as the
+// Shift-JIS byte itself it works as before. Other letters are not touched.
+TEST(Option, ShowMemorySwitchTypedInTheLocalesCharset) {
+    struct Case {
+        std::string argument;
+        bool show_memory;
+    };
+    const Case cases[] = {
+        {"-\xEF\xBE\x92+", true},   // "-ﾒ+" in UTF-8
+        {"/\xEF\xBE\x92+", true},
+        {"-\xD2+", true},             // the Shift-JIS byte
+        {"-\xEF\xBE\x92-", false},
+    };
+    for (const Case& c : cases) {
+        k2::Context ctx;
+        ctx.settings.show_memory = !c.show_memory;
+        k2::apply_command_line(ctx, {c.argument});
+        EXPECT_EQ(ctx.settings.show_memory, c.show_memory) << c.argument;
+    }
+    EXPECT_EQ(k2::first_character_to_sjis("m5"), "m5");
+    EXPECT_EQ(k2::first_character_to_sjis("\xEF\xBE\x92+"), "\xD2+");
+    // Another katakana is another (unknown) option: the usage screen.
+    k2test::ScratchDir dir;
+    auto ctx = k2test::context_in(dir.path());
+    EXPECT_THROW(k2::apply_command_line(*ctx, {"-\xEF\xBE\x93+"}), k2::ProgramExit);
 }
 
 struct PreScanCase {
