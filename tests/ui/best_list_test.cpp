@@ -106,8 +106,8 @@ TEST_F(BestListTest, TheListShowsItsRowsAndTheNewRecordInRed) {
     EXPECT_TRUE(ctx->machine.text_shown);
     const auto red = k2::text_attribute(4);
     const auto white = k2::text_attribute(15);
-    EXPECT_EQ(k2::text_cell(*ctx, 2, 8).attr, red);
-    EXPECT_EQ(k2::text_cell(*ctx, 2, 6).attr, white);
+    EXPECT_EQ(k2::text_cell(ctx->machine, 2, 8).attr, red);
+    EXPECT_EQ(k2::text_cell(ctx->machine, 2, 6).attr, white);
 }
 
 TEST_F(BestListTest, ACampaignRecordSumsItsStagesAndIsNamedAndSaved) {
@@ -175,7 +175,7 @@ TEST_F(BestListTest, ARecordRankedEleventhIsNeitherShownForNamingNorSaved) {
     const auto rows = k2test::screen_rows(*ctx);
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(rows[static_cast<size_t>(2 * i + 4)].find("L o s e r"), std::string::npos);
-        EXPECT_EQ(k2::text_cell(*ctx, 2, 2 * i + 4).attr, k2::text_attribute(15)) << i;
+        EXPECT_EQ(k2::text_cell(ctx->machine, 2, 2 * i + 4).attr, k2::text_attribute(15)) << i;
     }
     EXPECT_EQ(dir.read("KORVEL2.scr"), old);
 }
@@ -219,7 +219,7 @@ TEST(BestListPicture, AfterACampaignThePictureIsLitAsInTheRecordItem) {
             ctx->settings.rank = 0;
             k2::set_palette_for_mode(*ctx);
             if (after_campaign) {
-                k2::fade(*ctx, 1);  // as after the campaign's last match
+                k2::fade(ctx->machine, 1);  // as after the campaign's last match
                 ctx->campaign_stage = 3;
                 k2test::use_keys(*ctx, "wait 10\ntype Late\ntap RETURN\n");
                 k2::record_campaign_result(*ctx);
@@ -229,7 +229,7 @@ TEST(BestListPicture, AfterACampaignThePictureIsLitAsInTheRecordItem) {
                 k2::show_best_list(*ctx, true);
             }
             ctx->machine.text_shown = false;  // the picture alone
-            k2::compose_frame(*ctx, shown[after_campaign]);
+            k2::compose_frame(ctx->machine, shown[after_campaign]);
         }
         const auto lit = std::count_if(shown[1].begin(), shown[1].end(), [](uint32_t rgb) { return rgb != 0; });
         EXPECT_GT(lit, 640 * 400 / 20);  // note shows the darker greys as black

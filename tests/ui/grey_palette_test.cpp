@@ -51,14 +51,14 @@ TEST(GreyPalette, TheFadeBeforeTableAndCampaignMatchesKeepsTheModesRamp) {
             ctx->settings.graph_mode = mode;
             k2::set_palette_for_mode(*ctx);
             path.prepare(*ctx);
-            k2::fade(*ctx, 0);  // what both paths do before play_match
+            k2::fade(ctx->machine, 0);  // what both paths do before play_match
             // Sixteen stripes, one per colour index, compared pixel by pixel.
-            k2::set_pages(*ctx, 0, 0);
-            for (int i = 0; i < 16; ++i) k2::fill_rect(*ctx, i * kStripe, 0, (i + 1) * kStripe, 400, i);
-            k2::graphics_display(*ctx, 1);
+            k2::set_pages(ctx->machine, 0, 0);
+            for (int i = 0; i < 16; ++i) k2::fill_rect(ctx->machine, i * kStripe, 0, (i + 1) * kStripe, 400, i);
+            k2::graphics_display(ctx->machine, 1);
             ctx->machine.text_shown = false;
             k2::Frame frame;
-            k2::compose_frame(*ctx, frame);
+            k2::compose_frame(ctx->machine, frame);
             int wrong = 0;
             for (int y = 0; y < 400; ++y)
                 for (int x = 0; x < 640; ++x)

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/host_text.hpp"
-#include "shell/command_line.hpp"
+#include "settings/command_line.hpp"
 #include "shell/startup.hpp"
 #include "tests/shell/test_support.hpp"
 
