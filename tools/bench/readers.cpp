@@ -14,6 +14,7 @@
 #include "datafile/scramble.hpp"
 #include "kordal/interpreter.hpp"
 #include "kordal/loader.hpp"
+#include "kordal/program_keys.hpp"
 #include "match/physics.hpp"
 #include "match/player_stepping.hpp"
 #include "match/rules.hpp"
@@ -45,7 +46,7 @@ void load(k2::Context& ctx, int player, const std::string& source) {
 
 std::unique_ptr<k2::Context> new_context(const std::string& source) {
     auto ctx = std::make_unique<k2::Context>();
-    k2::build_distance_tables(*ctx);
+    k2::build_distance_tables(ctx->physics.distance);
     k2::seed_random(ctx->random, 1);
     ctx->settings.fast_mode = 1;
     load(*ctx, 0, source);
@@ -62,14 +63,15 @@ void BM_straight_line_decoded_over_bytes(benchmark::State& state) {
     auto decoded = new_context(source);
     auto bytes = new_context(source);
     bytes->programs.reader = k2::ProgramReader::bytes;
+    const k2::ProgramKeys keys{};   // nothing held
     const double runs = 2000;
     const double run_bytes = static_cast<double>(weight_of(source) - 6);   // what a run reads
     bench::SideBySide timing;
     int iteration = 0;
     for (auto _ : state) {
         timing.measure(
-            iteration++, runs * run_bytes, [&] { for (int r = 0; r < runs; ++r) k2::run_program(*decoded, 1); },
-            [&] { for (int r = 0; r < runs; ++r) k2::run_program(*bytes, 1); });
+            iteration++, runs * run_bytes, [&] { for (int r = 0; r < runs; ++r) k2::run_program(*decoded, 1, keys); },
+            [&] { for (int r = 0; r < runs; ++r) k2::run_program(*bytes, 1, keys); });
     }
     state.counters["weight"] = weight_of(source);
     timing.report(state, "decoded_per_byte", "bytes_per_byte");
