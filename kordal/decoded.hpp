@@ -43,6 +43,10 @@ enum class DecodedCode : uint8_t {
     binary_operand_last,
     pair,             // "(" operand sub operand2 ")": running = operand sub operand2, term =
                       //   running; operand2 is the next operation's operand (an `operand`)
+    pair_keep,        // pair, then the running value one level up = term: a group's pair as
+                      //   the first term of the group around it
+    pair_assign_user, // pair, then the assignment the operation after its operand holds
+    pair_assign_system,
     operand,          // the second operand of a pair or an assignment; never run on its own
     // Statements. The assignment form is sub (an AssignForm); the forms that read a term have it.
     assign_user,      // user variable arg, with running

@@ -52,7 +52,8 @@ void run_decoded(Context& ctx, const DecodedProgram& program) {
     // In the order of DecodedCode.
     static constexpr void* kHandlers[] = {
         &&load, &&user_at, &&group_value, &&unary, &&draw, &&random,
-        &&keep, &&binary, &&binary_operand, &&binary_last, &&binary_operand_last, &&pair, &&operand,
+        &&keep, &&binary, &&binary_operand, &&binary_last, &&binary_operand_last, &&pair,
+        &&pair_keep, &&pair_assign_user, &&pair_assign_system, &&operand,
         &&assign_user, &&assign_system, &&assign_target, &&assign_user_operand, &&assign_system_operand, &&target_at,
         &&select, &&jump, &&end, &&fail, &&dump, &&output,
     };
@@ -132,7 +133,27 @@ pair: {
     op += 2;   // and its operand
     goto* kHandlers[static_cast<size_t>(op->code)];
 }
-operand:   // only ever read by its pair
+pair_keep: {
+    int16_t& running = internal[op->level];
+    running = words[op->kind][op->arg];
+    apply(ctx, *op, running, words[op[1].kind][op[1].arg]);
+    term = running;
+    internal[op->level - 1] = term;
+    op += 2;
+    goto* kHandlers[static_cast<size_t>(op->code)];
+}
+pair_assign_user:
+pair_assign_system: {
+    int16_t& running = internal[op->level];
+    running = words[op->kind][op->arg];
+    apply(ctx, *op, running, words[op[1].kind][op[1].arg]);
+    term = running;
+    const bool to_user = op->code == DecodedCode::pair_assign_user;
+    op += 2;   // to the assignment
+    variable = to_user ? &user[op->arg] : &system[op->arg];
+    goto assign;
+}
+operand:   // only ever read by the operation before it
     ++op;
     goto* kHandlers[static_cast<size_t>(op->code)];
 assign_user:

@@ -149,7 +149,11 @@ private:
         const size_t mark = program_.ops.size();
         uint32_t q = term(p + 1, inner, depth);
         if (q == kStopped) return q;
-        emit(DecodedCode::keep, inner, 0, 0, q);
+        if (program_.ops.size() == mark + 2 && program_.ops[mark].code == DecodedCode::pair) {
+            program_.ops[mark].code = DecodedCode::pair_keep;   // the keep below, done by the pair
+        } else {
+            emit(DecodedCode::keep, inner, 0, 0, q);
+        }
         int operators = 0;
         while (at(q) != ')') {
             const uint8_t b = at(q);
@@ -253,6 +257,11 @@ private:
                  static_cast<uint8_t>(row->form), variable, p);
             program_.ops.push_back({DecodedCode::operand, static_cast<uint8_t>(level), 0, operand.kind, operand.arg, operand.position});
             return p;
+        }
+        // A pair's value goes straight into the assignment after it.
+        auto& ops = program_.ops;
+        if (row->reads_term && ops.size() == mark + 2 && ops[mark].code == DecodedCode::pair && code != DecodedCode::assign_target) {
+            ops[mark].code = code == DecodedCode::assign_user ? DecodedCode::pair_assign_user : DecodedCode::pair_assign_system;
         }
         emit(code, level, static_cast<uint8_t>(row->form), variable, p);
         return p;
