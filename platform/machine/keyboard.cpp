@@ -1,5 +1,7 @@
 #include "platform/machine/keyboard.hpp"
 
+#include <algorithm>
+
 #include <cctype>
 #include <string>
 
