@@ -9,15 +9,13 @@
 
 #include "arith/distance.hpp"
 #include "arith/random.hpp"
+#include "arith/wrap16.hpp"
 #include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
 #include "shell/context.hpp"
 
 namespace k2 {
 namespace {
-
-// 16-bit wrap of an int result, as the 16-bit registers of the original hold it.
-constexpr int16_t wrap16(int v) { return static_cast<int16_t>(static_cast<uint16_t>(static_cast<unsigned>(v))); }
 
 struct Thrust {
     int16_t x, y;
@@ -109,7 +107,7 @@ void apply_ball_force(Context& ctx, Motion& m, const Pair& to_ball, int coeffici
 
 [[noreturn]] void bad_direction(int16_t direction) {
     fatal_error({"@di = ", std::to_string(direction), utf8_to_sjis(" : ディレクション"),
-                 utf8_to_sjis("の値が異常です。")});
+                 fatal_text(FatalText::bad_value)});
 }
 
 void apply_thrust(const PhysicsState& ph, Motion& m) {

@@ -302,11 +302,6 @@ std::optional<uint8_t> scan_of_key_name(std::string_view name) {
     return std::nullopt;
 }
 
-const char* key_name_of_scan(uint8_t scan) {
-    const KeyRow* row = row_of(scan);
-    return row ? row->name : nullptr;
-}
-
 uint8_t typed_character(const Machine& m, uint8_t scan) {
     const KeyRow* row = row_of(scan);
     if (row == nullptr) return 0;

@@ -99,7 +99,6 @@ bool is_held(const Machine& m, uint8_t scan);
 
 // Scan code of a key name of key scripts ("RETURN", "KP8", "F5", "A", ...), any case.
 std::optional<uint8_t> scan_of_key_name(std::string_view name);
-const char* key_name_of_scan(uint8_t scan);      // null for an unknown scan code
 // The character the key types now (shift, locks), 0 for none.
 uint8_t typed_character(const Machine& m, uint8_t scan);
 // The key (and whether SHIFT is needed) that types the ASCII character c unshifted by locks.
