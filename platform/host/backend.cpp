@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/host/beep_recording.hpp"
 #include "platform/host/host_text.hpp"
 #include "platform/host/key_script.hpp"
 #include "platform/machine/keyboard.hpp"
@@ -56,6 +57,18 @@ std::string env(const char* name) {
     return value ? value : "";
 }
 
+// KORVEL2_SCALE: the window's whole scale, 0 for the largest that fits the screen.
+int window_scale() {
+    const std::string text = env("KORVEL2_SCALE");
+    if (text.empty()) return 0;
+    char* end = nullptr;
+    const long scale = std::strtol(text.c_str(), &end, 10);
+    if (*end == '\0' && scale >= 1 && scale <= kMaxWindowScale) return static_cast<int>(scale);
+    host_write(HostStream::error, "KORVEL2_SCALE=" + text + ": not a whole scale from 1 to " + std::to_string(kMaxWindowScale) +
+                                      "; the largest that fits the screen is taken\n");
+    return 0;
+}
+
 // A program's output statements go to the standard streams, which show on the console; a
 // collector put in place before stays.
 void program_output_to_streams(Context&, HostStream stream, std::string_view bytes) { host_write(stream, bytes); }
@@ -64,7 +77,8 @@ void program_output_to_streams(Context&, HostStream stream, std::string_view byt
 
 void open_platform(Context& ctx) {
     Machine& m = ctx.machine;
-    m.record_beeps = false;
+    m.sound_file = env("KORVEL2_SOUND");
+    m.record_beeps = !m.sound_file.empty();
     bind_console_echo(ctx);
     if (ctx.programs.output == nullptr) ctx.programs.output = program_output_to_streams;
     std::string video = env("KORVEL2_VIDEO");
@@ -74,10 +88,16 @@ void open_platform(Context& ctx) {
     }
     const bool display = !env("DISPLAY").empty() || !env("WAYLAND_DISPLAY").empty();
     if (video == "sdl" || (video.empty() && display)) {
-        m.backend = make_sdl_backend(ctx);
-        if (!m.backend && video == "sdl")
-            host_write(HostStream::error, "KORVEL2_VIDEO=sdl: no window could be opened; running without one\n");
+        m.backend = make_sdl_backend(ctx, window_scale());
+        if (!m.backend)
+            host_write(HostStream::error,
+                       "korvel2: no window could be opened" +
+                           (display ? " on the display " + env(env("DISPLAY").empty() ? "WAYLAND_DISPLAY" : "DISPLAY") : std::string(" (no display is set)")) +
+                           ": running headless, nothing shown; a window needs a working display (DISPLAY), "
+                           "KORVEL2_VIDEO=none runs headless without this note\n");
     }
+    // Headless without a script, the first wait for a key gets ESC: say so, unless headless was asked for.
+    m.keys.announce_assumed_escape = video != "none";
     if (m.backend || env("KORVEL2_CLOCK") == "real") start_real_clock(ctx);
     std::string keys = env("KORVEL2_KEYS");
     if (!keys.empty()) m.script = load_key_script(keys);
@@ -92,6 +112,9 @@ void close_platform(Context& ctx) {
     unbind_console_echo(ctx);
     stop_real_clock(ctx);
     beep_off(ctx);
+    if (!ctx.machine.sound_file.empty() && !write_beep_recording(ctx.machine, ctx.machine.sound_file))
+        host_write(HostStream::error, "KORVEL2_SOUND=" + ctx.machine.sound_file + ": cannot be written\n");
+    ctx.machine.sound_file.clear();
     ctx.machine.backend.reset();
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/host/backend.hpp"
+#include "platform/host/host_text.hpp"
 #include "platform/machine/graphics.hpp"
 #include "platform/machine/key_table.hpp"
 #include "platform/machine/timer.hpp"
@@ -95,7 +96,14 @@ const KeyRow* row_of(uint8_t scan) {
 
 // A key wait that found nothing to come presses ESC for good; a held ESC repeats its press.
 void supply_escape_if_idle(Context& ctx) {
-    if (!ctx.machine.keys.escape_forced && nothing_more_to_come(ctx)) force_escape(ctx);
+    if (!ctx.machine.keys.escape_forced && nothing_more_to_come(ctx)) {
+        if (ctx.machine.keys.announce_assumed_escape && !ctx.machine.script)
+            host_write(HostStream::error,
+                       "korvel2: headless and no key script: ESC was assumed at the first wait for a key. Play a "
+                       "match unattended with -s+ (both players on the command line), or scripted with "
+                       "KORVEL2_KEYS=<file> (docs/keys.md)\n");
+        force_escape(ctx);
+    }
     if (ctx.machine.keys.escape_forced && ctx.machine.keys.buffer.empty())
         ctx.machine.keys.buffer.push_back(KeyPress{kScanEsc, 0x1B});
 }

@@ -91,7 +91,8 @@ void virtual_retrace(Context& ctx) {
     poll_host(ctx);
 }
 
-void sleep_a_little() { std::this_thread::sleep_for(std::chrono::microseconds(500)); }
+// The longest sleep of a wait for some milliseconds between two looks at the host.
+constexpr auto kWaitSlice = std::chrono::milliseconds(2);
 
 }  // namespace
 
@@ -105,6 +106,7 @@ void RealClock::run() {
             if (!retrace_step(machine_, machine_.handler_touch_sound)) machine_.handler_fault = true;
         }
         machine_.retraces.fetch_add(1);
+        machine_.retraces.notify_all();  // a wait for the retrace sleeps until this
         if (clock::now() - deadline > std::chrono::milliseconds(200)) deadline = clock::now();  // after a stall
     }
 }
@@ -145,11 +147,11 @@ void wait_retrace(Context& ctx) {
         virtual_retrace(ctx);
         return;
     }
+    // Asleep until the clock thread counts the retrace: an idle screen costs nothing between
+    // retraces. The host is looked at again right after.
     const uint64_t start = ctx.machine.retraces.load();
-    while (ctx.machine.retraces.load() == start) {
-        sleep_a_little();
-        poll_host(ctx);
-    }
+    while (ctx.machine.retraces.load() == start && real(ctx)) ctx.machine.retraces.wait(start);
+    poll_host(ctx);
 }
 
 void wait_frames(Context& ctx, int n) {
@@ -182,9 +184,9 @@ void wait_ms(Context& ctx, int ms) {
         return;
     }
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < until) {
+    for (auto now = std::chrono::steady_clock::now(); now < until; now = std::chrono::steady_clock::now()) {
         poll_host(ctx);
-        sleep_a_little();
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(until - now, kWaitSlice));
     }
     poll_host(ctx);
 }
