@@ -8,7 +8,7 @@
 
 namespace k2 {
 
-struct Context;
+struct Machine;
 class Backend;
 
 class SdlWindow {
@@ -24,8 +24,8 @@ inline constexpr int kMaxWindowScale = 16;
 
 // Opens the window backend (null when no window can be opened), at the whole scale given, or
 // with 0 at the largest whose window fits the screen's usable area (at least 1), centred there.
-std::shared_ptr<Backend> make_sdl_backend(Context& ctx, int scale = 0);
+std::shared_ptr<Backend> make_sdl_backend(Machine& m, int scale = 0);
 // The window of the machine's backend, or null when it has none.
-SdlWindow* sdl_window_of(Context& ctx);
+SdlWindow* sdl_window_of(Machine& m);
 
 }  // namespace k2

@@ -50,13 +50,13 @@ std::vector<int16_t> record_collision(int touch_sound, int& rate) {
     const std::string path = k2test::temp_path("collision.wav");
     setenv("KORVEL2_SOUND", path.c_str(), 1);
     auto ctx = std::make_unique<k2::Context>();
-    k2::open_platform(*ctx);
+    k2::open_platform(ctx->machine);
     unsetenv("KORVEL2_SOUND");
     ctx->settings.touch_sound = static_cast<int16_t>(touch_sound);
-    k2::install_retrace_handler(*ctx);
+    k2::install_retrace_handler(ctx->machine);
     ctx->machine.touch_strength = 100;
-    k2::wait_frames(*ctx, 10);
-    k2::close_platform(*ctx);
+    k2::wait_frames(ctx->machine, 10);
+    k2::close_platform(ctx->machine);
     return wav_samples(path, rate);
 }
 

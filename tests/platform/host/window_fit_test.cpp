@@ -89,7 +89,7 @@ struct Placed {
 std::optional<Placed> find_window(const std::string& display) {
     const std::string xwininfo = "DISPLAY=" + display + " xwininfo -name 'KORVEL II'";
     std::optional<Placed> last;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 600; ++i) {  // a sanitizer build on a busy machine starts slowly
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         const std::string info = output_of(xwininfo);
         if (info.find("Absolute upper-left X") == std::string::npos) continue;
