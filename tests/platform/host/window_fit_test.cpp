@@ -85,10 +85,12 @@ struct Placed {
     int left, right, top, bottom;     // the window manager's frame around it
 };
 
-// Where the window named KORVEL II is, once its size has stopped changing.
+// Where the window named KORVEL II is, once it has stayed in place for 1.5 s (it is shown at
+// 640 x 400 until the window manager has framed it, then fitted).
 std::optional<Placed> find_window(const std::string& display) {
     const std::string xwininfo = "DISPLAY=" + display + " xwininfo -name 'KORVEL II'";
     std::optional<Placed> last;
+    int same = 0;
     for (int i = 0; i < 600; ++i) {  // a sanitizer build on a busy machine starts slowly
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         const std::string info = output_of(xwininfo);
@@ -99,10 +101,11 @@ std::optional<Placed> find_window(const std::string& display) {
                  number_after(info, "Width:"), number_after(info, "Height:"), 0, 0, 0, 0};
         if (std::regex_search(frame, m, std::regex(R"(= (\d+), (\d+), (\d+), (\d+))")))
             p = {p.x, p.y, p.width, p.height, std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])};
-        const bool settled = last && last->x == p.x && last->y == p.y && last->width == p.width && last->height == p.height &&
-                             p.width % 640 == 0 && p.top > 0;
+        const bool unchanged = last && last->x == p.x && last->y == p.y && last->width == p.width && last->height == p.height &&
+                               p.top > 0;
+        same = unchanged ? same + 1 : 0;
         last = p;
-        if (settled) return p;
+        if (same >= 30) return p;
     }
     return last;
 }
