@@ -5,7 +5,7 @@
 #   make fuzz   fuzz the kordal interpreter for FUZZ_SECONDS (clang and libFuzzer)
 
 PACKAGES := build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev \
-            libgtest-dev libgmock-dev libbenchmark-dev unifont xvfb clang libclang-rt-14-dev
+            libgtest-dev libgmock-dev libedit-dev libbenchmark-dev unifont xvfb clang libclang-rt-14-dev
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 FUZZ_SECONDS ?= 600

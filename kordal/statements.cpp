@@ -5,6 +5,7 @@
 #include "kordal/names.hpp"
 #include "kordal/output.hpp"
 #include "kordal/run_access.hpp"
+#include "kordal/run_observer.hpp"
 #include "kordal/text_walk.hpp"
 #include "kordal/variables.hpp"
 #include "match/player_stepping.hpp"
@@ -101,6 +102,7 @@ BlockEnd exec_block(Context& ctx) {
     InterpreterState& run = ctx.programs.run;
     for (;;) {
         const uint8_t b = peek(ctx);
+        if (run.observer != nullptr && b != '}') run.observer->before_statement(ctx);
         if (b == '(') {
             const int16_t value = eval_term(ctx);
             internal_variable(ctx) = value;

@@ -7,6 +7,7 @@
 
 #include "kordal/interpreter.hpp"
 #include "kordal/names.hpp"
+#include "kordal/run_observer.hpp"
 #include "match/player_stepping.hpp"
 #include "shell/context.hpp"
 
@@ -126,8 +127,13 @@ void run_side(Context& ctx, const ProgramKeys& keys) {
     run.user = slot.user.data();
     load_frame<P>(ctx, keys);
     // A run whose first statement is "@" (the idle program) ends where it starts.
-    if (size == 0 || text[0] != '@') exec_block(ctx);
+    if (size == 0 || text[0] != '@') {
+        exec_block(ctx);
+    } else if (run.observer != nullptr) {
+        run.observer->before_statement(ctx);   // the "@" that ends the idle program's run
+    }
     store_outputs<P>(ctx);
+    if (run.observer != nullptr) run.observer->after_run(ctx);
 }
 
 }  // namespace

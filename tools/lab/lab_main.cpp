@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/lab/lab_debug.hpp"
 #include "tools/lab/lab_options.hpp"
 #include "tools/lab/lab_play.hpp"
 
@@ -25,6 +26,9 @@ constexpr Command kCommands[] = {
     {"show", "FILE", "players, seed, settings and a line per round", k2::lab::show_command},
     {"verify", "FILE...", "play every file again and check every stored round; exit 1 on a difference",
      k2::lab::verify_command},
+    {"debug", "FILE [--round R] [--tick T] | [game options] LEFT RIGHT [--seed N]",
+     "step through the programs of a match: breakpoints, watches, going back, forks (help at its prompt)",
+     k2::lab::debug_command},
 };
 
 void print_usage(std::FILE* out) {
