@@ -63,9 +63,13 @@ struct DebugCommands {
     }
 
     // ---- running on
-    static bool step(Session& s, std::string) {
+    static bool step(Session& s, std::string args) {
         if (!can_run(s)) return true;
-        const int side = s.stop_side_ >= 0 ? s.stop_side_ : s.focus_side();
+        if (!args.empty() && args != "left" && args != "right") {
+            out(s) << "usage: step [left|right]\n";
+            return true;
+        }
+        const int side = !args.empty() ? (args == "left" ? 1 : 0) : s.stop_side_ >= 0 ? s.stop_side_ : s.focus_side();
         s.goal_ = Session::Goal::step;
         s.goal_side_ = is_program(s, side) ? side : -1;
         return false;
@@ -419,7 +423,7 @@ struct DebugCommands {
 
     static const std::vector<Row>& rows() {
         static const std::vector<Row> table = {
-            {"step", "s", "step", "run one statement of the program (into the next tick when its run ends)", step},
+            {"step", "s", "step [left|right]", "run one statement of the program (of the side named: from then on that one)", step},
             {"next", "n", "next", "run to the end of this tick (one tick from between ticks)", next},
             {"finish", "", "finish", "run to the end of this program's run", finish},
             {"continue", "c", "continue", "run until a breakpoint or the end of the match", cont},

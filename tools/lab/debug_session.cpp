@@ -61,7 +61,7 @@ int DebugSession::run(std::optional<MatchPoint> start) {
         } catch (const Rewind& rewind) {
             target = rewind.target;
         } catch (const Quit&) {
-            return exit_code_;
+            return 0;
         }
     }
 }

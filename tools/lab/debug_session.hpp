@@ -48,6 +48,12 @@ public:
     // Program output of the match in play, shown with the side that wrote it.
     void program_output(int side, std::string_view sjis);
 
+    // Whether the match has ended (by its rules, an error or ":"); the match as played so far.
+    bool finished() const { return over_ || dead_; }
+    const MatchRecord& played() const { return sink_; }
+    // The round and tick the match stands at (inside a tick: that tick).
+    MatchPoint position() const { return here(); }
+
 private:
     friend struct DebugCommands;
 
