@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Case{"striker_left", {"examples/striker.kdl", "examples/chaser.kdl", "-m2", "-l3"}, 1, "left"},
                       Case{"chaser_right", {"examples/striker.kdl", "examples/chaser.kdl", "-m2", "-l3"}, 2, "right"},
                       Case{"showcase", {"examples/showcase.kdl", "examples/counter.kdl", "-m1", "-l2"}, 3, "left"},
-                      Case{"forms", {"tests/lab/debugger/forms.kdl", "examples/keeper.kdl", "-m1", "-l2"}, 4, "left"},
+                      Case{"forms", {"tests/lab/debugger/forms.kdl", "examples/keeper.kdl", "-m1", "-l1"}, 4, "left"},
                       Case{"keeper_right", {"examples/remote.kdl", "examples/keeper.kdl", "-m1", "-l2"}, 5, "right"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 

@@ -175,6 +175,7 @@ struct DebugCommands {
         }
         b.id = s.next_break_id_++;
         s.breaks_.push_back(std::move(b));
+        s.note_breaks();
         out(s) << "breakpoint " << s.breaks_.back().id << ": " << describe(s.breaks_.back()) << "\n";
         return true;
     }
@@ -191,6 +192,7 @@ struct DebugCommands {
             return true;
         }
         s.breaks_.erase(it);
+        s.note_breaks();
         out(s) << "breakpoint " << *id << " deleted\n";
         return true;
     }

@@ -198,6 +198,7 @@ void DebugSession::before_statement(Context& ctx) {
         in_run_[s] = true;
         ordinal_[s] = 0;
         last_line_[s] = 0;
+        source_points(side);   // a program loaded since the last run is mapped now, once
     } else {
         ++ordinal_[s];
     }
@@ -206,14 +207,20 @@ void DebugSession::before_statement(Context& ctx) {
             ctx.programs.slot[s].user[static_cast<size_t>(e.variable)] = e.value;
     }
     if (silent_) return;
-    const int line = stop_line(side);
-    const bool new_line = line != last_line_[s];
-    last_line_[s] = line;
     if (goal_ == Goal::step && (goal_side_ < 0 || goal_side_ == side)) {
+        last_line_[s] = line_at(side, ctx.programs.run.position);
         stop(StopKind::statement, side);
         return;
     }
+    if (!has_line_breaks_) return;
+    const int line = line_at(side, ctx.programs.run.position);
+    const bool new_line = line != last_line_[s];
+    last_line_[s] = line;
     if (new_line && line_break_hit(side, line)) stop(StopKind::statement, side);
+}
+
+void DebugSession::note_breaks() {
+    has_line_breaks_ = std::any_of(breaks_.begin(), breaks_.end(), [](const Breakpoint& b) { return b.line > 0; });
 }
 
 bool DebugSession::line_break_hit(int side, int line) {
@@ -304,8 +311,12 @@ const std::vector<SourcePoint>& DebugSession::source_points(int side) {
 }
 
 int DebugSession::stop_line(int side) {
-    const std::vector<SourcePoint>& points = source_points(side);
-    const uint32_t at = sim_->context().programs.run.position;
+    source_points(side);
+    return line_at(side, sim_->context().programs.run.position);
+}
+
+int DebugSession::line_at(int side, uint32_t at) const {
+    const std::vector<SourcePoint>& points = points_[static_cast<size_t>(side)];
     if (at < points.size() && points[at].line > 0) return points[at].line;
     for (size_t i = std::min<size_t>(at, points.size()); i-- > 0;) {
         if (points[i].line > 0) return points[i].line;   // past the text: the last significant byte

@@ -106,6 +106,7 @@ private:
     bool line_break_hit(int side, int line);
     void apply_edits_between_ticks();
     void apply_pending_fork();
+    void note_breaks();
     // The match up to the round in play, as a match file keeps it: the round in play is broken
     // off at its start, so that the file plays again to the same end.
     MatchRecord match_so_far();
@@ -114,6 +115,8 @@ private:
     Value evaluate_for(int side, const Expression& e);
     int focus_side() const;
     int stop_line(int side);
+    // The line of a position of the side's text, from the map source_points made last.
+    int line_at(int side, uint32_t position) const;
     const std::vector<SourcePoint>& source_points(int side);
     std::vector<std::string> source_lines(int side);
     std::string program_name(int side) const;
@@ -128,6 +131,7 @@ private:
     std::vector<Display> displays_;
     std::vector<Edit> edits_;
     int next_break_id_ = 1;
+    bool has_line_breaks_ = false;         // a line breakpoint is set: statements look up their line
     bool changed_ = false;                 // set was used
     std::optional<PendingFork> pending_fork_;
 
