@@ -3,17 +3,20 @@
 #   make test   install what is missing, build with sanitizers (Debug) and run every test
 #   make build  build (Release) only: build/korvel2 with build/KORVEL2.dat beside it
 #   make fuzz   fuzz the kordal interpreter for FUZZ_SECONDS (clang and libFuzzer)
+#   make fuzz-match  fuzz the lab's match-file reader for FUZZ_SECONDS
 
 PACKAGES := build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev \
-            libgtest-dev libgmock-dev libedit-dev libbenchmark-dev unifont xvfb clang libclang-rt-14-dev
+            libgtest-dev libgmock-dev libedit-dev libbenchmark-dev unifont xvfb x11-utils openbox \
+            clang libclang-rt-14-dev python3
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 FUZZ_SECONDS ?= 600
 
-.PHONY: play test build deps clean bench fuzz fuzz-build fuzz-check
+.PHONY: play test build deps clean bench fuzz fuzz-build fuzz-check fuzz-match
 
+# The game starts in the project's top directory, so the first player list shows examples/.
 play: build
-	cd build && ./korvel2
+	./build/korvel2
 
 build: deps
 	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVEL2_TESTS=OFF
@@ -36,15 +39,22 @@ bench: deps
 fuzz-build: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DKORVEL2_FUZZ=ON -DKORVEL2_TESTS=OFF -DKORVEL2_BENCHMARKS=OFF
-	cmake --build build-fuzz -j $(JOBS) --target kordal_fuzz
+	cmake --build build-fuzz -j $(JOBS) --target kordal_fuzz match_file_fuzz
 
 fuzz-check: fuzz-build
 	rm -rf build-fuzz/check-corpus && mkdir -p build-fuzz/check-corpus
 	./build-fuzz/tools/fuzz/kordal_fuzz -seed=1 -runs=5000 -close_fd_mask=3 build-fuzz/check-corpus tools/fuzz/corpus
+	rm -rf build-fuzz/check-match-corpus && mkdir -p build-fuzz/check-match-corpus
+	./build-fuzz/tools/fuzz/match_file_fuzz -seed=1 -runs=3000 -close_fd_mask=3 build-fuzz/check-match-corpus tools/fuzz/match_corpus
 
 fuzz: fuzz-build
 	mkdir -p build-fuzz/corpus
 	./build-fuzz/tools/fuzz/kordal_fuzz -max_total_time=$(FUZZ_SECONDS) -close_fd_mask=3 build-fuzz/corpus tools/fuzz/corpus
+
+# The match-file reader's fuzz target for FUZZ_SECONDS, keeping what it finds in build-fuzz/match-corpus.
+fuzz-match: fuzz-build
+	mkdir -p build-fuzz/match-corpus
+	./build-fuzz/tools/fuzz/match_file_fuzz -max_total_time=$(FUZZ_SECONDS) -close_fd_mask=3 build-fuzz/match-corpus tools/fuzz/match_corpus
 
 # Installs the Debian packages that are missing: as root directly, otherwise it names the command.
 deps:

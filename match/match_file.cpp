@@ -315,14 +315,44 @@ void read_switch(Reader& in, std::string_view rest, MatchRecord& m) {
     m.switches.push_back(std::move(s));
 }
 
+// Three numbers "A,B,C" within their ranges.
+std::array<int64_t, 3> triple(Reader& in, std::string_view text, const std::array<std::array<int64_t, 2>, 3>& ranges) {
+    std::array<int64_t, 3> v{};
+    for (size_t i = 0; i < 3; ++i) {
+        const size_t comma = i < 2 ? text.find(',') : text.size();
+        if (comma == std::string_view::npos) in.fail("three numbers A,B,C expected");
+        v[i] = in.number(text.substr(0, comma), ranges[i][0], ranges[i][1], "carried value");
+        text = i < 2 ? text.substr(comma + 1) : std::string_view();
+    }
+    return v;
+}
+
+void read_carried(Reader& in, std::string_view rest, CarriedState& c) {
+    const std::vector<std::string_view> w = words(rest);
+    if (w.size() != 9 || w[0] != "force" || w[3] != "controls" || w[6] != "previous")
+        in.fail("\"carried force F F controls C C previous P P\" expected");
+    for (size_t side = 0; side < 2; ++side) {
+        const auto f = triple(in, w[1 + side], {{{-32768, 32767}, {0, 24}, {-32768, 32767}}});
+        c.force[side] = {static_cast<int16_t>(f[0]), static_cast<uint16_t>(f[1]), static_cast<int16_t>(f[2])};
+        const auto k = triple(in, w[4 + side], {{{-32768, 32767}, {0, 255}, {0, 255}}});
+        c.controls[side] = {static_cast<int16_t>(k[0]), static_cast<uint8_t>(k[1]), static_cast<uint8_t>(k[2])};
+        const auto p = triple(in, w[7 + side], {{{-32768, 32767}, {-32768, 32767}, {-32768, 32767}}});
+        c.previous[side] = {static_cast<int16_t>(p[0]), static_cast<int16_t>(p[1]), static_cast<int16_t>(p[2])};
+    }
+}
+
 void read_side(Reader& in, SideRecord& side) {
     PlayerInfo& p = side.info;
-    in.need_next("\"name\"");
-    p.player_name = in.unescape(in.expect("name"));
-    in.need_next("\"composer\"");
-    p.composer_name = in.unescape(in.expect("composer"));
-    in.need_next("\"file\"");
-    p.file_name = in.unescape(in.expect("file"));
+    // The match shows these as the game keeps them: at most 10, 10 and 9 bytes.
+    auto field = [&](const char* word, size_t longest) {
+        in.need_next(word);
+        std::string v = in.unescape(in.expect(word));
+        if (v.size() > longest) in.fail(std::string("a ") + word + " of more than " + std::to_string(longest) + " bytes");
+        return v;
+    };
+    p.player_name = field("name", 10);
+    p.composer_name = field("composer", 10);
+    p.file_name = field("file", 9);
     in.need_next("\"weight\"");
     const std::vector<std::string_view> w = words(in.expect("weight"));
     if (w.size() != 2) in.fail("\"weight\" takes a weight and its state");
@@ -456,6 +486,16 @@ std::string write_match_file(const MatchRecord& m) {
     for (const SettingField& f : kSettingFields) out += std::string("set ") + f.name + " " + std::to_string(m.settings.*f.field) + "\n";
     out += std::string("set campaign ") + (m.settings.campaign ? "1" : "0") + "\n";
     out += std::string("set show_memory ") + (m.settings.show_memory ? "1" : "0") + "\n";
+    const CarriedState& c = m.carried;
+    out += "carried force";
+    for (const ForceState& f : c.force)
+        out += " " + std::to_string(f.coefficient) + "," + std::to_string(f.ramp) + "," + std::to_string(f.last_repulsion);
+    out += " controls";
+    for (const PlayerControls& p : c.controls)
+        out += " " + std::to_string(p.direction) + "," + std::to_string(p.repulsion) + "," + std::to_string(p.brake);
+    out += " previous";
+    for (const auto& p : c.previous) out += " " + std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
+    out += "\n";
     out += std::string("retraces ") + (m.retraces_kept ? "kept" : "unused") + "\n";
     for (int side = 0; side < 2; ++side) write_side(out, m.sides[static_cast<size_t>(side)], side);
     for (const ProgramSwitch& s : m.switches) write_switch(out, s);
@@ -497,6 +537,8 @@ MatchRecord read_match_file(std::string_view text) {
         const bool on = in.number(w[1], 0, 1, flag) != 0;
         (std::strcmp(flag, "campaign") == 0 ? m.settings.campaign : m.settings.show_memory) = on;
     }
+    in.need_next("\"carried\"");
+    read_carried(in, in.expect("carried"), m.carried);
     in.need_next("\"retraces\"");
     const std::string_view retraces = in.expect("retraces");
     if (retraces != "kept" && retraces != "unused") in.fail("\"retraces kept\" or \"retraces unused\" expected");

@@ -70,11 +70,21 @@ struct ProgramSwitch {
     SideRecord program;                // builtin, program_name and source; info unused
 };
 
+// What a match takes over from the match before it in the same run: the forces and controls
+// persist from match to match.
+struct CarriedState {
+    std::array<ForceState, 2> force{};
+    std::array<PlayerControls, 2> controls{};
+    std::array<std::array<int16_t, 3>, 2> previous{};   // previous_controls: direction, repulsion, brake
+    bool operator==(const CarriedState&) const = default;
+};
+
 struct MatchRecord {
     int engine_version = kEngineVersion;
     std::string date;                  // "YYYY-MM-DD HH:MM:SS", local time at the start
     uint32_t seed = 0;
     PlaySettings settings;
+    CarriedState carried;              // as the match found them at its start
     std::array<SideRecord, 2> sides;   // [0] right, [1] left
     bool retraces_kept = false;        // a program reads vs: every tick's count is kept
     std::vector<ProgramSwitch> switches;  // in match order

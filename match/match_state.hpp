@@ -24,6 +24,7 @@ struct PlayerControls {
     int16_t direction = 0;     // 0 none, 1 +x, 2 +x-y, 3 -y, 4 -x-y, 5 -x, 6 -x+y, 7 +y, 8 +x+y
     uint8_t repulsion = 0;     // nonzero: repels the ball
     uint8_t brake = 0;         // nonzero: brakes
+    bool operator==(const PlayerControls&) const = default;
 };
 
 // The player-ball force; persists across rounds and matches.
@@ -31,6 +32,7 @@ struct ForceState {
     int16_t coefficient = 0;   // positive attracts
     uint16_t ramp = 0;         // ticks since the repulsion flag changed, saturating at 24
     int16_t last_repulsion = 0;
+    bool operator==(const ForceState&) const = default;
 };
 
 // The physics of the running match.

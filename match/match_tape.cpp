@@ -52,6 +52,24 @@ void save_kept_match(Context& ctx) {
 
 }  // namespace
 
+CarriedState carried_state(const Context& ctx) {
+    CarriedState c;
+    c.force = ctx.physics.force;
+    c.controls = ctx.physics.controls;
+    for (size_t side = 0; side < 2; ++side) {
+        const PreviousControls& p = ctx.programs.previous_controls[side];
+        c.previous[side] = {p.direction, p.repulsion, p.brake};
+    }
+    return c;
+}
+
+void restore_carried_state(Context& ctx, const CarriedState& c) {
+    ctx.physics.force = c.force;
+    ctx.physics.controls = c.controls;
+    for (size_t side = 0; side < 2; ++side)
+        ctx.programs.previous_controls[side] = {c.previous[side][0], c.previous[side][1], c.previous[side][2]};
+}
+
 void tape_match_start(Context& ctx) {
     MatchTape& tape = ctx.tape;
     tape.round = 0;
@@ -66,6 +84,7 @@ void tape_match_start(Context& ctx) {
     r.date = date_text(local_date_time());
     r.seed = ctx.match.seed;
     r.settings = play_settings(ctx.settings);
+    r.carried = carried_state(ctx);
     for (int side = 0; side < 2; ++side) {
         r.sides[static_cast<size_t>(side)] = side_record(ctx, side);
         if (!r.sides[static_cast<size_t>(side)].info.is_human &&

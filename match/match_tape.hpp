@@ -25,6 +25,10 @@ struct MatchTape {
     bool any() const { return sink != nullptr || source != nullptr; }
 };
 
+// The state a match takes over from the one before it, and putting it back.
+CarriedState carried_state(const Context& ctx);
+void restore_carried_state(Context& ctx, const CarriedState& carried);
+
 // Match start: the sink gets the seed, the settings, the sides and the date; the game's own
 // record is started when KORVEL2_SAVE_MATCHES names a directory and no sink is set.
 void tape_match_start(Context& ctx);

@@ -6,8 +6,9 @@
 #include "match/history.hpp"
 #include "match/match_tape.hpp"
 #include "match/physics.hpp"
-#include "match/random.hpp"
+#include "arith/random.hpp"
 #include "match/rules.hpp"
+#include "platform/dos/host_files.hpp"
 #include "platform/machine/console.hpp"
 #include "shell/context.hpp"
 
@@ -30,11 +31,11 @@ void apply_settings(Settings& s, const PlaySettings& p, const ResimOptions& opti
     s.output_result = false;
 }
 
+}  // namespace
+
 // A program's output statements write to the machine's console as in the game, but not to the
 // host's streams: the match played again is silent.
-void console_only(Context& ctx, HostStream, std::string_view bytes) { console_write(ctx, bytes); }
-
-}  // namespace
+void console_only_output(Context& ctx, HostStream, std::string_view bytes) { console_write(ctx, bytes); }
 
 void load_side_program(Context& ctx, int side, const SideRecord& program) {
     const std::span<const uint8_t> source(program.source);
@@ -47,13 +48,15 @@ Resimulation::Resimulation(const MatchRecord& record, ResimOptions options)
     Context& ctx = *ctx_;
     apply_settings(ctx.settings, record_.settings, options_);
     ctx.settings.fast_mode = record_.rounds.empty() ? 1 : record_.rounds.front().fast_mode;
+    ctx.files = host_files_from_process();   // the position log goes to the current directory
     build_distance_tables(ctx);
-    ctx.programs.output = console_only;
+    ctx.programs.output = console_only_output;
     for (int side = 0; side < 2; ++side) {
         const SideRecord& s = record_.sides[static_cast<size_t>(side)];
         ctx.players[static_cast<size_t>(side)] = s.info;
         if (!s.info.is_human) load_side_program(ctx, side, s);
     }
+    restore_carried_state(ctx, record_.carried);
     ctx.tape.source = &record_;
     ctx.tape.sink = options_.sink;
     start_match(ctx);

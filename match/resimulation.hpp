@@ -11,6 +11,9 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
+
+#include "platform/host/host_text.hpp"
 
 #include "match/match_record.hpp"
 
@@ -67,6 +70,9 @@ class Resimulation {
     bool round_ticks_done_ = false;    // the round's last tick ran; its end not yet counted
     size_t next_switch_ = 0;
 };
+
+// A program output sink that writes to the machine's console only, not to the host's streams.
+void console_only_output(Context& ctx, HostStream stream, std::string_view bytes);
 
 // Loads a side's program into the context (user variables cleared).
 void load_side_program(Context& ctx, int side, const SideRecord& program);

@@ -31,7 +31,11 @@ std::optional<std::string> saved_matches_dir() {
 NewFileResult write_new_file(const std::string& dir, const std::string& stem, const std::string& extension,
                              const std::string& content) {
     std::string temp = dir + "/.k2-XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0 && errno == ENOENT && ::mkdir(dir.c_str(), 0755) == 0) {
+        temp = dir + "/.k2-XXXXXX";
+        fd = ::mkstemp(temp.data());
+    }
     if (fd < 0) return {false, dir + ": " + std::strerror(errno)};
     size_t done = 0;
     while (done < content.size()) {

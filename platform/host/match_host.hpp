@@ -18,7 +18,8 @@ uint16_t time_of_day_seed();
 // is unset or empty.
 std::optional<std::string> saved_matches_dir();
 
-// Writes `content` as a new file `stem` + `extension` in `dir`, never replacing a file: when the
+// Writes `content` as a new file `stem` + `extension` in `dir` (made when it is missing, one
+// level only), never replacing a file: when the
 // name is taken, "-2", "-3", ... go after the stem. The content goes to a temporary file in `dir`
 // first and takes its name only once it is completely written and flushed, so a reader never
 // sees part of it. The path written, or the reason it failed.

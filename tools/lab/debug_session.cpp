@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <ostream>
 
-#include "kordal/scramble.hpp"
+#include "datafile/scramble.hpp"
 #include "kordal/messages.hpp"
 #include "platform/host/host_text.hpp"
 #include "shell/context.hpp"

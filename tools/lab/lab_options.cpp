@@ -12,7 +12,7 @@
 #include "kordal/source_reader.hpp"
 #include "match/match_file.hpp"
 #include "shell/context.hpp"
-#include "shell/match_table.hpp"
+#include "ui/match_table.hpp"
 #include "ui/builtin_names.hpp"
 #include "ui/builtin_program.hpp"
 

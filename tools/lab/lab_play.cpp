@@ -14,7 +14,7 @@
 #include "shell/command_line.hpp"
 #include "shell/context.hpp"
 #include "shell/exit.hpp"
-#include "shell/match_table.hpp"
+#include "ui/match_table.hpp"
 #include "tools/lab/lab_options.hpp"
 
 namespace k2::lab {
@@ -115,6 +115,7 @@ MatchRecord record_match(const std::vector<std::string>& game_arguments, uint32_
     s.output_replay = 0;
     s.output_result = false;
     s.play_mode = PlayMode::confrontation;
+    ctx->programs.output = console_only_output;   // the programs' prints would drown the summary
     std::vector<std::string> paths;
     for (const std::string& a : game_arguments) {
         if (a.size() > 1 && a[0] == '-') {

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/host/match_host.hpp"
+#include "platform/machine/console.hpp"
+#include "platform/machine/text_layer.hpp"
+#include "settings/score_file.hpp"
+#include "tests/ui/campaign_fixture.hpp"
+#include "ui/best_list.hpp"
+
+namespace {
+
+using k2::BestRecord;
+
+BestRecord named(int16_t stage, int16_t goals, const std::string& name) {
+    BestRecord r;
+    r.stage = stage;
+    r.goal_difference = goals;
+    r.timeout_share = 1.0f;
+    r.name = name;
+    r.date = "95/04/05";
+    return r;
+}
+
+std::string easy_file(const std::vector<BestRecord>& list) {
+    std::string text = k2::score_header() + "\r\n\r\nList of The Best Players in Easy Rank.\r\n";
+    for (const BestRecord& r : list) text += k2::record_line(r) + "\r\n";
+    return text;
+}
+
+// Ten strong players: stage 10 down to stage 6, two each.
+std::vector<BestRecord> strong_list() {
+    std::vector<BestRecord> list;
+    for (int i = 0; i < 10; ++i)
+        list.push_back(named(static_cast<int16_t>(10 - i / 2), static_cast<int16_t>(9 - i), "P" + std::to_string(i)));
+    return list;
+}
+
+struct BestListTest : testing::Test {
+    k2test::ProgramDir dir;
+    std::unique_ptr<k2::Context> ctx = k2test::context_in(dir);
+
+    // The list of ten with a new record at row `row`, its name empty.
+    void list_with_new_at(int row) {
+        const std::vector<BestRecord> list = strong_list();
+        for (size_t i = 0; i < 10; ++i) ctx->records.best[i] = list[i];
+        ctx->records.best[static_cast<size_t>(row)].name.clear();
+        ctx->records.best[static_cast<size_t>(row)].is_new = true;
+        ctx->settings.rank = 0;
+    }
+};
+
+TEST_F(BestListTest, TheNameEntryTakesTheKeysOfItsRow) {
+    struct Case {
+        const char* keys;
+        int row;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"type Ann\ntap RETURN\n", 4, "Ann"},
+        {"tap RETURN\n", 4, ""},                                           // an empty name is kept
+        {"type Annabel Lee\ntap RETURN\n", 4, "Annabel Le"},               // ten bytes at most
+        {"type Bob\ntap BS\ntap RETURN\n", 4, "Bo"},
+        {"type Bob\npress CTRL\ntap H\nrelease CTRL\ntap RETURN\n", 4, "Bo"},
+        {"tap BS\ntype x\ntap RETURN\n", 4, "x"},                           // BS on no name
+        {"type Bob\ntap HOME\ntype Al\ntap RETURN\n", 4, "Al"},
+        {"tap DOWN\ntap RETURN\n", 4, "P5"},                               // the next row's name
+        {"tap DOWN\ntap DOWN\ntap UP\ntap RETURN\n", 4, "P5"},
+        {"tap UP\ntap RETURN\n", 0, "P9"},                                 // up from the top wraps
+        {"tap DOWN\ntype !\ntap RETURN\n", 9, "P0!"},                      // down from the bottom wraps
+        {"tap KANA\ntap A\ntap KANA\ntap TAB\ntype z\ntap RETURN\n", 4, "z"},  // kana and controls ignored
+        {"type Zed\ntap ESC\n", 4, "Zed"},                                 // ESC ends the entry too
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        ctx = k2test::context_in(dir);
+        list_with_new_at(c.row);
+        k2test::use_keys(*ctx, std::string("wait 10\n") + c.keys);
+        k2::name_entry(*ctx);
+        EXPECT_EQ(ctx->records.best[static_cast<size_t>(c.row)].name, c.name);
+    }
+}
+
+TEST_F(BestListTest, TheListShowsItsRowsAndTheNewRecordInRed) {
+    list_with_new_at(2);
+    ctx->records.best[0].stage = 11;
+    ctx->machine.text_shown = false;  // as the main menu leaves it
+    k2test::use_keys(*ctx, "wait 10\ntype Ann\n");  // then ESC ends the entry
+    k2::show_best_list(*ctx, true);
+    const auto rows = k2test::screen_rows(*ctx);
+    EXPECT_EQ(rows[0], k2test::wide("List of The Best Players in Easy Rank."));
+    EXPECT_NE(rows[2].find("Stage   得失点差"), std::string::npos) << rows[2];
+    EXPECT_EQ(rows[4], " " + k2test::wide("All    9   1.00%          P0  95/04/05"));
+    EXPECT_EQ(rows[6], " " + k2test::wide(" 10    8   1.00%          P1  95/04/05"));
+    // The new record's row: the name typed so far, right-aligned, and the block after it.
+    EXPECT_EQ(rows[8], " " + k2test::wide("  9    7   1.00%         Ann") + " ■  " + k2test::wide("95/04/05"));
+    EXPECT_EQ(rows[22], " " + k2test::wide("  6    0   1.00%          P9  95/04/05"));
+    EXPECT_TRUE(ctx->machine.graphics_shown);
+    EXPECT_TRUE(ctx->machine.text_shown);
+    const auto red = k2::text_attribute(4);
+    const auto white = k2::text_attribute(15);
+    EXPECT_EQ(k2::text_cell(*ctx, 2, 8).attr, red);
+    EXPECT_EQ(k2::text_cell(*ctx, 2, 6).attr, white);
+}
+
+TEST_F(BestListTest, ACampaignRecordSumsItsStagesAndIsNamedAndSaved) {
+    struct Case {
+        int rank;
+        int stage_after;  // campaign_stage when the campaign ended
+        int stages;       // stage results summed
+        int16_t stage;
+    };
+    const Case cases[] = {
+        {0, 4, 4, 4},     // lost at stage 4 of easy: stages 1 to 4
+        {1, 21, 10, 11},  // all ten of normal won: 10 * 1 + 11
+        {2, 21, 1, 1},    // lost at the first hard stage
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rank);
+        ctx = k2test::context_in(dir);
+        ctx->settings.rank = static_cast<int16_t>(c.rank);
+        ctx->campaign_stage = static_cast<uint8_t>(c.stage_after);
+        for (int i = 0; i < 10; ++i) {
+            ctx->records.stage_results[static_cast<size_t>(i)].goal_difference = static_cast<int16_t>(i + 1);
+            ctx->records.stage_results[static_cast<size_t>(i)].timeout_share = static_cast<float>(10 * (i + 1));
+        }
+        const BestRecord r = k2::make_campaign_record(*ctx, k2::LocalDateTime{2026, 12, 20});
+        int goals = 0;
+        float shares = 0;
+        for (int i = 0; i < c.stages; ++i) goals += i + 1, shares += static_cast<float>(10 * (i + 1));
+        EXPECT_EQ(r.stage, c.stage);
+        EXPECT_EQ(r.goal_difference, goals);
+        EXPECT_FLOAT_EQ(r.timeout_share, shares / static_cast<float>(c.stages));
+        EXPECT_EQ(r.date, "26/12/20");
+        EXPECT_EQ(r.name, "");
+        EXPECT_TRUE(r.is_new);
+    }
+
+    // A loss at stage 7 of easy with goals to spare ranks third among the strong ten.
+    ctx = k2test::context_in(dir);
+    dir.write("KORVEL2.scr", easy_file(strong_list()));
+    ctx->settings.rank = 0;
+    ctx->campaign_stage = 7;
+    for (int i = 0; i < 7; ++i) ctx->records.stage_results[static_cast<size_t>(i)].goal_difference = 10;
+    k2test::use_keys(*ctx, "wait 10\ntype Newcomer\ntap RETURN\n");
+    k2::record_campaign_result(*ctx);
+    k2::load_best_list(*ctx, 0);
+    const k2::LocalDateTime today = k2::local_date_time();
+    char date[16];
+    std::snprintf(date, sizeof date, "%02d/%02d/%02d", today.year % 100, today.month, today.day);
+    EXPECT_EQ(ctx->records.best[6].name, "Newcomer");
+    EXPECT_EQ(ctx->records.best[6].stage, 7);
+    EXPECT_EQ(ctx->records.best[6].goal_difference, 70);
+    EXPECT_EQ(ctx->records.best[6].date, date);
+    EXPECT_EQ(ctx->records.best[5].name, "P5");
+    EXPECT_EQ(ctx->records.best[7].name, "P6");
+    EXPECT_EQ(ctx->records.best[9].name, "P8");  // P9 has dropped out
+}
+
+TEST_F(BestListTest, ARecordRankedEleventhIsNeitherShownForNamingNorSaved) {
+    const std::string old = easy_file(strong_list());
+    dir.write("KORVEL2.scr", old);
+    ctx->settings.rank = 0;
+    ctx->campaign_stage = 1;  // lost at stage 1
+    ctx->records.stage_results[0].goal_difference = -10;
+    k2test::use_keys(*ctx, "wait 10\ntype Loser\ntap RETURN\n");  // the one key ends the list
+    k2::record_campaign_result(*ctx);
+    const auto rows = k2test::screen_rows(*ctx);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(rows[static_cast<size_t>(2 * i + 4)].find("L o s e r"), std::string::npos);
+        EXPECT_EQ(k2::text_cell(*ctx, 2, 2 * i + 4).attr, k2::text_attribute(15)) << i;
+    }
+    EXPECT_EQ(dir.read("KORVEL2.scr"), old);
+}
+
+TEST_F(BestListTest, RecordShowsTheThreeRanksUntilEscIsHeld) {
+    struct Case {
+        const char* keys;
+        int16_t rank_after;
+        const char* last_title;
+    };
+    const Case cases[] = {
+        {"wait 10\ntap SPACE\nwait 10\ntap SPACE\nwait 10\ntap SPACE\n", 3, "Hard"},
+        {"wait 10\ntap SPACE\nwait 10\n", 1, "Normal"},  // the script runs out: ESC, held
+        {"", 0, "Easy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        ctx = k2test::context_in(dir);
+        k2test::use_keys(*ctx, c.keys);
+        k2::show_records(*ctx);
+        EXPECT_EQ(ctx->settings.rank, c.rank_after);
+        EXPECT_EQ(k2test::screen_rows(*ctx)[0], k2test::wide(std::string("List of The Best Players in ") + c.last_title + " Rank."));
+    }
+    EXPECT_EQ(dir.read("KORVEL2.scr"), k2::score_header() + "\r\n");  // showing saves nothing
+}
+
+}  // namespace

@@ -1,0 +1,171 @@
+#include "ui/match_table.hpp"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "datafile_offsets.hpp"
+#include "kordal/loader.hpp"
+#include "match/rules.hpp"
+#include "platform/dos/data_access.hpp"
+#include "platform/dos/dos_path.hpp"
+#include "platform/machine/graphics.hpp"
+#include "platform/dos/host_files.hpp"
+#include "platform/dos/host_memory.hpp"
+#include "platform/host/host_text.hpp"
+#include "platform/machine/keyboard.hpp"
+#include "platform/machine/palette.hpp"
+#include "platform/machine/text_layer.hpp"
+#include "shell/command_line.hpp"
+#include "shell/context.hpp"
+#include "shell/exit.hpp"
+#include "ui/match_table_lines.hpp"
+#include "ui/title.hpp"
+#include "ui/builtin_names.hpp"
+#include "ui/builtin_program.hpp"
+#include "ui/file_list.hpp"
+#include "ui/status_panel.hpp"
+
+namespace k2 {
+
+namespace {
+
+constexpr int kEscGroup = 0, kEscBit = 0;  // ESC, scan code 00h
+constexpr int kQGroup = 2, kQBit = 0;      // Q, scan code 10h
+constexpr size_t kNameChars = 10;
+
+std::string first_chars(std::string_view text) { return std::string(text.substr(0, kNameChars)); }
+
+// The side's names and weight from a program text opened afresh for each value.
+template <typename Open>
+void read_program_info(PlayerInfo& info, Open open) {
+    info.player_name = first_chars(player_name_of(open().get()));
+    info.composer_name = first_chars(composer_name_of(open().get()));
+    info.weight = measure_stream(open().get());
+    info.weight_state = WeightState::weight_known;
+}
+
+[[noreturn]] void bad_builtin_name(std::string_view name) {
+    fatal_error({"<@:", name, utf8_to_sjis("> は不正なファイル名です。")});
+}
+
+}  // namespace
+
+int builtin_number(std::string_view name) {
+    for (size_t rank = 0; rank < kRankPrefixes.size(); ++rank) {
+        if (!starts_with(kRankPrefixes[rank], name)) continue;
+        const size_t underscore = name.find('_');
+        const uint32_t stage = hex_value(name.substr(underscore + 1));
+        if (stage < 1 || stage > static_cast<uint32_t>(kStagesPerRank)) return -1;
+        return static_cast<int>(rank) * kStagesPerRank + static_cast<int>(stage) - 1;
+    }
+    return -1;
+}
+
+void load_builtin_entry(Context& ctx, std::string_view name, int side) {
+    const int k = builtin_number(name);
+    if (k < 0) bad_builtin_name(name);
+    ctx.campaign_stage = static_cast<uint8_t>(k);
+    load_builtin_program(ctx, side);
+    PlayerInfo& info = ctx.players[side];
+    read_program_info(info, [&] { return open_section(ctx, kCampaignOffsets[static_cast<size_t>(k)], "rt"); });
+    info.file_name = builtin_name(k);
+    ctx.selection.sides[side].selected = 1;
+    ctx.selection.sides[side].drive = 0;
+}
+
+void load_table_entry(Context& ctx, std::string_view entry, int side) {
+    entry = entry.substr(0, entry.size() - find_blank(entry).size());
+    ctx.players[side].is_human = false;
+    const std::string dos = to_dos_path(ctx.files, entry);
+    PathRecord record = parse_path(ctx, dos);
+    if (record.drive == '@') {
+        load_builtin_entry(ctx, std::string_view(dos).substr(2), side);
+        return;
+    }
+    if (record.ext.empty()) record.ext = "kdl";
+    if (compare_names_folded(record.ext, "kdl") != 0)
+        fatal_error({utf8_to_sjis(".kdl 以外の拡張子は指定しないで下さい")});
+    PlayerInfo& info = ctx.players[side];
+    info.file_name = record.name;
+
+    const std::string path = build_path(ctx, record);
+    const std::optional<std::string> host = to_host_path(ctx.files, path);
+    load_program(ctx, side, host.value_or(path));
+
+    auto open = [&] {
+        FileStream file(open_dos_file(ctx.files, path, "r"));
+        if (!file) fatal_error({utf8_to_sjis("対戦表ファイルにある<"), path, utf8_to_sjis("> がオープンできません。")});
+        return file;
+    };
+    read_program_info(info, open);
+
+    // The side now stands on the entry's directory, so that the result line's program path
+    // names the file that played.
+    SideState& state = ctx.selection.sides[side];
+    state.selected = 1;
+    const int drive_index = record.drive - 'A';
+    if (drive_index >= 0 && drive_index < static_cast<int>(state.dir_paths.size())) {
+        state.drive = static_cast<uint8_t>(drive_index + 1);
+        state.dir_paths[static_cast<size_t>(drive_index)] =
+            std::string(1, record.drive) + ":" + record.dir.substr(0, record.dir.size() - 1);
+    }
+}
+
+void match_table_screen(Context& ctx) {
+    free_store(ctx, 0);
+    set_pages(ctx, 0, 0);
+    show_background(ctx);
+    vram_copy(ctx, 0);
+    copy_page(ctx, 0);
+    clear_screen(ctx);
+    text_display(ctx, true);
+    set_palette_level(ctx, 0);
+    graphics_display(ctx, 1);
+}
+
+void end_match_table(Context& ctx, std::FILE* file) {
+    if (file != nullptr) std::fclose(file);
+    ctx.settings.play_mode = PlayMode::exit;
+    title_and_menu(ctx);
+    orderly_exit(0);  // the title's fade out ends the program when play_mode is exit
+}
+
+void run_match_table(Context& ctx) {
+    const std::string& name = ctx.settings.match_table_file;
+    std::FILE* file = open_dos_file(ctx.files, name, "r");
+    if (file == nullptr) fatal_error({utf8_to_sjis("対戦表ファイル <"), name, utf8_to_sjis("> がオープンできません。")});
+    match_table_screen(ctx);
+    for (;;) {
+        if (key_held(ctx, kEscGroup, kEscBit) || key_held(ctx, kQGroup, kQBit)) end_match_table(ctx, file);
+        if (ctx.settings.show_memory) write_free_memory("\n ");
+        const std::optional<std::string> line = read_table_line(file);
+        if (!line) end_match_table(ctx, file);
+        const TableLine parsed = parse_table_line(*line);
+        switch (parsed.kind) {
+            case TableLineKind::skip:
+                break;
+            case TableLineKind::rewind:
+                std::rewind(file);
+                break;
+            case TableLineKind::directive:
+                apply_command_line(ctx, {parsed.first});
+                break;
+            case TableLineKind::one_player:
+                host_write(HostStream::output, *line);
+                end_match_table(ctx, file);
+            case TableLineKind::match:
+                host_write(HostStream::output, *line);
+                load_table_entry(ctx, parsed.second, 0);
+                load_table_entry(ctx, parsed.first, 1);
+                fade(ctx, 0);
+                play_match(ctx);
+                free_programs(ctx);
+                fade(ctx, 1);
+                if (ctx.match.round_result == round_suspended) end_match_table(ctx, file);
+                break;
+        }
+    }
+}
+
+}  // namespace k2
