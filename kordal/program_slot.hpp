@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kordal/decoded.hpp"
 #include "platform/host/host_text.hpp"
 
 namespace k2 {
@@ -28,6 +29,7 @@ struct ProgramSlot {
     std::vector<uint8_t> text;                // the loaded text; size == measured size
     std::vector<uint8_t> source;              // the bytes it was loaded from (a built-in's scrambled)
     bool builtin = false;                     // loaded from a built-in block
+    DecodedProgram decoded;                   // the text decoded at load (kordal/decoded.hpp)
     std::array<int16_t, kInternalVariables> internal{};
     std::array<int16_t, kUserVariables + 1> user{};  // + the spare word that w20 reaches
     bool human = false;
@@ -76,7 +78,6 @@ using ProgramOutputSink = void (*)(Context& ctx, HostStream stream, std::string_
 
 // The state of the run in progress (one for the process: runs never overlap).
 struct InterpreterState {
-    // The four counters a run starts lie in one 8-byte word, set together.
     uint32_t position = 0;          // index into the current player's text
     uint8_t current_player = 0;     // 0 right, 1 left
     uint8_t nest_level = 0;         // 0..kMaxNestLevel
@@ -89,6 +90,10 @@ struct InterpreterState {
     RunObserver* observer = nullptr; // a tool watching the runs (kordal/run_observer.hpp); not owned
 };
 
+// Which reader runs the programs: the decoded form where a program has one, or always the byte
+// reader (the reference the decoded form is tested against).
+enum class ProgramReader : uint8_t { decoded, bytes };
+
 struct ProgramSlots {
     std::array<ProgramSlot, 2> slot{};             // [0] right, [1] left
     std::array<int16_t, kSystemVariables> system{};  // shared table, refilled before each run
@@ -97,6 +102,7 @@ struct ProgramSlots {
     TrigTables trig;
     InterpreterState run;
     ProgramOutputSink output = nullptr;
+    ProgramReader reader = ProgramReader::decoded;
 };
 
 }  // namespace k2

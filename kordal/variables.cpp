@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "kordal/decoded.hpp"
 #include "kordal/interpreter.hpp"
 #include "kordal/names.hpp"
 #include "kordal/run_observer.hpp"
@@ -128,7 +129,11 @@ void run_side(Context& ctx, const ProgramKeys& keys) {
     load_frame<P>(ctx, keys);
     // A run whose first statement is "@" (the idle program) ends where it starts.
     if (size == 0 || text[0] != '@') {
-        exec_block(ctx);
+        if (ctx.programs.reader == ProgramReader::decoded && slot.decoded.decoded()) {
+            run_decoded(ctx, slot.decoded);
+        } else {
+            exec_block(ctx);
+        }
     } else if (run.observer != nullptr) {
         run.observer->before_statement(ctx);   // the "@" that ends the idle program's run
     }

@@ -85,6 +85,7 @@ void DebugSession::replay_to(MatchPoint target) {
         Context& ctx = sim_->context();
         ctx.programs.run.observer = this;
         ctx.programs.output = session_output;
+        choose_reader();
         for (;;) {
             const bool in_round = sim_->phase() == ResimPhase::in_round;
             if (in_round && here() >= target) break;
@@ -219,6 +220,13 @@ void DebugSession::before_statement(Context& ctx) {
     if (new_line && line_break_hit(side, line)) stop(StopKind::statement, side);
 }
 
+void DebugSession::choose_reader() {
+    if (sim_ == nullptr) return;
+    const bool mid_run_edits = std::any_of(edits_.begin(), edits_.end(), [](const Edit& e) { return e.ordinal >= 0; });
+    const bool statements = goal_ == Goal::step || has_line_breaks_ || mid_run_edits;
+    sim_->context().programs.reader = statements ? ProgramReader::bytes : ProgramReader::decoded;
+}
+
 void DebugSession::note_breaks() {
     has_line_breaks_ = std::any_of(breaks_.begin(), breaks_.end(), [](const Breakpoint& b) { return b.line > 0; });
 }
@@ -291,6 +299,7 @@ void DebugSession::stop(StopKind kind, int side) {
     show_stop();
     show_displays();
     read_commands();
+    choose_reader();
     out_.flush();   // before the match goes on and writes to the standard streams itself
     stop_side_ = -1;
 }

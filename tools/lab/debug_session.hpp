@@ -107,6 +107,9 @@ private:
     void apply_edits_between_ticks();
     void apply_pending_fork();
     void note_breaks();
+    // Statements are seen through the byte reader only: it runs the programs while a step, a
+    // line breakpoint or a change made inside a run needs them, the decoded form otherwise.
+    void choose_reader();
     // The match up to the round in play, as a match file keeps it: the round in play is broken
     // off at its start, so that the file plays again to the same end.
     MatchRecord match_so_far();
