@@ -298,6 +298,11 @@ struct DebugCommands {
         const Context& ctx = s.sim_->context();
         const InterpreterState& run = ctx.programs.run;
         const ProgramSlot& slot = ctx.programs.slot[static_cast<size_t>(s.stop_side_)];
+        if (s.stop_kind_ == Session::StopKind::run_end) {
+            out(s) << ", " << (s.stop_side_ == 1 ? "left" : "right") << " player (" << s.program_name(s.stop_side_)
+                   << "), at the end of its run\n";
+            return true;
+        }
         out(s) << ", " << (s.stop_side_ == 1 ? "left" : "right") << " player (" << s.program_name(s.stop_side_) << "), line "
                << s.stop_line(s.stop_side_) << ", nest level " << int{run.nest_level} << ", internal variable "
                << slot.internal[run.nest_level] << "\n";

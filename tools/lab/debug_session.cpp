@@ -420,15 +420,16 @@ void DebugSession::show_stop() {
         return;
     }
     const int side = stop_side_;
+    if (stop_kind_ == StopKind::run_end) {
+        out_ << side_word(side) << " " << program_name(side) << ", round " << p.round << ", tick " << p.tick
+             << ", the run has ended\n";
+        return;
+    }
     const int line = stop_line(side);
     const InterpreterState& run = ctx.programs.run;
     const ProgramSlot& slot = ctx.programs.slot[static_cast<size_t>(side)];
-    out_ << side_word(side) << " " << program_name(side) << ":" << line << ", round " << p.round << ", tick " << p.tick;
-    if (stop_kind_ == StopKind::run_end) {
-        out_ << ", the run has ended\n";
-        return;
-    }
-    out_ << ", nest " << int{run.nest_level} << "\n";
+    out_ << side_word(side) << " " << program_name(side) << ":" << line << ", round " << p.round << ", tick " << p.tick
+         << ", nest " << int{run.nest_level} << "\n";
     if (stop_kind_ == StopKind::error && stop_error_) {
         out_ << "error: " << message_text(*stop_error_) << "\n";
         out_ << "internal variable = " << slot.internal[run.nest_level] << ", nest = " << int{run.nest_level} << "\n";
