@@ -9,9 +9,9 @@
 #include "kordal/run_observer.hpp"
 #include "kordal/source_reader.hpp"
 #include "kordal/text_walk.hpp"
+#include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
 
 namespace k2 {
 namespace {

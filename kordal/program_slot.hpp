@@ -27,9 +27,9 @@ inline constexpr int kMaxTermDepth = 400;       // terms inside terms (unary cha
 struct ProgramSlot {
     std::optional<std::string> file_name;     // absent for a built-in program
     std::vector<uint8_t> text;                // the loaded text; size == measured size
+    DecodedProgram decoded;                   // the text decoded at load (kordal/decoded.hpp)
     std::vector<uint8_t> source;              // the bytes it was loaded from (a built-in's scrambled)
     bool builtin = false;                     // loaded from a built-in block
-    DecodedProgram decoded;                   // the text decoded at load (kordal/decoded.hpp)
     std::array<int16_t, kInternalVariables> internal{};
     std::array<int16_t, kUserVariables + 1> user{};  // + the spare word that w20 reaches
     bool human = false;

@@ -6,7 +6,6 @@
 #include "kordal/run_observer.hpp"
 #include "kordal/text_walk.hpp"
 #include "kordal/variables.hpp"
-#include "match/player_stepping.hpp"
 
 namespace k2 {
 namespace {

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <memory>
 
+#include "kordal/program_slot.hpp"
 #include "match/match_record.hpp"
 
 namespace k2 {
@@ -22,6 +23,14 @@ struct MatchTape {
     std::unique_ptr<MatchRecord> saving;    // the game's own record for KORVEL2_SAVE_MATCHES
     size_t round = 0;                       // index of the round in play (0 before the first)
     size_t tick = 0;                        // index of the next tick in that round
+    // When set, every program run of a tick leaves its system variables and constants as they
+    // stood at the run's end (what it was given, with what it assigned) in `seen` (a trace).
+    bool keep_seen = false;
+    struct Seen {
+        std::array<int16_t, kSystemVariables> system{};
+        std::array<int16_t, kConstants> constants{};
+    };
+    std::array<Seen, 2> seen{};             // [0] right, [1] left
     bool any() const { return sink != nullptr || source != nullptr; }
 };
 

@@ -35,7 +35,7 @@ void apply_settings(Settings& s, const PlaySettings& p, const ResimOptions& opti
 
 // A program's output statements write to the machine's console as in the game, but not to the
 // host's streams: the match played again is silent.
-void console_only_output(Context& ctx, HostStream, std::string_view bytes) { console_write(ctx, bytes); }
+void console_only_output(Context& ctx, HostStream, std::string_view bytes) { console_write(ctx.machine, bytes); }
 
 void load_side_program(Context& ctx, int side, const SideRecord& program) {
     const std::span<const uint8_t> source(program.source);
@@ -49,13 +49,14 @@ Resimulation::Resimulation(const MatchRecord& record, ResimOptions options)
     apply_settings(ctx.settings, record_.settings, options_);
     ctx.settings.fast_mode = record_.rounds.empty() ? 1 : record_.rounds.front().fast_mode;
     ctx.files = host_files_from_process();   // the position log goes to the current directory
-    build_distance_tables(ctx);
+    build_distance_tables(ctx.physics.distance);
     ctx.programs.output = console_only_output;
     for (int side = 0; side < 2; ++side) {
         const SideRecord& s = record_.sides[static_cast<size_t>(side)];
         ctx.players[static_cast<size_t>(side)] = s.info;
         if (!s.info.is_human) load_side_program(ctx, side, s);
     }
+    if (options_.prepare) options_.prepare(ctx);
     restore_carried_state(ctx, record_.carried);
     ctx.tape.source = &record_;
     ctx.tape.sink = options_.sink;
@@ -102,6 +103,9 @@ void Resimulation::switch_program(int side, const SideRecord& program, bool keep
     record_.switches.insert(record_.switches.begin() + static_cast<std::ptrdiff_t>(next_switch_), s);
     if (options_.sink != nullptr) options_.sink->switches = record_.switches;
     apply_switches();
+    // A program that reads vs from here on: the counts are kept (the ones before were the record's).
+    if (options_.sink != nullptr && reads_retraces(ctx_->programs.slot[static_cast<size_t>(side)].text))
+        options_.sink->retraces_kept = true;
 }
 
 void Resimulation::finish() {

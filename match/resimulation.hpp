@@ -10,6 +10,7 @@
 // between rounds, the result screen and the summary line.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -30,6 +31,9 @@ enum class ResimPhase : uint8_t {
 struct ResimOptions {
     bool replay_log = false;          // append every round to k2replay.txt, as output_replay does
     MatchRecord* sink = nullptr;      // keep the match as it plays again (with its switches) here
+    // Called with the fresh context before the match starts: a caller that shows or draws the
+    // match sets up its screen here.
+    std::function<void(Context&)> prepare;
 };
 
 class Resimulation {

@@ -81,7 +81,7 @@ void DebugSession::replay_to(MatchPoint target) {
     goal_ = Goal::none;
     silent_ = true;
     try {
-        sim_ = std::make_unique<Resimulation>(record_, ResimOptions{false, &sink_});
+        sim_ = std::make_unique<Resimulation>(record_, ResimOptions{.replay_log = false, .sink = &sink_, .prepare = {}});
         Context& ctx = sim_->context();
         ctx.programs.run.observer = this;
         ctx.programs.output = session_output;
@@ -183,7 +183,7 @@ MatchRecord DebugSession::match_so_far() {
     // Played again, the record takes the exact ends of its rounds.
     MatchRecord played;
     try {
-        Resimulation again(m, ResimOptions{false, &played});
+        Resimulation again(m, ResimOptions{.replay_log = false, .sink = &played, .prepare = {}});
         again.run_to_end();
     } catch (const ProgramExit&) {
         return m;

@@ -7,6 +7,7 @@
 #include "tools/lab/lab_debug.hpp"
 #include "tools/lab/lab_options.hpp"
 #include "tools/lab/lab_play.hpp"
+#include "tools/lab/lab_trace.hpp"
 
 namespace {
 
@@ -26,6 +27,15 @@ constexpr Command kCommands[] = {
     {"show", "FILE", "players, seed, settings and a line per round", k2::lab::show_command},
     {"verify", "FILE...", "play every file again and check every stored round; exit 1 on a difference",
      k2::lab::verify_command},
+    {"trace", "FILE [--round R] [--vars LIST] --csv OUT",
+     "a CSV row per tick: positions, velocities, controls and each program's variables (default: every system "
+     "variable and every user variable its text names)",
+     k2::lab::trace_command},
+    {"plot", "FILE --round R --png OUT", "the round drawn on the match screen: paths, start positions, contacts, goal",
+     k2::lab::plot_command},
+    {"fork", "FILE --round R --tick T [--left PROG] [--right PROG] [--keep-vars] [--save OUT]",
+     "play the match again to a tick, put in other programs (@:name for a built-in) and play on to the end",
+     k2::lab::fork_command},
     {"debug", "FILE [--round R] [--tick T] | [game options] LEFT RIGHT [--seed N]",
      "step through the programs of a match: breakpoints, watches, going back, forks (help at its prompt)",
      k2::lab::debug_command},

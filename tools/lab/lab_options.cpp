@@ -13,7 +13,7 @@
 #include "match/match_file.hpp"
 #include "shell/context.hpp"
 #include "ui/match_table.hpp"
-#include "ui/builtin_names.hpp"
+#include "datafile/builtin_names.hpp"
 #include "ui/builtin_program.hpp"
 
 namespace k2::lab {

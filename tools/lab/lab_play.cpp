@@ -11,7 +11,7 @@
 #include "match/resimulation.hpp"
 #include "match/rules.hpp"
 #include "platform/dos/host_files.hpp"
-#include "shell/command_line.hpp"
+#include "settings/command_line.hpp"
 #include "shell/context.hpp"
 #include "shell/exit.hpp"
 #include "ui/match_table.hpp"
@@ -74,7 +74,7 @@ std::vector<std::string> verify_record(const MatchRecord& record) {
     std::vector<std::string> differences;
     MatchRecord now;
     try {
-        Resimulation run(record, ResimOptions{false, &now});
+        Resimulation run(record, ResimOptions{false, &now, {}});
         run.run_to_end();
     } catch (const ProgramExit& ending) {
         differences.push_back("the match ended with exit code " + std::to_string(ending.code) + " when played again");
@@ -134,7 +134,7 @@ MatchRecord record_match(const std::vector<std::string>& game_arguments, uint32_
     MatchRecord record;
     try {
         ctx->files = host_files_from_process();
-        build_distance_tables(*ctx);
+        build_distance_tables(ctx->physics.distance);
         load_table_entry(*ctx, paths[0], 1);
         load_table_entry(*ctx, paths[1], 0);
         ctx->tape.sink = &record;

@@ -90,7 +90,7 @@ TEST_P(StepsChangeNothing, SameRunsSameMatch) {
     RunLog plain;
     k2::MatchRecord plain_played;
     {
-        k2::Resimulation sim(record, k2::ResimOptions{false, &plain_played});
+        k2::Resimulation sim(record, k2::ResimOptions{.replay_log = false, .sink = &plain_played, .prepare = {}});
         plain.sim = &sim;
         sim.context().programs.run.observer = &plain;
         sim.run_to_end();

@@ -137,7 +137,7 @@ TEST(MatchFile, GameKeepsEveryMatchAndItPlaysAgainTheSame) {
         for (const std::string& file : kept) {
             const MatchRecord m = k2::read_match_file(slurp(file));
             EXPECT_TRUE(k2::lab::verify_record(m).empty()) << file;
-            k2::Resimulation again(m, k2::ResimOptions{true, nullptr});
+            k2::Resimulation again(m, k2::ResimOptions{true, nullptr, {}});
             again.run_to_end();
         }
         EXPECT_EQ(slurp("k2replay.txt"), game_log);
