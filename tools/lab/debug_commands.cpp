@@ -14,6 +14,7 @@
 #include "tools/lab/debug_line.hpp"
 #include "tools/lab/debug_session.hpp"
 #include "tools/lab/lab_options.hpp"
+#include "tools/lab/lab_trace.hpp"
 
 namespace k2::lab {
 
@@ -425,6 +426,19 @@ struct DebugCommands {
         return true;
     }
 
+    static bool watch(Session& s, std::string) {
+        const MatchPoint p = s.here();
+        out(s).flush();
+        try {
+            watch_match(s.record_, p.round, p.tick);
+        } catch (const LabError& e) {
+            out(s) << e.message << "\n";
+        }
+        if (s.changed_) out(s) << "note: the window plays the match without the changes made by set\n";
+        out(s) << "back at round " << p.round << ", tick " << p.tick << "\n";
+        return true;
+    }
+
     static bool quit(Session&, std::string) { throw Session::Quit{}; }
     static bool help(Session& s, std::string args);
 
@@ -451,6 +465,7 @@ struct DebugCommands {
             {"tick", "", "tick T", "go to tick T of this round", tick},
             {"fork", "", "fork left|right PROG [--keep-vars]", "from this tick the side plays PROG", fork},
             {"save", "", "save FILE", "save the match so far as a match file", save},
+            {"watch", "", "watch", "this round in the game's window from this tick, with the replay viewer (ESC: back here)", watch},
             {"help", "h", "help [COMMAND]", "the commands, or one of them", help},
             {"quit", "q", "quit", "leave the debugger", quit},
         };

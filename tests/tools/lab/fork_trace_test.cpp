@@ -3,6 +3,7 @@
 // positions are those of the position log.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -144,6 +145,29 @@ TEST(Trace, VariablesAreNamedOrRefused) {
     const std::string text = "x3=(1)y(x3)=2";
     const auto d = k2::lab::default_variables(std::vector<uint8_t>(text.begin(), text.end()));
     EXPECT_EQ(d.size(), 28u + 1u + 20u);
+}
+
+}  // namespace
+
+namespace {
+
+// watch, headless with a key script: it opens on the round asked for, still at the tick, and
+// moves to the next and the previous round with the cursor keys.
+TEST(Watch, MovesBetweenRoundsWithTheCursorKeys) {
+    const std::string dir = k2test::temp_path("watch");
+    std::filesystem::create_directories(dir);
+    const MatchRecord m = k2::lab::play_recorded({"-m4", example("chaser"), example("keeper")}, 61);
+    ASSERT_GE(m.rounds.size(), 3u);
+    std::ofstream(dir + "/m.k2m") << k2::write_match_file(m);
+    std::ofstream(dir + "/keys.txt") << "wait 30\ntap RIGHT\nwait 30\ntap RIGHT\nwait 30\ntap LEFT\nwait 30\ntap Q\n";
+    const std::string command = "cd " + dir + " && KORVEL2_VIDEO=none KORVEL2_KEYS=keys.txt " + KORVEL2_BUILD_DIR +
+                                "/korvel2_lab watch m.k2m --round 1 --tick 5 >out.txt 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(dir + "/out.txt");
+    std::vector<std::string> rounds;
+    for (std::string line; std::getline(in, line);) rounds.push_back(line.substr(0, line.find(':')));
+    EXPECT_EQ(rounds, (std::vector<std::string>{"round 1", "round 2", "round 3", "round 2"}));
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
