@@ -15,6 +15,7 @@
 namespace k2 {
 
 struct Context;
+class RunObserver;
 
 inline constexpr int kInternalVariables = 40;   // one per nest level
 inline constexpr int kUserVariables = 80;       // x0-x19, y0-y19, z0-z19, w0-w19
@@ -86,6 +87,7 @@ struct InterpreterState {
     int16_t* internal = nullptr;    // the current player's internal variables while a run lasts
     int16_t* user = nullptr;        // and its user variables
     std::optional<KordalMessage> last_error;  // the message of the last kordal_error
+    RunObserver* observer = nullptr; // a tool watching the runs (kordal/run_observer.hpp); not owned
 };
 
 // Which reader runs the programs: the decoded form where a program has one, or always the byte

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/lab/lab_debug.hpp"
 #include "tools/lab/lab_options.hpp"
 #include "tools/lab/lab_play.hpp"
 #include "tools/lab/lab_trace.hpp"
@@ -38,6 +39,9 @@ constexpr Command kCommands[] = {
     {"watch", "FILE [--round R] [--tick T]",
      "the round in the game's window with its replay viewer (f1..f10); cursor right or left: the next or previous round",
      k2::lab::watch_command},
+    {"debug", "FILE [--round R] [--tick T] | [game options] LEFT RIGHT [--seed N]",
+     "step through the programs of a match: breakpoints, watches, going back, forks (help at its prompt)",
+     k2::lab::debug_command},
 };
 
 void print_usage(std::FILE* out) {

@@ -6,6 +6,7 @@
 
 #include "kordal/loader.hpp"
 #include "match/match_file.hpp"
+#include "match/match_tape.hpp"
 #include "match/physics.hpp"
 #include "match/resimulation.hpp"
 #include "match/rules.hpp"
@@ -102,6 +103,10 @@ std::vector<std::string> verify_record(const MatchRecord& record) {
 }
 
 MatchRecord play_recorded(const std::vector<std::string>& game_arguments, uint32_t seed) {
+    return record_match(game_arguments, seed, true);
+}
+
+MatchRecord record_match(const std::vector<std::string>& game_arguments, uint32_t seed, bool play) {
     auto ctx = std::make_unique<Context>();
     Settings& s = ctx->settings;
     s.fast_mode = 1;
@@ -133,7 +138,12 @@ MatchRecord play_recorded(const std::vector<std::string>& game_arguments, uint32
         load_table_entry(*ctx, paths[0], 1);
         load_table_entry(*ctx, paths[1], 0);
         ctx->tape.sink = &record;
-        play_match(*ctx);
+        if (play) {
+            play_match(*ctx);
+        } else {
+            start_match(*ctx);
+            tape_match_start(*ctx);
+        }
         ctx->tape.sink = nullptr;
     } catch (const ProgramExit& ending) {
         throw LabError{2, "play: the match ended with exit code " + std::to_string(ending.code)};

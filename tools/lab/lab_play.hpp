@@ -17,6 +17,9 @@ std::vector<std::string> verify_record(const MatchRecord& record);
 // Plays a headless match as the game's command line would (LEFT RIGHT and game options) with
 // the generator seeded by `seed`, and returns its record.
 MatchRecord play_recorded(const std::vector<std::string>& game_arguments, uint32_t seed);
+// The same set-up; with `play` false the record holds the match's start only (seed, settings,
+// sides), for a match that is played from it (every program side, no keys).
+MatchRecord record_match(const std::vector<std::string>& game_arguments, uint32_t seed, bool play);
 
 int play_command(std::vector<std::string> args);
 int show_command(std::vector<std::string> args);

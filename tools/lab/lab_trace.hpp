@@ -2,6 +2,7 @@
 // round drawn as a PNG), and fork (the match played on from a tick with other programs).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,5 +30,10 @@ int trace_command(std::vector<std::string> args);
 int plot_command(std::vector<std::string> args);
 int fork_command(std::vector<std::string> args);
 int watch_command(std::vector<std::string> args);
+
+// The game's window on round `round` of `m` (opened still at `tick` when given) with the replay
+// viewer; the cursor keys move to the next or previous round, any other way out of the viewer
+// closes the window. A round the record does not store is played again to its end.
+void watch_match(const MatchRecord& m, int round, std::optional<int> tick);
 
 }  // namespace k2::lab

@@ -80,15 +80,9 @@ bool load_round(const MatchRecord& m, int round, Context& screen) {
 
 }  // namespace
 
-int watch_command(std::vector<std::string> args) {
-    Arguments a(std::move(args));
-    int round = a.number("--round", 1, 100000).value_or(1);
-    const std::optional<int> tick = a.number("--tick", 0, 5000);
-    const std::vector<std::string> files = a.rest("watch");
-    if (files.size() != 1) throw LabError{2, "watch: give one match file"};
-    const MatchRecord m = load_match(files[0]);
-    if (round > static_cast<int>(m.rounds.size()))
-        throw LabError{2, "watch: the match has " + std::to_string(m.rounds.size()) + " rounds"};
+void watch_match(const MatchRecord& m, int round, std::optional<int> tick) {
+    // A match with no stored rounds (two programs) is watched one round, the one asked for.
+    const int last = m.rounds.empty() ? round : static_cast<int>(m.rounds.size());
     auto screen = std::make_unique<Context>();
     try {
         open_screen(*screen);
@@ -97,7 +91,7 @@ int watch_command(std::vector<std::string> args) {
             show_replay(*screen, start);
             start = 0;
             Machine& machine = screen->machine;
-            const bool next = in_key_state(machine, kNextKeys) && round < static_cast<int>(m.rounds.size());
+            const bool next = in_key_state(machine, kNextKeys) && round < last;
             const bool previous = in_key_state(machine, kPreviousKeys) && round > 1;
             if (!next && !previous) break;
             round += next ? 1 : -1;
@@ -109,6 +103,18 @@ int watch_command(std::vector<std::string> args) {
     }
     remove_retrace_handler(screen->machine);
     close_platform(screen->machine);
+}
+
+int watch_command(std::vector<std::string> args) {
+    Arguments a(std::move(args));
+    const int round = a.number("--round", 1, 100000).value_or(1);
+    const std::optional<int> tick = a.number("--tick", 0, 5000);
+    const std::vector<std::string> files = a.rest("watch");
+    if (files.size() != 1) throw LabError{2, "watch: give one match file"};
+    const MatchRecord m = load_match(files[0]);
+    if (round > static_cast<int>(m.rounds.size()))
+        throw LabError{2, "watch: the match has " + std::to_string(m.rounds.size()) + " rounds"};
+    watch_match(m, round, tick);
     return 0;
 }
 
