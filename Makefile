@@ -4,7 +4,7 @@
 #   make build  build (Release) only: build/korvel2 with build/KORVEL2.dat beside it
 #   make fuzz   fuzz the kordal interpreter for FUZZ_SECONDS (clang and libFuzzer)
 
-PACKAGES := build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev \
+PACKAGES := build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev parallel \
             libgtest-dev libgmock-dev libbenchmark-dev unifont xvfb clang libclang-rt-14-dev
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
