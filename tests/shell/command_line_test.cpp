@@ -4,7 +4,7 @@
 
 #include "shell/command_line.hpp"
 #include "shell/startup.hpp"
-#include "test_support.hpp"
+#include "tests/shell/test_support.hpp"
 
 namespace {
 

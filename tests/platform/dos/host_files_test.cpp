@@ -7,7 +7,7 @@
 #include <set>
 
 #include "platform/dos/host_files.hpp"
-#include "test_support.hpp"
+#include "tests/shell/test_support.hpp"
 
 namespace {
 
