@@ -1,7 +1,9 @@
 #include "match/results.hpp"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string_view>
 
@@ -10,6 +12,7 @@
 #include "match/replay_viewer.hpp"
 #include "platform/dos/dos_path.hpp"
 #include "platform/dos/host_files.hpp"
+#include "platform/dos/shared_append.hpp"
 #include "platform/host/host_text.hpp"
 #include "platform/machine/keyboard.hpp"
 #include "platform/machine/text_layer.hpp"
@@ -24,6 +27,9 @@ namespace {
 
 constexpr int kRight = 0;
 constexpr int kLeft = 1;
+
+// The name a failed write to the standard output is reported under.
+constexpr std::string_view kStandardOutputName = "standard output";
 
 // printf into a string; the game's formats are fixed texts of this file.
 __attribute__((format(printf, 2, 3))) void append_format(std::string& out, const char* format, ...) {
@@ -108,10 +114,10 @@ size_t expand_code(std::string& out, Context& ctx, std::string_view piece, const
     }
 }
 
-// Appends bytes to a file and closes it; false when it cannot be opened or written whole.
-bool append_bytes(std::FILE* file, std::string_view bytes) {
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
+// The summary line or a round's log could not be written whole: the program ends, naming the
+// file and the reason; what the file held before stays as it was.
+[[noreturn]] void write_failed(std::string_view name, int error) {
+    fatal_error({"<", name, utf8_to_sjis("> に書き込めません: "), std::strerror(error)});
 }
 
 bool decided(const Context& ctx) {
@@ -200,32 +206,31 @@ std::string summary_text(Context& ctx, const LocalDateTime& now) {
 }
 
 void append_replay_log(Context& ctx) {
-    std::FILE* file = open_dos_file(ctx.files, kReplayLogName, "ab");
-    if (file == nullptr) return;
-    append_bytes(file, replay_log_text(ctx));
+    const std::optional<std::string> path = to_host_path(ctx.files, kReplayLogName);
+    if (!path) return;
+    const AppendResult result = append_whole(*path, replay_log_text(ctx));
+    if (result.opened && result.error != 0) write_failed(kReplayLogName, result.error);
 }
 
 void write_summary(Context& ctx) {
     const LocalDateTime now = local_date_time();
     const std::optional<std::string>& name = ctx.settings.output_file;
     const bool to_standard_output = !name || name->empty();
-    std::FILE* file = nullptr;
+    std::optional<std::string> path;
     if (!to_standard_output) {
-        file = open_dos_file(ctx.files, *name, "ab");
-        if (file == nullptr) fatal_error({"<", *name, utf8_to_sjis("> がオープンできません")});
+        // Opened (and made) before the line is laid out, so that a file that cannot be opened is
+        // reported before a malformed format.
+        path = to_host_path(ctx.files, *name);
+        if (!path || !append_whole(*path, {}).opened) fatal_error({"<", *name, utf8_to_sjis("> がオープンできません")});
     }
-    std::string line;
-    try {
-        line = summary_text(ctx, now);
-    } catch (...) {
-        if (file != nullptr) std::fclose(file);
-        throw;
-    }
+    const std::string line = summary_text(ctx, now);
     if (to_standard_output) {
-        host_write(HostStream::output, line);
-    } else {
-        append_bytes(file, dos_line_ends(line));
+        if (!host_write(HostStream::output, line)) write_failed(kStandardOutputName, errno);
+        return;
     }
+    const AppendResult result = append_whole(*path, dos_line_ends(line));
+    if (!result.opened) fatal_error({"<", *name, utf8_to_sjis("> がオープンできません")});
+    if (result.error != 0) write_failed(*name, result.error);
 }
 
 void show_results(Context& ctx) {

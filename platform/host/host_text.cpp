@@ -131,12 +131,14 @@ ConsoleEchoGuard::~ConsoleEchoGuard() {
     if (g_echo.guard == this) g_echo = {};
 }
 
-void host_write(HostStream stream, std::string_view sjis) {
+bool host_write(HostStream stream, std::string_view sjis) {
     if (g_echo.ctx != nullptr) echo_to_console(*g_echo.ctx, sjis);
     std::FILE* file = stream == HostStream::error ? stderr : stdout;
     std::string text = isatty(fileno(file)) ? sjis_to_host(strip_console_escapes(sjis)) : sjis_to_host(sjis);
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::fflush(file);
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const bool flushed = std::fflush(file) == 0;
+    if (!written || !flushed) std::clearerr(file);
+    return written && flushed;
 }
 
 }  // namespace k2

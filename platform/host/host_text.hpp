@@ -16,8 +16,9 @@ struct Context;
 enum class HostStream { output, error };
 
 // Writes Shift-JIS bytes to the bound console (if any) and to a standard stream, converted for
-// the host; toward a terminal without the console's escape sequences.
-void host_write(HostStream stream, std::string_view sjis);
+// the host; toward a terminal without the console's escape sequences. False (errno set) when the
+// stream did not take the text whole.
+bool host_write(HostStream stream, std::string_view sjis);
 
 // The bytes without the console's escape sequences (ESC[...final letter or @, ESC=rc, ESC and
 // one byte); a sequence cut off at the end is dropped. ESC is never part of a Shift-JIS pair.
