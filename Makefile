@@ -4,7 +4,7 @@
 #   make build  build (Release) only: build/korvel2 with build/KORVEL2.dat beside it
 #   make fuzz   fuzz the kordal interpreter for FUZZ_SECONDS (clang and libFuzzer)
 
-PACKAGES := build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev parallel \
+PACKAGES := build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev parallel rsync \
             libgtest-dev libgmock-dev libbenchmark-dev unifont xvfb x11-utils openbox \
             clang libclang-rt-14-dev python3
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)

@@ -116,6 +116,24 @@ TEST_F(LeagueCli, FourShardsThroughGnuParallelMergeToTheOneProcessTable) {
         EXPECT_EQ(league("merge shard-*.jnl " + form).out, league("run " + kSmall + " " + form).out) << form;
 }
 
+// The ssh recipe of GNU parallel, with a stand-in for ssh that runs the command here: the
+// shards run in the "remote" work folder and --return brings their journals back.
+TEST_F(LeagueCli, TheSshRecipeOfGnuParallelReturnsEveryShardsJournal) {
+    ASSERT_EQ(sh("command -v parallel && command -v rsync").code, 0) << "GNU parallel or rsync is not installed (make deps installs them)";
+    write("fake-ssh",
+          "#!/bin/sh\n"
+          "while [ $# -gt 0 ]; do case \"$1\" in -[bcDEeFIiJLlmOopQRSWw]) shift 2;; --) shift; break;; -*) shift;; *) shift; break;; esac; done\n"
+          "[ \"${1:-}\" = \"--\" ] && shift\n"
+          "exec sh -c \"$*\"\n");
+    fs::permissions(dir_ / "fake-ssh", fs::perms::owner_all);
+    fs::create_directories(dir_ / "remote");
+    const Run one = league("run " + kSmall);
+    const Run shards = sh("parallel --ssh \"$PWD/fake-ssh\" --sshlogin 2/alpha,2/beta --workdir \"$PWD/remote\" --return shard-{}.jnl \"'" +
+                          kLeague + "' run --shard {}/4 --journal shard-{}.jnl " + kSmall + " > /dev/null 2>&1\" ::: 1 2 3 4");
+    ASSERT_EQ(shards.code, 0) << shards.err;
+    EXPECT_EQ(league("merge shard-1.jnl shard-2.jnl shard-3.jnl shard-4.jnl").out, one.out);
+}
+
 TEST_F(LeagueCli, TheSlurmScriptPlaysEachTasksShard) {
     const Run one = league("run " + kSmall);
     // An array of indices 3..5: tasks 3, 4, 5 are shards 1/3, 2/3 and 3/3.
