@@ -55,8 +55,6 @@ private:
     SDL_AudioDeviceID audio_ = 0;
     Frame frame_;
     std::array<uint8_t, SDL_NUM_SCANCODES> held_as_{};  // the PC-9801 key each host key went down as, +1
-    std::vector<SDL_Scancode> down_now_;   // host keys that went down in this pump
-    std::vector<SDL_Scancode> up_later_;   // let go in the pump they went down in: released next pump
     double phase_ = 0;  // of the square wave, in periods; the audio thread's own
     std::chrono::steady_clock::time_point last_pump_{};
 };
@@ -139,17 +137,11 @@ void SdlBackend::key_down(Context& ctx, const SDL_KeyboardEvent& key) {
     if (scan == 0xFF) return;
     if (key.repeat && (scan == 0x71 || scan == 0x72)) return;  // a held lock key toggles once
     held_as_[static_cast<size_t>(host)] = static_cast<uint8_t>(scan + 1);
-    down_now_.push_back(host);
     press_key(ctx, scan);
 }
 
 void SdlBackend::key_up(Context& ctx, const SDL_KeyboardEvent& key) {
-    // A tap that came and went between two looks of the program stays held for one look, so
-    // the key it pressed is seen held with its press.
-    if (std::find(down_now_.begin(), down_now_.end(), key.keysym.scancode) != down_now_.end()) {
-        up_later_.push_back(key.keysym.scancode);
-        return;
-    }
+    // A tap that came and went between two reads of the keys is latched by the keyboard.
     uint8_t& as = held_as_[static_cast<size_t>(key.keysym.scancode)];
     if (as == 0) return;
     release_key(ctx, static_cast<uint8_t>(as - 1));
@@ -161,12 +153,6 @@ void SdlBackend::pump(Context& ctx) {
     const auto now = std::chrono::steady_clock::now();
     if (now - last_pump_ < std::chrono::milliseconds(1)) return;
     last_pump_ = now;
-    down_now_.clear();
-    for (SDL_Scancode host : std::exchange(up_later_, {})) {
-        SDL_KeyboardEvent up{};
-        up.keysym.scancode = host;
-        key_up(ctx, up);
-    }
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {

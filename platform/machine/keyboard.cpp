@@ -110,18 +110,73 @@ bool any_held_now(const Context& ctx) {
 
 void clear_key_buffer(Context& ctx) { ctx.machine.keys.buffer.clear(); }
 
+void forget_taps(Context& ctx) {
+    KeyboardState& keys = ctx.machine.keys;
+    if (!keys.tracking) return;
+    for (size_t g = 0; g < keys.held.size(); ++g) {
+        keys.held[g] = static_cast<uint8_t>(keys.held[g] & ~(keys.latched[g] | keys.seen[g]));
+        keys.latched[g] = 0;
+        keys.seen[g] = 0;
+    }
+}
+
+namespace {
+
+// The latched keys a read looked at before this retrace are let go.
+void let_go_seen(KeyboardState& keys, uint64_t now) {
+    if (now <= keys.seen_at) return;
+    bool left = false;
+    for (size_t g = 0; g < keys.held.size(); ++g) {
+        keys.held[g] = static_cast<uint8_t>(keys.held[g] & ~keys.seen[g]);
+        keys.seen[g] = 0;
+        left = left || keys.unseen[g] != 0 || keys.latched[g] != 0;
+    }
+    keys.tracking = left;
+}
+
+// A read looks at the keys of the mask in group g.
+void look_at(KeyboardState& keys, size_t g, uint8_t mask, uint64_t now) {
+    keys.unseen[g] = static_cast<uint8_t>(keys.unseen[g] & ~mask);
+    if (keys.latched[g] & mask) {
+        keys.seen[g] = static_cast<uint8_t>(keys.seen[g] | (keys.latched[g] & mask));
+        keys.latched[g] = static_cast<uint8_t>(keys.latched[g] & ~mask);
+        keys.seen_at = now;
+    }
+}
+
+}  // namespace
+
+void look_at_keys(Context& ctx, int first, int last) {
+    KeyboardState& keys = ctx.machine.keys;
+    if (!keys.tracking) return;
+    const uint64_t now = ctx.machine.retraces.load();
+    let_go_seen(keys, now);
+    for (int g = first; g <= last; ++g) look_at(keys, static_cast<size_t>(g), 0xFF, now);
+}
+
+void look_at_key(Context& ctx, uint8_t scan) {
+    KeyboardState& keys = ctx.machine.keys;
+    if (!keys.tracking || scan >= 0x80) return;
+    const uint64_t now = ctx.machine.retraces.load();
+    let_go_seen(keys, now);
+    look_at(keys, scan / 8, static_cast<uint8_t>(1 << (scan % 8)), now);
+}
+
 bool any_key_down(Context& ctx) {
     poll_host(ctx);
+    look_at_keys(ctx, 0, 13);
     return any_held_now(ctx);
 }
 
 bool key_held(Context& ctx, int group, int bit) {
     wait_gdc_idle(ctx);
     poll_host(ctx);
+    if (group >= 0 && group < kKeyGroups && bit >= 0 && bit <= 7) look_at_key(ctx, static_cast<uint8_t>(group * 8 + bit));
     return group_bit(ctx, group, bit);
 }
 
-char command_code_of_held(const Context& ctx) {
+char command_code_of_held(Context& ctx) {
+    look_at_keys(ctx, 0, kKeyGroups - 1);
     char code = 0;
     for (const CommandKey& key : kCommandKeys)
         if (group_bit(ctx, key.group, key.bit)) code = key.code;
@@ -129,6 +184,9 @@ char command_code_of_held(const Context& ctx) {
 }
 
 char read_command_key(Context& ctx) {
+    // A tap whose press is gone from the buffer came before this wait: it must not join the
+    // keys of the press the wait takes.
+    if (ctx.machine.keys.buffer.empty()) forget_taps(ctx);
     for (;;) {
         read_key(ctx);
         char code = command_code_of_held(ctx);
@@ -169,6 +227,7 @@ bool key_pressed(Context& ctx) {
 void wait_key_down(Context& ctx) {
     for (;;) {
         poll_host(ctx);
+        look_at_keys(ctx, 0, 13);
         if (!any_held_now(ctx)) supply_escape_if_idle(ctx);
         if (any_held_now(ctx)) return;
         wait_retrace(ctx);
@@ -187,6 +246,11 @@ void press_key(Context& ctx, uint8_t scan) {
     }
     if (scan == kScanShift) keys.shift_down = true;
     set_bit(ctx, scan, true);
+    const auto bit = static_cast<uint8_t>(1 << (scan % 8));
+    keys.unseen[scan / 8] = static_cast<uint8_t>(keys.unseen[scan / 8] | bit);
+    keys.latched[scan / 8] = static_cast<uint8_t>(keys.latched[scan / 8] & ~bit);
+    keys.seen[scan / 8] = static_cast<uint8_t>(keys.seen[scan / 8] & ~bit);
+    keys.tracking = true;
     if (scan >= kScanShift) return;  // SHIFT, GRPH and CTRL put nothing in the buffer
     if (keys.buffer.size() < kBufferCapacity) keys.buffer.push_back(KeyPress{scan, typed_character(ctx, scan)});
 }
@@ -196,11 +260,21 @@ void release_key(Context& ctx, uint8_t scan) {
     if (scan >= 0x80 || scan == kScanCaps || scan == kScanKana) return;  // locks stay until pressed again
     if (keys.escape_forced && scan == kScanEsc) return;
     if (scan == kScanShift) keys.shift_down = false;
+    const auto bit = static_cast<uint8_t>(1 << (scan % 8));
+    if (keys.unseen[scan / 8] & bit) {  // no read has looked at it yet: latched
+        keys.unseen[scan / 8] = static_cast<uint8_t>(keys.unseen[scan / 8] & ~bit);
+        keys.latched[scan / 8] = static_cast<uint8_t>(keys.latched[scan / 8] | bit);
+        return;
+    }
     set_bit(ctx, scan, false);
 }
 
 void release_all_keys(Context& ctx) {
     KeyboardState& keys = ctx.machine.keys;
+    keys.unseen = {};  // let go at once, latched or not
+    keys.latched = {};
+    keys.seen = {};
+    keys.tracking = false;
     for (int scan = 0; scan < 0x80; ++scan) release_key(ctx, static_cast<uint8_t>(scan));
     keys.shift_down = false;
 }

@@ -30,6 +30,14 @@ inline void flush_keys(Context& ctx) {
     poll_host(ctx);
     if (!ctx.machine.keys.buffer.empty()) clear_key_buffer(ctx);
 }
+// A read of the held keys of groups first to last looks at them (see KeyboardState: the latch).
+// Every read below calls it; a screen that reads key_state or the held keys itself calls it first.
+void look_at_keys(Context& ctx, int first, int last);
+void look_at_key(Context& ctx, uint8_t scan);
+// Lets go at once the keys held only by the latch: a wait that starts afresh (after emptying the
+// key buffer) takes no tap that came before it.
+void forget_taps(Context& ctx);
+
 bool any_key_down(Context& ctx);                 // a key of groups 0-13 held now
 bool key_held(Context& ctx, int group, int bit);
 // key_state = groups 0-14 now; flush_keys. Whether a key of them is held. Every match tick
@@ -37,6 +45,7 @@ bool key_held(Context& ctx, int group, int bit);
 inline bool read_key_groups(Context& ctx) {
     const bool serving = host_needs_poll(ctx);
     if (serving) serve_host(ctx);
+    if (ctx.machine.keys.tracking) look_at_keys(ctx, 0, kKeyGroups - 1);
     // Groups 0-7 and 7-14: two words of 8 that overlap at group 7.
     static_assert(kKeyGroups == 15, "groups 0-14 make two overlapping words");
     uint64_t low = 0, high = 0;
@@ -65,8 +74,8 @@ bool key_pressed(Context& ctx);
 void wait_key_down(Context& ctx);
 
 // The command code of the keys held now by the command-key table (the last held entry wins),
-// or 0 when none of its keys is held.
-char command_code_of_held(const Context& ctx);
+// or 0 when none of its keys is held. A read of every key.
+char command_code_of_held(Context& ctx);
 
 // --- Host side: backends and the key script -----------------------------------------------
 

@@ -88,8 +88,19 @@ struct KeyPress {
 };
 
 // The held-key state and the buffer of presses.
+//
+// No tap is lost: a key pressed and let go before any read of the held keys looked at it stays
+// held until one does (the latch), and is let go at the first retrace after that read, so every
+// read of the same look of a screen sees it. A wait that starts afresh (a menu's wait for a
+// command key that finds the buffer empty, a wait for frames or a key) lets the latched keys go
+// first: as on the PC-9801, a tap that came before a screen waited for keys is gone.
 struct KeyboardState {
-    std::array<uint8_t, 16> held{};   // live: bit k mod 8 of group k / 8 while key k is down
+    std::array<uint8_t, 16> held{};   // bit k mod 8 of group k / 8 while key k is down (or latched)
+    std::array<uint8_t, 16> unseen{}; // pressed since a read last looked at the key
+    std::array<uint8_t, 16> latched{};// let go while unseen: held until a read looks at it
+    std::array<uint8_t, 16> seen{};   // latched and looked at: let go at the retrace after seen_at
+    uint64_t seen_at = 0;             // the retrace of the read that last looked at a latched key
+    bool tracking = false;            // any bit of unseen, latched or seen is set
     bool shift_down = false;
     bool caps_locked = false;        // shown as bit 71h held while locked
     bool kana_locked = false;        // shown as bit 72h held while locked

@@ -28,7 +28,7 @@ void set_palette_level(Context& ctx, int level) {
         set_palette_entry(ctx, i, level * e.red / 15, level * e.green / 15, level * e.blue / 15);
     }
     wait_gdc_idle(ctx);
-    ctx.machine.keys.buffer.clear();
+    clear_key_buffer(ctx);
 }
 
 void fade(Context& ctx, int direction) {

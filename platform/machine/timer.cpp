@@ -155,12 +155,13 @@ void wait_retrace(Context& ctx) {
 void wait_frames(Context& ctx, int n) {
     for (int i = 0; i < n; ++i) {
         wait_retrace(ctx);
-        ctx.machine.keys.buffer.clear();
+        clear_key_buffer(ctx);
     }
 }
 
 void wait_frames_or_key(Context& ctx, int n) {
     flush_keys(ctx);
+    forget_taps(ctx);
     if (ctx.settings.fast_mode == 1) return;
     for (int i = 0; i < n; ++i) {
         wait_retrace(ctx);

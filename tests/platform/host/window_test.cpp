@@ -21,6 +21,7 @@
 #include "platform/machine/keyboard.hpp"
 #include "platform/machine/palette.hpp"
 #include "platform/host/sdl_window.hpp"
+#include "platform/machine/timer.hpp"
 #include "shell/context.hpp"
 
 extern char** environ;
@@ -105,7 +106,7 @@ void check_keys(k2::Context& ctx) {
     for (const Case& c : cases) {
         push_key(c.host, true, c.mod);
         poll_later(ctx);
-        EXPECT_TRUE(k2::is_held(ctx, c.scan)) << SDL_GetScancodeName(c.host);
+        EXPECT_TRUE(k2::key_held(ctx, c.scan / 8, c.scan % 8)) << SDL_GetScancodeName(c.host);
         push_key(c.host, false, c.mod);
         poll_later(ctx);
         EXPECT_FALSE(k2::is_held(ctx, c.scan)) << SDL_GetScancodeName(c.host);
@@ -115,8 +116,9 @@ void check_keys(k2::Context& ctx) {
     push_key(SDL_SCANCODE_1, true);
     push_key(SDL_SCANCODE_1, false);
     EXPECT_EQ(k2::read_command_key(ctx), static_cast<char>(0xC7)) << "1 and SPACE both seen, 1 the later entry";
-    poll_later(ctx);
-    EXPECT_FALSE(k2::any_key_down(ctx));
+    EXPECT_TRUE(k2::any_key_down(ctx)) << "latched keys stay held for the rest of the look";
+    k2::wait_retrace(ctx);
+    EXPECT_FALSE(k2::any_key_down(ctx)) << "and are let go at the next retrace";
     push_key(SDL_SCANCODE_RALT, true);  // KANA locks, and stays locked when let go
     push_key(SDL_SCANCODE_RALT, false);
     poll_later(ctx);

@@ -94,7 +94,8 @@ TEST(KeyGroups, TheReadCoversGroupsZeroToFourteenOnly) {
         auto ctx = std::make_unique<Context>();
         ctx->machine.key_state.fill(0xFF);
         if (c.scan >= 0) k2::press_key(*ctx, static_cast<uint8_t>(c.scan));
-        k2::press_key(*ctx, 0x1D);  // A, let go again: only its press stays in the buffer
+        k2::press_key(*ctx, 0x1D);  // A, seen and let go again: only its press stays in the buffer
+        EXPECT_TRUE(k2::key_held(*ctx, 3, 5));
         k2::release_key(*ctx, 0x1D);
         EXPECT_EQ(k2::read_key_groups(*ctx), c.any) << c.scan;
         for (int g = 0; g < k2::kKeyGroups; ++g) {

@@ -128,6 +128,7 @@ TEST(Waits, FramesOrKeyInFastModeReturnsAtOnceAfterEmptyingTheBuffer) {
     EXPECT_TRUE(ctx->machine.keys.buffer.empty());
     EXPECT_EQ(ctx->machine.retraces, 0u);
     ctx->settings.fast_mode = 0;
+    EXPECT_TRUE(k2::any_key_down(*ctx));  // seen held: let go at once, not latched
     k2::release_key(*ctx, 0x1C);
     k2::wait_frames_or_key(*ctx, 30);
     EXPECT_EQ(ctx->machine.retraces, 30u);
