@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "kordal/decoded.hpp"
 #include "kordal/errors.hpp"
 #include "kordal/names.hpp"
 #include "kordal/program_file.hpp"
@@ -96,6 +97,7 @@ void install_program(Context& ctx, int player, std::span<const uint8_t> source, 
     link_braces(ctx, slot.text);
     if (builtin) descramble_text(slot.text);
     tokenize_names(slot.text);
+    slot.decoded = decode_program(slot.text);
     build_trig_tables(ctx.programs.trig);
 }
 
@@ -239,7 +241,10 @@ std::string read_header_field(std::string_view line, std::string_view key) {
 
 void free_programs(Context& ctx) {
     for (ProgramSlot& slot : ctx.programs.slot) {
-        if (!slot.human) std::vector<uint8_t>().swap(slot.text);
+        if (!slot.human) {
+            std::vector<uint8_t>().swap(slot.text);
+            slot.decoded = {};
+        }
     }
 }
 

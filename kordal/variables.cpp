@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "kordal/decoded.hpp"
 #include "kordal/interpreter.hpp"
 #include "kordal/names.hpp"
 #include "match/player_stepping.hpp"
@@ -126,7 +127,13 @@ void run_side(Context& ctx, const ProgramKeys& keys) {
     run.user = slot.user.data();
     load_frame<P>(ctx, keys);
     // A run whose first statement is "@" (the idle program) ends where it starts.
-    if (size == 0 || text[0] != '@') exec_block(ctx);
+    if (size == 0 || text[0] != '@') {
+        if (ctx.programs.reader == ProgramReader::decoded && slot.decoded.decoded()) {
+            run_decoded(ctx, slot.decoded);
+        } else {
+            exec_block(ctx);
+        }
+    }
     store_outputs<P>(ctx);
 }
 
