@@ -12,7 +12,7 @@
 #include "kordal/names.hpp"
 #include "kordal/run_access.hpp"
 #include "kordal/trig.hpp"
-#include "match/physics.hpp"
+#include "arith/distance.hpp"
 
 namespace k2 {
 
@@ -248,7 +248,7 @@ inline int16_t isqrt(int v) {
         case BinaryOp::subtract: return wrap16(L - R);
         case BinaryOp::multiply: return wrap16(L * R);
         case BinaryOp::divide: return wrap16(L / R);  // -32768 / -1 wraps back to -32768
-        case BinaryOp::distance: return approx_distance(ctx, l, r);
+        case BinaryOp::distance: return approx_distance(ctx.physics.distance, l, r);
         case BinaryOp::angle: return angle_milli(ctx.programs.trig, l, r);
         case BinaryOp::modulo: {
             const int32_t m = std::abs(R);

@@ -2,17 +2,17 @@
 
 #include <string>
 
+#include "datafile/scramble.hpp"
 #include "kordal/decoded.hpp"
 #include "kordal/errors.hpp"
 #include "kordal/names.hpp"
 #include "kordal/program_file.hpp"
-#include "datafile/scramble.hpp"
 #include "kordal/source_reader.hpp"
 #include "kordal/text_walk.hpp"
 #include "kordal/trig.hpp"
+#include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
 
 namespace k2 {
 namespace {

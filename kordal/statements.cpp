@@ -5,7 +5,6 @@
 #include "kordal/run_access.hpp"
 #include "kordal/text_walk.hpp"
 #include "kordal/variables.hpp"
-#include "match/player_stepping.hpp"
 
 namespace k2 {
 namespace {

@@ -8,7 +8,7 @@
 #include "kordal/decoded.hpp"
 #include "kordal/interpreter.hpp"
 #include "kordal/names.hpp"
-#include "match/player_stepping.hpp"
+#include "kordal/program_keys.hpp"
 #include "shell/context.hpp"
 
 namespace k2 {
@@ -140,26 +140,6 @@ void run_side(Context& ctx, const ProgramKeys& keys) {
 }  // namespace
 
 int16_t mirror_direction(int16_t d) { return d == 0 ? 0 : kMirroredByLowByte[static_cast<uint8_t>(d)]; }
-
-void load_system_variables(Context& ctx) { load_system_variables(ctx, program_keys(ctx)); }
-
-void load_system_variables(Context& ctx, const ProgramKeys& keys) {
-    if (ctx.programs.run.current_player == 0) {
-        load_frame<0>(ctx, keys);
-    } else {
-        load_frame<1>(ctx, keys);
-    }
-}
-
-void store_program_outputs(Context& ctx) {
-    if (ctx.programs.run.current_player == 0) {
-        store_outputs<0>(ctx);
-    } else {
-        store_outputs<1>(ctx);
-    }
-}
-
-void run_program(Context& ctx, int player) { run_program(ctx, player, program_keys(ctx)); }
 
 void run_program(Context& ctx, int player, const ProgramKeys& keys) {
     if (player == 0) {

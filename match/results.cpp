@@ -9,18 +9,19 @@
 
 #include "match/display.hpp"
 #include "match/history.hpp"
+#include "match/program_path.hpp"
 #include "match/replay_viewer.hpp"
+#include "match/weight.hpp"
 #include "platform/dos/dos_path.hpp"
 #include "platform/dos/host_files.hpp"
 #include "platform/dos/shared_append.hpp"
+#include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
 #include "platform/machine/keyboard.hpp"
 #include "platform/machine/text_layer.hpp"
 #include "platform/machine/timer.hpp"
+#include "settings/version.hpp"
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
-#include "ui/sides.hpp"
-#include "ui/weight.hpp"
 
 namespace k2 {
 namespace {
@@ -108,7 +109,7 @@ size_t expand_code(std::string& out, Context& ctx, std::string_view piece, const
         case 'w': append_format(out, "%3d", s.wait_time); return 1;
         case 'd': append_format(out, "%04d/%02d/%02d", now.year, now.month, now.day); return 1;
         case 't': append_format(out, "%02d:%02d:%02d", now.hour, now.minute, now.second); return 1;
-        case 'v': append_format(out, "%6s", kVersionText); return 1;
+        case 'v': append_format(out, "%6s", std::string(kVersion).c_str()); return 1;
         case 'n': out += '\n'; return 1;
         default: return 0;
     }
@@ -238,12 +239,12 @@ void show_results(Context& ctx) {
     const std::string& left = ctx.players[kLeft].player_name;
     const std::string& right = ctx.players[kRight].player_name;
     int row = 8;
-    set_cursor_position(ctx, 17, row);
-    print_game_text(ctx, "%10.10s vs %s", left.c_str(), right.c_str());
+    set_cursor_position(ctx.machine, 17, row);
+    print_game_text(ctx.machine, "%10.10s vs %s", left.c_str(), right.c_str());
     auto line = [&](auto... args) {
         row += 2;
-        set_cursor_position(ctx, 15, row);
-        print_game_text(ctx, args...);
+        set_cursor_position(ctx.machine, 15, row);
+        print_game_text(ctx.machine, args...);
     };
     if (decided(ctx) && (m.round_result == round_right_scored || m.round_result == round_left_scored)) {
         const std::string& winner = m.round_result == round_right_scored ? right : left;
@@ -253,16 +254,16 @@ void show_results(Context& ctx) {
     line("Even round : %ld", static_cast<long>(m.even_rounds));
     line("Total round : %ld", static_cast<long>(m.total_rounds));
     line("Avarage rest time : %2.2f", average_rest_time(m));
-    flush_keys(ctx);
+    flush_keys(ctx.machine);
     if (ctx.settings.sudden_exec == 0) {
         if (decided(ctx)) {
             show_replay(ctx);
         } else {
-            wait_release(ctx, 10);
-            wait_key_down(ctx);
+            wait_release(ctx.machine, 10);
+            wait_key_down(ctx.machine);
         }
     } else {
-        wait_frames_or_key(ctx, 240);
+        wait_frames_or_key(ctx.machine, 240);
     }
 }
 

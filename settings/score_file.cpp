@@ -8,14 +8,14 @@
 #include <cstring>
 #include <vector>
 
+#include "datafile/builtin_names.hpp"
 #include "platform/dos/dos_path.hpp"
 #include "platform/dos/file_replace.hpp"
 #include "platform/dos/host_files.hpp"
+#include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
+#include "settings/version.hpp"
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
-#include "ui/best_list.hpp"
-#include "ui/builtin_names.hpp"
 
 namespace k2 {
 
@@ -260,13 +260,12 @@ BestRecord make_campaign_record(const Context& ctx, const LocalDateTime& today) 
     return record;
 }
 
-void record_campaign_result(Context& ctx) {
+int add_campaign_record(Context& ctx) {
     const int rank = checked_rank(ctx.settings.rank, "record_campaign_result");
     load_best_list(ctx, rank);
     ctx.records.best[kBestPlayers] = make_campaign_record(ctx, local_date_time());
     sort_best_list(ctx.records.best);
-    show_best_list(ctx, true);
-    save_best_list(ctx, rank);
+    return rank;
 }
 
 void load_best_list(Context& ctx, int rank) {

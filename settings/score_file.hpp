@@ -87,9 +87,9 @@ void record_stage_result(Context& ctx);
 // name, the new flag set.
 BestRecord make_campaign_record(const Context& ctx, const LocalDateTime& today);
 
-// The end of a campaign: the rank's list loaded, the new record sorted in, the list shown (with
-// the name entry when the record made the ten) and saved.
-void record_campaign_result(Context& ctx);
+// The record of a campaign that ended, added to its rank's list: the list of settings.rank
+// loaded, the new record sorted in. Returns the rank (a rank outside 0..2 is fatal).
+int add_campaign_record(Context& ctx);
 
 // Reads the ten records of the rank into best[0..9]. A rank's list ends at a blank line, at the
 // next title line or at the end of the file; its missing and damaged records are the default

@@ -15,10 +15,10 @@
 #include "platform/host/backend.hpp"
 #include "platform/host/frame.hpp"
 #include "platform/host/host_keys.hpp"
-#include "platform/machine/keyboard.hpp"
 #include "platform/host/sdl_window.hpp"
+#include "platform/machine/keyboard.hpp"
+#include "platform/machine/machine.hpp"
 #include "platform/machine/sound.hpp"
-#include "shell/context.hpp"
 
 namespace k2 {
 
@@ -35,8 +35,8 @@ public:
     ~SdlBackend() override;
 
     bool open();
-    void pump(Context& ctx) override;
-    void present(Context& ctx) override;
+    void pump(Machine& m) override;
+    void present(Machine& m) override;
     bool interactive() const override { return true; }
     bool read_window(Frame& pixels, int& width, int& height) override;
     void set_window_size(int width, int height) override;
@@ -44,8 +44,8 @@ public:
 
 private:
     void draw();  // the last composed frame, scaled and letter-boxed, into the renderer
-    void key_down(Context& ctx, const SDL_KeyboardEvent& key);
-    void key_up(Context& ctx, const SDL_KeyboardEvent& key);
+    void key_down(Machine& m, const SDL_KeyboardEvent& key);
+    void key_up(Machine& m, const SDL_KeyboardEvent& key);
     static void audio_callback(void* self, Uint8* stream, int length);
 
     Machine& machine_;
@@ -113,7 +113,7 @@ void SdlBackend::audio_callback(void* self, Uint8* stream, int length) {
     }
 }
 
-void SdlBackend::key_down(Context& ctx, const SDL_KeyboardEvent& key) {
+void SdlBackend::key_down(Machine& m, const SDL_KeyboardEvent& key) {
     const SDL_Scancode host = key.keysym.scancode;
     if (host == kFullScreenKey) {
         if (!key.repeat) {
@@ -126,7 +126,7 @@ void SdlBackend::key_down(Context& ctx, const SDL_KeyboardEvent& key) {
     if (key.keysym.mod & KMOD_LALT) {
         for (const HostKey& chord : kVfChords)
             if (chord.host == host) scan = chord.scan;
-        if (scan != 0xFF) release_key(ctx, 0x73);  // left Alt served as the chord's key, not GRPH
+        if (scan != 0xFF) release_key(m, 0x73);  // left Alt served as the chord's key, not GRPH
     }
     if (scan == 0xFF)
         for (const HostKey& k : kHostKeys)
@@ -137,18 +137,18 @@ void SdlBackend::key_down(Context& ctx, const SDL_KeyboardEvent& key) {
     if (scan == 0xFF) return;
     if (key.repeat && (scan == 0x71 || scan == 0x72)) return;  // a held lock key toggles once
     held_as_[static_cast<size_t>(host)] = static_cast<uint8_t>(scan + 1);
-    press_key(ctx, scan);
+    press_key(m, scan);
 }
 
-void SdlBackend::key_up(Context& ctx, const SDL_KeyboardEvent& key) {
+void SdlBackend::key_up(Machine& m, const SDL_KeyboardEvent& key) {
     // A tap that came and went between two reads of the keys is latched by the keyboard.
     uint8_t& as = held_as_[static_cast<size_t>(key.keysym.scancode)];
     if (as == 0) return;
-    release_key(ctx, static_cast<uint8_t>(as - 1));
+    release_key(m, static_cast<uint8_t>(as - 1));
     as = 0;
 }
 
-void SdlBackend::pump(Context& ctx) {
+void SdlBackend::pump(Machine& m) {
     // The host's events at most once a millisecond: a fast match polls the keys every tick.
     const auto now = std::chrono::steady_clock::now();
     if (now - last_pump_ < std::chrono::milliseconds(1)) return;
@@ -156,14 +156,14 @@ void SdlBackend::pump(Context& ctx) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
-            case SDL_QUIT: force_escape(ctx); break;
-            case SDL_KEYDOWN: key_down(ctx, event.key); break;
-            case SDL_KEYUP: key_up(ctx, event.key); break;
+            case SDL_QUIT: force_escape(m); break;
+            case SDL_KEYDOWN: key_down(m, event.key); break;
+            case SDL_KEYUP: key_up(m, event.key); break;
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {  // keys let go elsewhere never come up
                     for (auto& as : held_as_)
                         if (as != 0) {
-                            release_key(ctx, static_cast<uint8_t>(as - 1));
+                            release_key(m, static_cast<uint8_t>(as - 1));
                             as = 0;
                         }
                 }
@@ -174,8 +174,8 @@ void SdlBackend::pump(Context& ctx) {
     }
 }
 
-void SdlBackend::present(Context& ctx) {
-    compose_frame(ctx, frame_);
+void SdlBackend::present(Machine& m) {
+    compose_frame(m, frame_);
     SDL_UpdateTexture(texture_, nullptr, frame_.data(), kScreenWidth * 4);
     draw();
     SDL_RenderPresent(renderer_);
@@ -224,12 +224,12 @@ void SdlBackend::set_window_size(int width, int height) {
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 #endif
 
-std::shared_ptr<Backend> make_sdl_backend(Context& ctx) {
-    auto backend = std::make_shared<SdlBackend>(ctx.machine);
+std::shared_ptr<Backend> make_sdl_backend(Machine& m) {
+    auto backend = std::make_shared<SdlBackend>(m);
     if (!backend->open()) return nullptr;
     return backend;
 }
 
-SdlWindow* sdl_window_of(Context& ctx) { return dynamic_cast<SdlWindow*>(ctx.machine.backend.get()); }
+SdlWindow* sdl_window_of(Machine& m) { return dynamic_cast<SdlWindow*>(m.backend.get()); }
 
 }  // namespace k2

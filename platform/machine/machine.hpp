@@ -178,6 +178,15 @@ struct Machine {
     std::mutex beep_log_lock;                  // the clock thread appends too
     std::vector<BeepEvent> beep_log;
 
+    // The program's settings that the machine obeys where they act. They point at values the
+    // program owns (a context points them at its settings when it is made); a bare machine reads
+    // zero for each: colours, no touch sound, a yen sign, waits that wait.
+    static constexpr int16_t kNoChoice = 0;
+    const int16_t* graph_mode = &kNoChoice;      // 'n' (note): palette entries become eight grey steps
+    const int16_t* touch_sound = &kNoChoice;     // the retrace handler's touch sound, 0..4
+    const int16_t* use_back_slash = &kNoChoice;  // 1: the game font's code 5Ch is a backslash, else a yen sign
+    const int16_t* fast_mode = &kNoChoice;       // 1: wait_frames_or_key returns at once
+
     // Host side, null until open_platform: then headless with the virtual clock.
     std::shared_ptr<Backend> backend;
     std::shared_ptr<RealClock> real_clock;

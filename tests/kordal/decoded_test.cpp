@@ -24,7 +24,7 @@
 #include "match/player_stepping.hpp"
 #include "arith/random.hpp"
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
+#include "platform/host/ending.hpp"
 #include "../support/temp_path.hpp"
 
 namespace {
@@ -101,7 +101,7 @@ public:
     // times with the given reader.
     Outcome play(const std::string& source, int player, bool builtin, k2::ProgramReader reader, int ticks = 4) {
         auto ctx = std::make_unique<k2::Context>();
-        k2::build_distance_tables(*ctx);
+        k2::build_distance_tables(ctx->physics.distance);
         ctx->programs.output = collect;
         ctx->programs.reader = reader;
         ctx->machine.key_state[0x2A >> 3] |= 1 << (0x2A & 7);  // X held

@@ -82,9 +82,9 @@ void native_striker(k2::Context& ctx, int player) {
         re = 1;
     } else {
         di = k2::direction_of(x0, x1);
-        re = f.bx > 800 && k2::approx_distance(ctx, x0, x1) < 200 ? 0 : 1;
+        re = f.bx > 800 && k2::approx_distance(ctx.physics.distance, x0, x1) < 200 ? 0 : 1;
     }
-    const int16_t bk = k2::approx_distance(ctx, f.vx, f.vy) > 650 && k2::approx_distance(ctx, x0, x1) > 400 ? 0 : 1;
+    const int16_t bk = k2::approx_distance(ctx.physics.distance, f.vx, f.vy) > 650 && k2::approx_distance(ctx.physics.distance, x0, x1) > 400 ? 0 : 1;
     set_controls(ctx, player, di, re, bk);
 }
 
@@ -132,7 +132,7 @@ void tick(k2::Context& ctx) {
 
 std::unique_ptr<k2::Context> new_match(bool programs) {
     auto ctx = std::make_unique<k2::Context>();
-    k2::build_distance_tables(*ctx);
+    k2::build_distance_tables(ctx->physics.distance);
     k2::seed_random(ctx->random, kSeed);
     ctx->settings.fast_mode = 1;
     if (programs) {

@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "datafile/scramble.hpp"
 #include "kordal/interpreter.hpp"
 #include "kordal/loader.hpp"
-#include "datafile/scramble.hpp"
 #include "match/physics.hpp"
 #include "match/player_stepping.hpp"
+#include "platform/host/ending.hpp"
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
 
 namespace {
 
@@ -171,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     static auto ctx = [] {
         auto c = std::make_unique<k2::Context>();
-        k2::build_distance_tables(*c);
+        k2::build_distance_tables(c->physics.distance);
         return c;
     }();
     const Trace bytes = play(*ctx, k2::ProgramReader::bytes, data, size);

@@ -6,8 +6,8 @@
 #include <iterator>
 #include <map>
 
+#include "datafile/builtin_names.hpp"
 #include "kordal/loader.hpp"
-#include "ui/builtin_names.hpp"
 
 namespace k2::league {
 

@@ -6,9 +6,9 @@
 #include "kordal/loader.hpp"
 #include "match/physics.hpp"
 #include "match/rules.hpp"
-#include "shell/command_line.hpp"
+#include "platform/host/ending.hpp"
+#include "settings/command_line.hpp"
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
 
 namespace k2::league {
 
@@ -97,7 +97,7 @@ MatchResult play_match_between(const std::string& right_path, const std::string&
     ::setenv("KORVEL2_SEED", std::to_string(seed).c_str(), 1);
     auto ctx = std::make_unique<Context>();
     set_up(ctx->settings, rules);
-    build_distance_tables(*ctx);
+    build_distance_tables(ctx->physics.distance);
     set_side(ctx->players[0], right_path);
     set_side(ctx->players[1], left_path);
     MatchResult result;

@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/host/ending.hpp"
 #include "platform/host/frame.hpp"
 #include "platform/host/snapshot.hpp"
 #include "platform/machine/font.hpp"
 #include "platform/machine/machine.hpp"
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
 #include "tools/league/league_entries.hpp"
 
 namespace k2::league {
@@ -69,7 +69,7 @@ struct Canvas {
 const RomFont& league_font() {
     static auto ctx = std::make_unique<Context>();
     try {
-        return rom_font(*ctx);
+        return rom_font(ctx->machine);
     } catch (const ProgramExit&) {
         throw LeagueError("cannot read the font KORVEL2.fnt for the plot");
     }

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "kordal/loader.hpp"
-#include "tools/league/league_match.hpp"
 #include "tools/league/league_entries.hpp"
+#include "tools/league/league_match.hpp"
 
 namespace {
 
