@@ -108,7 +108,7 @@ Options parse(std::span<const std::string> args) {
     Options o;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a.size() >= 3 && a[0] == '-' && (a[1] == 'm' || a[1] == 'l' || a[1] == 'd' || a[1] == 'n') && a[1] != '-') {
+        if (a.size() >= 3 && a[0] == '-' && (a[1] == 'm' || a[1] == 'l' || a[1] == 'd' || a[1] == 'n')) {
             std::string error;
             if (!apply_rule_option(a, o.rules, error)) throw UsageError(error);
             continue;

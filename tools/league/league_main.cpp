@@ -4,14 +4,7 @@
 //
 // Exit code: 0 done, 1 a ladder check does not pass, 2 a match failed, an entry or journal is
 // bad, or the usage was wrong.
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <iostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tools/league/league_cli.hpp"
