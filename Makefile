@@ -5,15 +5,17 @@
 #   make fuzz   fuzz the kordal interpreter for FUZZ_SECONDS (clang and libFuzzer)
 
 PACKAGES := build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev \
-            libgtest-dev libgmock-dev libbenchmark-dev unifont xvfb clang libclang-rt-14-dev
+            libgtest-dev libgmock-dev libbenchmark-dev unifont xvfb x11-utils openbox \
+            clang libclang-rt-14-dev python3
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 FUZZ_SECONDS ?= 600
 
 .PHONY: play test build deps clean bench fuzz fuzz-build fuzz-check
 
+# The game starts in the project's top directory, so the first player list shows examples/.
 play: build
-	cd build && ./korvel2
+	./build/korvel2
 
 build: deps
 	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVEL2_TESTS=OFF

@@ -14,7 +14,7 @@
 #include "datafile/picture_codec.hpp"
 #include "datafile/sections.hpp"
 
-#include "kordal/scramble.hpp"
+#include "datafile/scramble.hpp"
 
 namespace {
 

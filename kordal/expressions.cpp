@@ -9,7 +9,7 @@
 #include "kordal/run_access.hpp"
 #include "kordal/trig.hpp"
 #include "match/physics.hpp"
-#include "match/random.hpp"
+#include "arith/random.hpp"
 
 namespace k2 {
 namespace {

@@ -5,7 +5,7 @@
 #include "kordal/errors.hpp"
 #include "kordal/names.hpp"
 #include "kordal/program_file.hpp"
-#include "kordal/scramble.hpp"
+#include "datafile/scramble.hpp"
 #include "kordal/source_reader.hpp"
 #include "kordal/text_walk.hpp"
 #include "kordal/trig.hpp"

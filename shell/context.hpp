@@ -9,7 +9,7 @@
 #include "match/display.hpp"
 #include "match/history.hpp"
 #include "match/match_state.hpp"
-#include "match/random.hpp"
+#include "arith/random.hpp"
 #include "match/replay_viewer.hpp"
 #include "platform/dos/data_access.hpp"
 #include "platform/dos/host_files.hpp"
@@ -17,7 +17,7 @@
 #include "settings/score_file.hpp"
 #include "settings/settings.hpp"
 #include "shell/exit.hpp"
-#include "shell/title.hpp"
+#include "ui/title.hpp"
 #include "ui/selection_state.hpp"
 
 namespace k2 {

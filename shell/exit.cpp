@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/dos/child_process.hpp"
+#include "platform/dos/host_files.hpp"
 #include "platform/host/host_text.hpp"
 #include "platform/host/platform.hpp"
 #include "shell/context.hpp"
@@ -133,6 +134,7 @@ void run_commands(Context& ctx, const std::optional<std::string>& text) {
     bool handler_was_installed = ctx.machine.handler_installed;
     remove_retrace_handler(ctx);
     for (const std::string& command : commands) run_shell_command(sjis_to_host(command));
+    forget_listings(ctx.files);  // the commands may have changed any directory
     if (handler_was_installed) install_retrace_handler(ctx);
 }
 

@@ -108,6 +108,7 @@ void run_child(Context& ctx, const std::string& command) {
 
     if (command.empty()) run_interactive_shell();
     else run_shell_command(command);
+    forget_listings(ctx.files);  // the child may have changed any directory
 
     // After: the handler and the graphics back, what the child left kept as the background when
     // it is to stay, the selection-screen picture painted again.

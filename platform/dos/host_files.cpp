@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <set>
 
 #include "platform/host/host_text.hpp"
@@ -23,6 +24,13 @@ std::string upper(std::string_view s) {
     return out;
 }
 
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
 // A Shift-JIS lead byte: the byte after it belongs to the same character (it may be 5Ch).
 bool sjis_lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
@@ -30,19 +38,27 @@ bool sjis_lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 
 constexpr std::string_view kDosSpecials = "!#$%&'()-@^_`{}~";
 // Characters a long name's alias replaces by "_".
 constexpr std::string_view kAliasReplaced = "+,;=[]";
-// An alias: up to 5 characters of the base, "~", two base-36 digits of a hash of the host name
-// (more digits and fewer characters of the base when a directory holds many similar names).
-constexpr size_t kAliasBaseChars = 5;
+// An alias: up to 2 DOS characters of the base, "~", a tail of 5 base-36 digits worked out from
+// the whole host name, and up to 3 DOS characters of the extension ("MY~4F3ZQ.KDL"). A name's
+// own tail begins with 0-9 or A-R; a name moved aside by a collision gets a tail that begins with
+// S-Z, so it never takes the alias another name has by itself.
+constexpr size_t kAliasBaseChars = 2;
+constexpr size_t kAliasTailDigits = 5;
 constexpr std::string_view kBase36 = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-constexpr uint64_t kAliasProbes = 16;  // tails tried at one width before the tail grows
+constexpr uint64_t kOwnLeads = 28;   // leading tail digits 0-R
+constexpr uint64_t kMovedLeads = 8;  // leading tail digits S-Z
+constexpr uint64_t kTailRest = 36ull * 36 * 36 * 36;  // the four digits after the leading one
+static_assert(kOwnLeads + kMovedLeads == kBase36.size());
 
-// FNV-1a over the bytes of a host name.
-uint32_t alias_hash(std::string_view name) {
-    uint32_t h = 2166136261u;
-    for (char c : name) {
-        h ^= static_cast<unsigned char>(c);
-        h *= 16777619u;
-    }
+// FNV-1a (64 bits) over the bytes of a host name, then `salt`.
+uint64_t alias_hash(std::string_view name, uint64_t salt = 0) {
+    uint64_t h = 14695981039346656037ull;
+    auto add = [&h](unsigned char c) {
+        h ^= c;
+        h *= 1099511628211ull;
+    };
+    for (char c : name) add(static_cast<unsigned char>(c));
+    for (; salt != 0; salt >>= 8) add(static_cast<unsigned char>(salt & 0xFF));
     return h;
 }
 
@@ -97,17 +113,90 @@ bool is_directory(const std::string& host) {
     return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The host entry of `dir` that `component` names: the exact spelling first, then the same name
-// in another case, then the DOS name or alias.
-std::optional<HostName> find_component(const std::string& dir, std::string_view component) {
-    auto names = list_host_names(dir);
+// The alias of `host` with the tail value `tail` (below 36^5).
+std::string alias_with_tail(std::string_view host, uint64_t tail) {
+    while (!host.empty() && host.front() == '.') host.remove_prefix(1);
+    size_t dot = host.rfind('.');
+    std::string_view base_part = dot == std::string_view::npos ? host : host.substr(0, dot);
+    std::string_view ext_part = dot == std::string_view::npos ? std::string_view() : host.substr(dot + 1);
+    auto clean = [](std::string_view part, size_t limit) {
+        std::string out;
+        for (char c : part) {
+            if (out.size() == limit) break;
+            if (dos_char(c)) out += upper(c);
+            else if (kAliasReplaced.find(c) != std::string_view::npos) out += '_';
+        }
+        return out;
+    };
+    std::string base = clean(base_part, kAliasBaseChars);
+    std::string ext = clean(ext_part, 3);
+    if (base.empty()) base = "_";
+    std::string digits(kAliasTailDigits, '0');
+    for (size_t w = kAliasTailDigits; w-- > 0; tail /= 36) digits[w] = kBase36[tail % 36];
+    return base + "~" + digits + (ext.empty() ? "" : "." + ext);
+}
+
+// The alias a host name has by itself.
+std::string own_alias(std::string_view host) { return alias_with_tail(host, alias_hash(host) % (kOwnLeads * kTailRest)); }
+
+// The alias of a name moved aside by a collision, at the `attempt`-th try (from 1): the first
+// eight tries take the leading digits S to Z over the same four digits, later ones another hash.
+std::string moved_alias(std::string_view host, uint64_t attempt) {
+    uint64_t lead = kOwnLeads + (attempt - 1) % kMovedLeads;
+    return alias_with_tail(host, lead * kTailRest + alias_hash(host, (attempt - 1) / kMovedLeads) % kTailRest);
+}
+
+// The DOS name a host name has by itself: an 8.3 name in upper case, any other its own alias.
+std::string natural_dos_name(std::string_view host) { return is_dos_name(host) ? upper(host) : own_alias(host); }
+
+bool entry_exists(const std::string& dir, const std::string& name) {
+    struct stat st {};
+    return ::lstat(join_host(dir, name).c_str(), &st) == 0;
+}
+
+// The DOS names of a directory's entries, read once and kept until forget_listings.
+const std::vector<HostName>& cached_names(const HostFiles& files, std::string dir) {
+    if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    auto found = files.listings.dirs.find(dir);
+    if (found != files.listings.dirs.end()) return found->second;
+    ++files.listings.reads;
+    return files.listings.dirs.emplace(dir, list_host_names(dir)).first->second;
+}
+
+// The host entry of `dir` that `component` names, or absent. A DOS name names the one entry
+// listed under it: the upper-case or the lower-case spelling of an 8.3 name when it exists (those
+// always keep their name), otherwise whatever the directory's list gives that name. Host-style
+// text names its exact spelling first; a long name also matches a host name in another case.
+// The directory is listed only when the cheap tests fail.
+std::optional<std::string> find_component(const HostFiles& files, const std::string& dir, const std::string& component,
+                                          bool host_style) {
+    const bool dos_name = is_dos_name(component);
+    if ((host_style || !dos_name) && entry_exists(dir, component)) return component;
+    if (dos_name) {
+        for (const std::string& spelling : {upper(component), lower(component)})
+            if (entry_exists(dir, spelling)) return spelling;
+    }
+    const auto& names = cached_names(files, dir);
+    if (dos_name) {
+        for (const auto& n : names)
+            if (same_name(n.dos, component)) return n.host;
+        return std::nullopt;
+    }
     for (const auto& n : names)
-        if (n.host == component) return n;
-    for (const auto& n : names)
-        if (same_name(n.host, component)) return n;
-    for (const auto& n : names)
-        if (same_name(n.dos, component)) return n;
+        if (same_name(n.host, component)) return n.host;
     return std::nullopt;
+}
+
+// The DOS name of the existing entry `host` of `dir`: an upper-case 8.3 name is its own, a
+// lower-case one too unless its upper-case twin exists; any other takes the directory's list.
+std::string dos_name_of(const HostFiles& files, const std::string& dir, const std::string& host) {
+    if (is_dos_name(host)) {
+        std::string up = upper(host);
+        if (host == up || (host == lower(host) && !entry_exists(dir, up))) return up;
+    }
+    for (const auto& n : cached_names(files, dir))
+        if (n.host == host) return n.dos;
+    return natural_dos_name(host);
 }
 
 // A DOS component with Shift-JIS bytes, spelled for the host (UTF-8).
@@ -126,8 +215,8 @@ struct Resolved {
 // Walks `parts` from `root` down through the host components `start` (exact host names):
 // "." stays, ".." climbs (never above the root), every other component is matched against the
 // directory it names an entry of, or kept as written once one does not exist.
-Resolved walk(const std::string& root, std::vector<std::string> start, const std::vector<std::string>& parts,
-              bool sjis) {
+Resolved walk(const HostFiles& files, const std::string& root, std::vector<std::string> start,
+              const std::vector<std::string>& parts, bool sjis) {
     std::vector<std::string>& stack = start;
     std::vector<bool> exists(stack.size(), true);
     auto here = [&] {
@@ -146,24 +235,17 @@ Resolved walk(const std::string& root, std::vector<std::string> start, const std
         }
         bool parent_exists = exists.empty() || exists.back();
         std::string dir = here();
-        struct stat st {};
-        if (parent_exists && ::lstat(join_host(dir, part).c_str(), &st) == 0) {
-            // The exact spelling exists: no need to list the directory.
-            stack.push_back(part);
-            exists.push_back(true);
-            continue;
-        }
-        std::optional<HostName> found;
-        if (parent_exists) found = find_component(dir, part);
+        std::optional<std::string> found;
+        if (parent_exists) found = find_component(files, dir, part, !sjis);
         if (found) {
-            stack.push_back(found->host);
+            stack.push_back(*found);
             exists.push_back(true);
             continue;
         }
         // A Shift-JIS component names the host entry spelled in UTF-8, if there is one.
         std::string spelled = host_spelling(part, sjis);
         stack.push_back(spelled);
-        exists.push_back(parent_exists && spelled != part && ::lstat(join_host(dir, spelled).c_str(), &st) == 0);
+        exists.push_back(parent_exists && spelled != part && entry_exists(dir, spelled));
     }
     return Resolved{here(), stack.empty()};
 }
@@ -172,7 +254,7 @@ std::optional<Resolved> resolve(const HostFiles& files, std::string_view path) {
     if (is_host_style(path)) {
         std::vector<std::string> start;
         if (path.front() != '/') start = split_components(files.host_cwd, false);
-        return walk("/", start, split_components(path, false), false);
+        return walk(files, "/", start, split_components(path, false), false);
     }
     int drive = files.current_drive;
     if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
@@ -183,14 +265,14 @@ std::optional<Resolved> resolve(const HostFiles& files, std::string_view path) {
     const std::string& root = files.roots[drive];
     auto parts = split_components(path, true);
     bool relative = path.empty() || (path.front() != '\\' && path.front() != '/');
-    if (!relative) return walk(root, {}, parts, true);
+    if (!relative) return walk(files, root, {}, parts, true);
     // From the current directory: its host path where known (its DOS spelling may hold aliases).
     const std::string& here = files.current_host_dirs[drive];
     if (!here.empty() && here.compare(0, root.size(), root) == 0)
-        return walk(root, split_components(here.substr(root.size()), false), parts, true);
+        return walk(files, root, split_components(here.substr(root.size()), false), parts, true);
     auto all = split_components(files.current_dirs[drive], true);
     all.insert(all.end(), parts.begin(), parts.end());
-    return walk(root, {}, all, true);
+    return walk(files, root, {}, all, true);
 }
 
 std::string normalise_host(std::string_view host_path) {
@@ -213,8 +295,10 @@ bool under_root(const std::string& path, const std::string& root, std::string& r
     return true;
 }
 
-// The DOS spelling of the components of `rel` below `base`, joined by backslashes.
-std::string dos_components(std::string base, const std::vector<std::string>& parts, bool keep_dos_spelling) {
+// The DOS spelling of the host components `parts` below `base`, joined by backslashes. An 8.3
+// part may keep the spelling it was written in when it names the entry listed under that name.
+std::string dos_components(const HostFiles& files, std::string base, const std::vector<std::string>& parts,
+                           bool keep_dos_spelling) {
     std::string out;
     bool exists = true;
     for (const auto& part : parts) {
@@ -222,11 +306,12 @@ std::string dos_components(std::string base, const std::vector<std::string>& par
         if (part == "." || part == "..") {
             base = normalise_host(join_host(base, part));
         } else {
-            std::optional<HostName> found;
-            if (exists) found = find_component(base, part);
+            std::optional<std::string> found;
+            if (exists) found = find_component(files, base, part, true);
             if (found) {
-                if (!(keep_dos_spelling && is_dos_name(part))) spelled = found->dos;
-                base = join_host(base, found->host);
+                std::string dos = dos_name_of(files, base, *found);
+                if (!(keep_dos_spelling && same_name(dos, part))) spelled = dos;
+                base = join_host(base, *found);
             } else {
                 exists = false;
             }
@@ -280,57 +365,34 @@ std::vector<HostName> list_host_names(const std::string& host_dir) {
         ::closedir(dir);
     }
     std::sort(hosts.begin(), hosts.end());
+    return name_entries(hosts);
+}
 
+std::vector<HostName> name_entries(const std::vector<std::string>& hosts) {
+    // Every name first takes its natural DOS name; names that share one form a group.
     std::vector<HostName> names(hosts.size());
-    std::set<std::string> taken;  // DOS names in use in this directory
-    std::vector<size_t> long_names;
+    std::map<std::string, std::vector<size_t>> groups;
     for (size_t i = 0; i < hosts.size(); ++i) {
-        names[i].host = hosts[i];
-        if (is_dos_name(hosts[i]) && taken.insert(upper(hosts[i])).second)
-            names[i].dos = upper(hosts[i]);
-        else
-            long_names.push_back(i);
+        names[i] = {hosts[i], natural_dos_name(hosts[i])};
+        groups[names[i].dos].push_back(i);
     }
-
-    for (size_t i : long_names) {
-        std::string_view host = names[i].host;
-        while (!host.empty() && host.front() == '.') host.remove_prefix(1);
-        size_t dot = host.rfind('.');
-        std::string_view base_part = dot == std::string_view::npos ? host : host.substr(0, dot);
-        std::string_view ext_part = dot == std::string_view::npos ? std::string_view() : host.substr(dot + 1);
-        auto clean = [](std::string_view part, size_t limit) {
-            std::string out;
-            for (char c : part) {
-                if (out.size() == limit) break;
-                if (dos_char(c)) out += upper(c);
-                else if (kAliasReplaced.find(c) != std::string_view::npos) out += '_';
-            }
-            return out;
-        };
-        std::string base = clean(base_part, kAliasBaseChars);
-        std::string ext = clean(ext_part, 3);
-        if (base.empty()) base = "_";
-        // The tail comes from the host name alone, so the alias stays while other names come and
-        // go. When every tail of a width is taken, the tail grows and the base shrinks.
-        uint32_t hash = alias_hash(names[i].host);
-        std::string alias;
-        for (size_t width = 2, free_found = 0; free_found == 0; ++width) {
-            size_t base_chars = std::min(base.size(), width < 7 ? 7 - width : 0);
-            uint64_t space = 1;
-            for (size_t w = 0; w < width; ++w) space *= 36;
-            uint64_t tail = hash % space;
-            for (uint64_t probe = 0; probe < std::min<uint64_t>(space, kAliasProbes); ++probe, tail = (tail + 1) % space) {
-                std::string digits(width, '0');
-                for (uint64_t t = tail, w = width; w-- > 0; t /= 36) digits[w] = kBase36[t % 36];
-                alias = base.substr(0, base_chars) + "~" + digits;
-                if (!ext.empty()) alias += "." + ext;
-                if (taken.insert(alias).second) {
-                    free_found = 1;
-                    break;
-                }
-            }
+    std::set<std::string> taken;
+    for (const auto& group : groups) taken.insert(group.first);
+    // In a group the name spelled exactly as the DOS name keeps it, else the lower-case
+    // spelling, else the first in byte order; the others move aside, in that order.
+    for (auto& group : groups) {
+        std::vector<size_t>& members = group.second;
+        if (members.size() < 2) continue;
+        const std::string& dos = group.first;
+        const std::string low = lower(dos);
+        auto rank = [&](size_t i) { return names[i].host == dos ? 0 : names[i].host == low ? 1 : 2; };
+        std::stable_sort(members.begin(), members.end(), [&](size_t a, size_t b) { return rank(a) < rank(b); });
+        for (size_t k = 1; k < members.size(); ++k) {
+            HostName& moved = names[members[k]];
+            uint64_t attempt = k;
+            do moved.dos = moved_alias(moved.host, attempt++);
+            while (!taken.insert(moved.dos).second);
         }
-        names[i].dos = alias;
     }
     return names;
 }
@@ -393,7 +455,7 @@ std::optional<std::string> host_to_dos(const HostFiles& files, std::string_view 
     }
     if (best < 0) return std::nullopt;
     std::string out = std::string(1, static_cast<char>('A' + best)) + ":\\";
-    return out + dos_components(files.roots[best], split_components(best_rest, false), false);
+    return out + dos_components(files, files.roots[best], split_components(best_rest, false), false);
 }
 
 std::string to_dos_path(const HostFiles& files, std::string_view path) {
@@ -405,7 +467,7 @@ std::string to_dos_path(const HostFiles& files, std::string_view path) {
         if (directory && out.back() != '\\') out += '\\';
         return out;
     }
-    out = dos_components(files.host_cwd, split_components(path, false), true);
+    out = dos_components(files, files.host_cwd, split_components(path, false), true);
     if (directory) out += '\\';
     return out;
 }
@@ -413,7 +475,11 @@ std::string to_dos_path(const HostFiles& files, std::string_view path) {
 std::FILE* open_dos_file(const HostFiles& files, std::string_view path, const char* mode) {
     auto host = to_host_path(files, path);
     if (!host || is_directory(*host)) return nullptr;
-    return std::fopen(host->c_str(), mode);
+    std::FILE* file = std::fopen(host->c_str(), mode);
+    // Writing may have made a new entry: the directory's list is read again when next needed.
+    if (file != nullptr && std::string_view(mode).find_first_of("wa+") != std::string_view::npos)
+        forget_listing(files, host->substr(0, host->rfind('/') + 1));
+    return file;
 }
 
 HostFiles make_host_files(std::string_view drives, std::string_view host_cwd, std::string_view program_path) {
@@ -424,7 +490,7 @@ HostFiles make_host_files(std::string_view drives, std::string_view host_cwd, st
     for (int d = 0; d < kDriveCount; ++d) {
         std::string rest;
         if (files.roots[d].empty() || !under_root(files.host_cwd, files.roots[d], rest)) continue;
-        files.current_dirs[d] = dos_components(files.roots[d], split_components(rest, false), false);
+        files.current_dirs[d] = dos_components(files, files.roots[d], split_components(rest, false), false);
         files.current_host_dirs[d] = files.host_cwd;
     }
     std::string program = normalise_host(program_path);
@@ -453,10 +519,17 @@ std::string program_dir_dos(const HostFiles& files) {
 }
 
 std::string program_dir_file(const HostFiles& files, std::string_view name) {
-    for (const auto& n : list_host_names(files.program_dir))
+    if (entry_exists(files.program_dir, std::string(name))) return files.program_dir + std::string(name);
+    for (const auto& n : cached_names(files, files.program_dir))
         if (same_name(n.host, name) || same_name(n.dos, name)) return files.program_dir + n.host;
     return files.program_dir + std::string(name);
 }
+
+void forget_listing(const HostFiles& files, std::string_view host_dir) {
+    files.listings.dirs.erase(normalise_host(host_dir));
+}
+
+void forget_listings(const HostFiles& files) { files.listings.dirs.clear(); }
 
 bool drive_mapped(const HostFiles& files, int drive) {
     return drive >= 0 && drive < kDriveCount && !files.roots[drive].empty();
@@ -533,7 +606,16 @@ std::vector<DirEntry> find_files(const HostFiles& files, std::string_view patter
         add(".", dir->host, true);
         add("..", normalise_host(dir->host + "/.."), true);
     }
-    for (const auto& n : list_host_names(dir->host)) add(n.dos, join_host(dir->host, n.host), false);
+    if (is_dos_name(mask)) {
+        // One name without wildcards: looked up by that name, the directory listed only if need be.
+        if (auto host = find_component(files, dir->host, std::string(mask), false))
+            add(dos_name_of(files, dir->host, *host), join_host(dir->host, *host), false);
+        return found;
+    }
+    // A list to show is read afresh, and kept for the lookups that follow.
+    ++files.listings.reads;
+    const auto& names = files.listings.dirs[dir->host] = list_host_names(dir->host);
+    for (const auto& n : names) add(n.dos, join_host(dir->host, n.host), false);
     return found;
 }
 

@@ -2,8 +2,10 @@
 // letter, backslashes, 8.3 names); this layer maps them onto host paths:
 //  - drive A: is the host root "/", its current directory the host's current directory at start;
 //    more drives come from KORVEL2_DRIVES ("B=/mnt/usb,H=/home/me");
-//  - names match without regard to ASCII case; a host name that is no DOS 8.3 name is listed
-//    under a stable alias (MY_LO~4Z.KDL) that also opens it;
+//  - names match without regard to ASCII case, and each DOS name opens the one entry listed under
+//    it; a host name that is no DOS 8.3 name is listed under an alias of its own (MY~B7UEN.KDL);
+//  - a named path is found by trying its names; a directory is listed only when that fails, and
+//    its list is kept (ListingCache);
 //  - host-style text (bots/ace.kdl, /home/me/ace.kdl) is accepted wherever a DOS path is;
 //  - the program's directory is the executable's own (/proc/self/exe).
 // Host paths are UTF-8 bytes; DOS names are ASCII (a DOS component with Shift-JIS bytes is turned
@@ -14,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +35,21 @@ enum : uint8_t {
     attr_archive = 0x20,    // every regular file
 };
 
+// One entry of a host directory with its DOS name (the upper-case name, or its 8.3 alias).
+struct HostName {
+    std::string host;  // the host's spelling
+    std::string dos;   // upper case 8.3
+};
+
+// The directories listed so far, by host path, with their entries' DOS names. A directory is
+// read only when a name cannot be found by a cheaper test, and kept for the life of the process;
+// what the program itself changes is dropped (forget_listing), and a list shown to the user is
+// always read afresh (find_files).
+struct ListingCache {
+    std::map<std::string, std::vector<HostName>> dirs;
+    long reads = 0;  // directories read from the host so far
+};
+
 // The drive map and every drive's current directory.
 struct HostFiles {
     std::array<std::string, kDriveCount> roots{};         // host directory of each drive ("" = no drive)
@@ -40,6 +58,7 @@ struct HostFiles {
     int current_drive = 0;                                 // 0 = A
     std::string host_cwd = "/";                            // the host's current directory at start
     std::string program_dir;                               // the executable's host directory, ends in "/"
+    mutable ListingCache listings;                         // a cache of what was read, not state
 };
 
 // Builds the map: A: = "/" with current directory `host_cwd`, then the drives of `drives`
@@ -56,18 +75,18 @@ HostFiles host_files_from_process();
 // DOS set, at most one ".", ASCII only. Case does not matter.
 bool is_dos_name(std::string_view name);
 
-// One entry of a host directory with its DOS name (the upper-case name, or its 8.3 alias).
-struct HostName {
-    std::string host;  // the host's spelling
-    std::string dos;   // upper case 8.3
-};
-
 // Every entry of a host directory ("." and ".." left out), in byte order of the host names, with
-// its DOS name. A long name's alias is the first 5 DOS characters of its base, "~", two base-36
-// digits of a hash of the whole host name, and the first 3 DOS characters of its extension; it
-// depends on no other name, except that a tail already taken in the directory moves on by one.
-// A host name that differs from an 8.3 name listed before it only in case counts as long.
+// its DOS name (read from the host every time; name_entries gives the names).
 std::vector<HostName> list_host_names(const std::string& host_dir);
+
+// The DOS names of the entries `hosts` of one directory (in byte order). Each name first takes
+// the name it has by itself: an 8.3 name in upper case; any other its alias, the first 2 DOS
+// characters of its base, "~", 5 base-36 digits of a hash of the whole host name (the first of
+// them 0-9 or A-R) and the first 3 DOS characters of its extension. When several entries take
+// the same name, the one spelled exactly so keeps it, else the one spelled in lower case, else
+// the first in byte order; each of the others, in that order, moves to an alias whose tail
+// begins with S to Z, so the names of a collision depend on the colliding names alone.
+std::vector<HostName> name_entries(const std::vector<std::string>& hosts);
 
 // Compares two names without regard to ASCII case.
 bool same_name(std::string_view a, std::string_view b);
@@ -107,6 +126,13 @@ std::string program_dir_dos(const HostFiles& files);
 // The host path of `name` in the program's directory, matched without regard to case; when no
 // entry matches, the directory followed by `name` as written (a file to create).
 std::string program_dir_file(const HostFiles& files, std::string_view name);
+
+// --- the listing cache -------------------------------------------------------------------------
+
+// Drops the kept list of one host directory (after the program made or removed an entry in it).
+void forget_listing(const HostFiles& files, std::string_view host_dir);
+// Drops every kept list (after a child program, which may have changed anything).
+void forget_listings(const HostFiles& files);
 
 // --- drives ------------------------------------------------------------------------------------
 

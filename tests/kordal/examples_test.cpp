@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kordal_fixture.hpp"
+#include "tests/kordal/kordal_fixture.hpp"
 #include "match/physics.hpp"
 #include "match/player_stepping.hpp"
 

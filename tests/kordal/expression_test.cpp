@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "kordal/trig.hpp"
-#include "kordal_fixture.hpp"
-#include "match/random.hpp"
+#include "tests/kordal/kordal_fixture.hpp"
+#include "arith/random.hpp"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "kordal/loader.hpp"
-#include "kordal/scramble.hpp"
-#include "kordal_fixture.hpp"
+#include "datafile/scramble.hpp"
+#include "tests/kordal/kordal_fixture.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "kordal_fixture.hpp"
+#include "tests/kordal/kordal_fixture.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "kordal/variables.hpp"
 #include "match/player_stepping.hpp"
-#include "kordal_fixture.hpp"
+#include "tests/kordal/kordal_fixture.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "shell/command_line.hpp"
 #include "shell/startup.hpp"
-#include "test_support.hpp"
+#include "tests/shell/test_support.hpp"
 
 namespace {
 
@@ -201,7 +201,7 @@ TEST(ApplyCommandLine, HostStylePathsArePlayerPathsInDosForm) {
     std::string alias;
     for (const auto& n : k2::list_host_names(dir / "bots")) alias = n.dos;
     EXPECT_EQ(ctx->settings.left_player_file, "bots\\" + alias);
-    EXPECT_EQ(alias.substr(0, 6), "MY_LO~");
+    EXPECT_EQ(alias.substr(0, 3), "MY~");
     ASSERT_TRUE(ctx->settings.right_player_file.has_value());
     EXPECT_EQ(ctx->settings.right_player_file->substr(0, 3), "A:\\");
     EXPECT_EQ(ctx->settings.right_player_file->back(), '\\');

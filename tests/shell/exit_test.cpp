@@ -6,7 +6,7 @@
 #include "platform/dos/child_process.hpp"
 #include "platform/host/platform.hpp"
 #include "shell/exit.hpp"
-#include "test_support.hpp"
+#include "tests/shell/test_support.hpp"
 
 namespace {
 

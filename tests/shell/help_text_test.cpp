@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/command_line.hpp"
-#include "test_support.hpp"
+#include "tests/shell/test_support.hpp"
 
 namespace {
 

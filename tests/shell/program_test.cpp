@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "test_support.hpp"
+#include "tests/shell/test_support.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "shell/match_table_lines.hpp"
+#include "ui/match_table_lines.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shell/match_table.hpp"
+#include "ui/match_table.hpp"
 #include "tests/ui/ui_fixture.hpp"
 #include "ui/first_choice.hpp"
 #include "ui/sides.hpp"

@@ -7,7 +7,7 @@
 
 #include "platform/host/key_script.hpp"
 #include "platform/machine/timer.hpp"
-#include "shell/title.hpp"
+#include "ui/title.hpp"
 #include "tests/ui/ui_fixture.hpp"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "shell/context.hpp"
-#include "shell/title.hpp"
+#include "ui/title.hpp"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "kordal/interpreter.hpp"
 #include "kordal/loader.hpp"
-#include "kordal/scramble.hpp"
+#include "datafile/scramble.hpp"
 #include "match/physics.hpp"
 #include "match/player_stepping.hpp"
 #include "shell/context.hpp"

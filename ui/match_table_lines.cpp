@@ -1,4 +1,4 @@
-#include "shell/match_table_lines.hpp"
+#include "ui/match_table_lines.hpp"
 
 #include "ui/file_list.hpp"
 

@@ -14,9 +14,9 @@
 #include "platform/machine/graphics.hpp"
 #include "platform/machine/text_layer.hpp"
 #include "settings/score_file.hpp"
-#include "shell/campaign.hpp"
-#include "shell/campaign_texts.hpp"
-#include "tests/campaign/campaign_fixture.hpp"
+#include "ui/campaign.hpp"
+#include "ui/campaign_texts.hpp"
+#include "tests/ui/campaign_fixture.hpp"
 #include "ui/builtin_names.hpp"
 
 namespace {

@@ -3,11 +3,14 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <map>
+#include <tuple>
 #include <set>
 
 #include "platform/dos/host_files.hpp"
-#include "test_support.hpp"
+#include "tests/shell/test_support.hpp"
 
 namespace {
 
@@ -37,6 +40,11 @@ TEST(DosWildcard, MatchesLikeADirectoryEntry) {
     for (const Case& c : cases) EXPECT_EQ(k2::dos_wildcard_match(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
 }
 
+std::string lower_text(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
 // The DOS names of a directory's entries, by host name.
 std::map<std::string, std::string> dos_names(const std::string& dir) {
     std::map<std::string, std::string> dos;
@@ -53,11 +61,12 @@ TEST(HostNames, LongNamesGetAliasesOfTheirOwnThatOtherNamesDoNotMove) {
         EXPECT_TRUE(k2::is_dos_name(before[name])) << name << " " << before[name];
         EXPECT_NE(before[name].find('~'), std::string::npos) << name;
     }
-    EXPECT_EQ(before["my_long_bot.kdl"].substr(0, 6), "MY_LO~");
+    EXPECT_EQ(before["my_long_bot.kdl"].substr(0, 3), "MY~");
     EXPECT_EQ(before["my_long_bot.kdl"].substr(8), ".KDL");
-    EXPECT_EQ(before["a+b c.txt"].substr(0, 5), "A_BC~");
-    EXPECT_EQ(before[".hidden"].substr(0, 6), "HIDDE~");
-    EXPECT_EQ(before["ace.kdl"].substr(0, 4), "ACE~");  // the same DOS name as ACE.KDL
+    EXPECT_EQ(before["a+b c.txt"].substr(0, 3), "A_~");
+    EXPECT_EQ(before[".hidden"].substr(0, 3), "HI~");
+    EXPECT_EQ(before["ace.kdl"].substr(0, 3), "AC~");  // moved aside by ACE.KDL: a tail from S on
+    EXPECT_GE(before["ace.kdl"][3], 'S');
 
     // Names of the same beginning come and go; the aliases already given stay.
     for (int i = 0; i < 40; ++i) write_file(dir / ("my_long_bot_" + std::to_string(i) + ".kdl"), "");
@@ -65,8 +74,80 @@ TEST(HostNames, LongNamesGetAliasesOfTheirOwnThatOtherNamesDoNotMove) {
     auto after = dos_names(dir.path());
     EXPECT_EQ(after["my_long_bot.kdl"], before["my_long_bot.kdl"]);
     EXPECT_EQ(after["a+b c.txt"], before["a+b c.txt"]);
+    EXPECT_EQ(after["ace.kdl"], "ACE.KDL");  // its twin gone, it is ACE.KDL again
     std::set<std::string> distinct;
     for (const auto& [host, dos] : after) EXPECT_TRUE(distinct.insert(dos).second) << host << " " << dos;
+}
+
+// The alias of every name is the one it has alone: with my_long_bot_1 and my_long_bot_36 side
+// by side, each keeps its alias when the other goes.
+TEST(HostNames, AnAliasIsTheSameWhateverElseTheDirectoryHolds) {
+    std::vector<std::string> hosts;
+    for (int i = 0; i < 200; ++i) hosts.push_back("my_long_bot_" + std::to_string(i) + ".kdl");
+    std::sort(hosts.begin(), hosts.end());
+    std::map<std::string, std::string> together;
+    for (const auto& n : k2::name_entries(hosts)) together[n.host] = n.dos;
+    for (const std::string& host : hosts) {
+        EXPECT_EQ(k2::name_entries({host})[0].dos, together[host]) << host;
+        EXPECT_LT(together[host][3], 'S') << host;  // no collision among these
+    }
+}
+
+// Two names whose own aliases collide: the first in byte order keeps the alias, the other moves
+// to a tail from S on; neither depends on the names around them, and each gets its own alias back
+// when the other goes.
+TEST(HostNames, ACollisionIsResolvedFromTheCollidingNamesAlone) {
+    std::map<std::string, std::string> seen;  // alias -> the name that has it alone
+    std::string first, second, alias;
+    for (int i = 0; alias.empty(); ++i) {
+        ASSERT_LT(i, 200000) << "no collision found";
+        std::string host = "clash_" + std::to_string(i) + ".kdl";
+        std::string own = k2::name_entries({host})[0].dos;
+        auto [at, fresh] = seen.emplace(own, host);
+        if (fresh) continue;
+        std::tie(first, second) = std::minmax(at->second, host);
+        alias = own;
+    }
+    using Hosts = std::vector<std::string>;
+    std::string moved;
+    for (const Hosts& others : {Hosts{}, Hosts{"aaa.kdl", "clash.kdl", "zzz_long_name.kdl"}}) {
+        Hosts hosts = others;
+        hosts.push_back(first);
+        hosts.push_back(second);
+        std::sort(hosts.begin(), hosts.end());
+        std::map<std::string, std::string> names;
+        for (const auto& n : k2::name_entries(hosts)) names[n.host] = n.dos;
+        EXPECT_EQ(names[first], alias);
+        EXPECT_EQ(names[second].substr(0, 3), alias.substr(0, 3));
+        EXPECT_EQ(names[second][3], 'S');
+        EXPECT_EQ(names[second].substr(8), ".KDL");
+        if (moved.empty()) moved = names[second];
+        EXPECT_EQ(names[second], moved);  // the same whatever else is there
+    }
+    EXPECT_EQ(k2::name_entries({second})[0].dos, alias);  // alone, it has its own alias again
+}
+
+// ace.kdl, Ace.Kdl and ACE.kdl side by side: three entries, and each of them opens its own file,
+// whether written as listed or in lower case (as the player selection writes paths).
+TEST(HostNames, NamesThatDifferOnlyInCaseEachOpenTheirOwnFile) {
+    ScratchDir dir;
+    for (const char* name : {"ace.kdl", "Ace.Kdl", "ACE.kdl"}) write_file(dir / name, name);
+    k2::HostFiles files = k2::make_host_files("", dir.path(), dir / "korvel2");
+    auto names = dos_names(dir.path());
+    EXPECT_EQ(names["ace.kdl"], "ACE.KDL");  // the lower-case spelling keeps the plain name
+    std::set<std::string> distinct;
+    for (const auto& [host, dos] : names) {
+        EXPECT_TRUE(distinct.insert(dos).second) << dos;
+        for (const std::string& written : {dos, lower_text(dos)}) {
+            std::FILE* f = k2::open_dos_file(files, written, "rb");
+            ASSERT_NE(f, nullptr) << written;
+            char buffer[16] = {};
+            size_t n = std::fread(buffer, 1, sizeof buffer, f);
+            std::fclose(f);
+            EXPECT_EQ(std::string(buffer, n), host) << written;
+        }
+    }
+    EXPECT_EQ(distinct.size(), 3u);
 }
 
 TEST(HostNames, AnAliasNeverHidesARealName) {
@@ -166,6 +247,43 @@ TEST_F(Drives, TheProgramDirectoryIsFoundWithoutRegardToCase) {
     EXPECT_EQ(k2::program_dir_dos(files).back(), '\\');
 }
 
+// A named path is found by trying its names, not by listing the directories on the way: beside
+// thousands of files, only an alias or a name in mixed case has a directory listed, once.
+TEST(Lookups, ANamedPathIsResolvedWithoutListingWhenItsNameExists) {
+    ScratchDir top;
+    for (int i = 0; i < 3000; ++i) write_file(top / ("crowd/long_program_name_" + std::to_string(i) + ".kdl"), "");
+    write_file(top / "crowd/bots/striker.kdl", "s");
+    write_file(top / "crowd/bots/Chaser.kdl", "c");
+    write_file(top / "crowd/bots/my_long_bot.kdl", "l");
+    k2::HostFiles files = k2::make_host_files("", top / "crowd/bots", top / "prog/korvel2");
+    // The current directory's DOS form comes from its names alone (the scratch directory's own
+    // name is in mixed case: its parent may be listed, but nothing below it).
+    const long at_start = files.listings.reads;
+    EXPECT_EQ(files.listings.dirs.count(top / "crowd"), 0u);
+    EXPECT_EQ(k2::to_host_path(files, "striker.kdl"), top / "crowd/bots/striker.kdl");
+    EXPECT_EQ(k2::to_host_path(files, *k2::host_to_dos(files, top / "crowd/bots/striker.kdl")),
+              top / "crowd/bots/striker.kdl");
+    EXPECT_EQ(k2::to_host_path(files, top / "crowd/bots/striker.kdl"), top / "crowd/bots/striker.kdl");
+    EXPECT_EQ(k2::find_files(files, "STRIKER.KDL", 0).size(), 1u);
+    EXPECT_EQ(files.listings.reads, at_start);
+
+    std::string alias = dos_names(top / "crowd/bots")["my_long_bot.kdl"];
+    EXPECT_EQ(k2::to_host_path(files, alias), top / "crowd/bots/my_long_bot.kdl");
+    EXPECT_EQ(k2::to_host_path(files, "chaser.kdl"), top / "crowd/bots/Chaser.kdl");
+    EXPECT_EQ(files.listings.reads, at_start + 1);  // the small directory, once
+    EXPECT_EQ(files.listings.dirs.count(top / "crowd"), 0u);
+
+    // A list to show is read afresh: a file made behind the program's back appears.
+    write_file(top / "crowd/bots/new_long_name.kdl", "n");
+    EXPECT_EQ(k2::find_files(files, "*.KDL", 0).size(), 4u);
+    EXPECT_EQ(files.listings.reads, at_start + 2);
+    // A file the program itself writes drops the kept list.
+    std::fclose(k2::open_dos_file(files, "MADE_NOW.KDL", "wb"));
+    write_file(top / "crowd/bots/another_long_one.kdl", "a");
+    EXPECT_EQ(k2::to_host_path(files, dos_names(top / "crowd/bots")["another_long_one.kdl"]),
+              top / "crowd/bots/another_long_one.kdl");
+}
+
 TEST(FindFiles, ListsByPatternAndAttributesWithTheDotEntriesBelowTheRoot) {
     ScratchDir top;
     write_file(top / "games/sub/x", "");
@@ -185,7 +303,7 @@ TEST(FindFiles, ListsByPatternAndAttributesWithTheDotEntriesBelowTheRoot) {
     EXPECT_EQ(names("G:\\*.KDL", 0), (V{"ACE.KDL"}));
     V hidden_too = names("G:\\*.kdl", k2::attr_hidden);
     ASSERT_EQ(hidden_too.size(), 2u);
-    EXPECT_EQ(hidden_too[0].substr(0, 6), "SECRE~");  // .secret.kdl comes first in byte order
+    EXPECT_EQ(hidden_too[0].substr(0, 3), "SE~");  // .secret.kdl comes first in byte order
     EXPECT_EQ(hidden_too[1], "ACE.KDL");
     EXPECT_EQ(names("G:\\*.*", 0), (V{"ACE.KDL", "README"}));
     EXPECT_EQ(names("G:\\NOWHERE\\*.*", k2::attr_directory), V{});

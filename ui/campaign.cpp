@@ -1,4 +1,4 @@
-#include "shell/campaign.hpp"
+#include "ui/campaign.hpp"
 
 #include <algorithm>
 #include <array>
@@ -10,7 +10,7 @@
 #include "datafile_offsets.hpp"
 #include "kordal/loader.hpp"
 #include "match/display.hpp"
-#include "match/random.hpp"
+#include "arith/random.hpp"
 #include "match/rules.hpp"
 #include "opponent_profiles.hpp"
 #include "platform/dos/data_access.hpp"
@@ -18,7 +18,7 @@
 #include "platform/host/host_text.hpp"
 #include "platform/host/platform.hpp"
 #include "settings/score_file.hpp"
-#include "shell/campaign_texts.hpp"
+#include "ui/campaign_texts.hpp"
 #include "shell/context.hpp"
 #include "shell/exit.hpp"
 #include "ui/builtin_names.hpp"

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/selection/selection_fixture.hpp"
+#include "tests/ui/selection_fixture.hpp"
 #include "ui/file_list.hpp"
 #include "ui/launch.hpp"
 

@@ -1,4 +1,4 @@
-#include "match/random.hpp"
+#include "arith/random.hpp"
 
 namespace k2 {
 

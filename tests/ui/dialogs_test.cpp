@@ -5,7 +5,7 @@
 #include "platform/dos/dos_path.hpp"
 #include "platform/host/key_script.hpp"
 #include "platform/machine/text_layer.hpp"
-#include "tests/selection/selection_fixture.hpp"
+#include "tests/ui/selection_fixture.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/file_list.hpp"
 #include "ui/file_moves.hpp"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/machine/text_layer.hpp"
-#include "tests/selection/selection_fixture.hpp"
+#include "tests/ui/selection_fixture.hpp"
 #include "ui/file_moves.hpp"
 #include "ui/selection_screen_draw.hpp"
 

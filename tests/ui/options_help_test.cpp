@@ -5,7 +5,7 @@
 
 #include "platform/host/key_script.hpp"
 #include "platform/machine/text_layer.hpp"
-#include "tests/selection/selection_fixture.hpp"
+#include "tests/ui/selection_fixture.hpp"
 #include "ui/help.hpp"
 #include "ui/options.hpp"
 

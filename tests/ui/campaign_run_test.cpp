@@ -13,8 +13,8 @@
 #include "platform/dos/dos_path.hpp"
 #include "platform/host/match_host.hpp"
 #include "settings/score_file.hpp"
-#include "shell/campaign_texts.hpp"
-#include "tests/campaign/campaign_fixture.hpp"
+#include "ui/campaign_texts.hpp"
+#include "tests/ui/campaign_fixture.hpp"
 
 namespace {
 

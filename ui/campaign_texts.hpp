@@ -1,7 +1,7 @@
 // The campaign's own texts when the data set brings none (the builder defines
 // KORVEL2_HAVE_BEGINNERS_HINT and KORVEL2_HAVE_RANK_ENDINGS when assets/opponents/ holds
 // beginners_hint.txt and the three rank_ending_*.txt): six lines of advice, and each rank's
-// closing lines. Data only; shell/campaign shows them.
+// closing lines. Data only; ui/campaign shows them.
 #pragma once
 
 #include <array>

@@ -110,7 +110,7 @@ TEST(TextRoutines, BlanksAreTheBytesOneTo32Only) {
     EXPECT_EQ(k2::hex_value("xyz"), 0u);
 }
 
-TEST(Drives, NegligibleDrivesCountAsAbsentAndTheCurrentDriveComesBack) {
+TEST(DriveScan, NegligibleDrivesCountAsAbsentAndTheCurrentDriveComesBack) {
     k2::Context ctx;
     ctx.files = k2::make_host_files("B=/tmp,D=/", "/", "/usr/bin/korvel2");
     EXPECT_TRUE(k2::drive_ready(ctx, 'b'));

@@ -7,7 +7,7 @@
 #include "platform/machine/console.hpp"
 #include "platform/machine/text_layer.hpp"
 #include "settings/score_file.hpp"
-#include "tests/campaign/campaign_fixture.hpp"
+#include "tests/ui/campaign_fixture.hpp"
 #include "ui/best_list.hpp"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "settings/score_file.hpp"
-#include "tests/campaign/campaign_fixture.hpp"
+#include "tests/ui/campaign_fixture.hpp"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <map>
 #include <vector>
 
-#include "fixture.hpp"
+#include "tests/match/display_fixture.hpp"
 #include "kordal/loader.hpp"
 #include "match/display.hpp"
 #include "match/physics.hpp"

@@ -1,4 +1,4 @@
-#include "shell/title.hpp"
+#include "ui/title.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "shell/match_table.hpp"
+#include "ui/match_table.hpp"
 
 #include <cstdio>
 #include <string>
@@ -19,8 +19,8 @@
 #include "shell/command_line.hpp"
 #include "shell/context.hpp"
 #include "shell/exit.hpp"
-#include "shell/match_table_lines.hpp"
-#include "shell/title.hpp"
+#include "ui/match_table_lines.hpp"
+#include "ui/title.hpp"
 #include "ui/builtin_names.hpp"
 #include "ui/builtin_program.hpp"
 #include "ui/file_list.hpp"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "platform/dos/child_process.hpp"
-#include "test_support.hpp"
+#include "tests/shell/test_support.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <vector>
 
-#include "fixture.hpp"
+#include "tests/match/display_fixture.hpp"
 #include "match/history.hpp"
 #include "match/results.hpp"
 #include "match/replay_viewer.hpp"

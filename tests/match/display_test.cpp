@@ -6,7 +6,7 @@
 #include <sstream>
 #include <vector>
 
-#include "fixture.hpp"
+#include "tests/match/display_fixture.hpp"
 #include "match/display.hpp"
 #include "platform/machine/graphics.hpp"
 #include "platform/machine/keyboard.hpp"

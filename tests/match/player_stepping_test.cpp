@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "kordal_fixture.hpp"
+#include "tests/kordal/kordal_fixture.hpp"
 #include "match/player_stepping.hpp"
 
 namespace {

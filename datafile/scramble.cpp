@@ -1,4 +1,4 @@
-#include "kordal/scramble.hpp"
+#include "datafile/scramble.hpp"
 
 namespace k2 {
 namespace {
