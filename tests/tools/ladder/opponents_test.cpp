@@ -1,5 +1,7 @@
 // The 30 campaign opponents as shipped: their header lines, their weights, a full match each
-// without a language error, and the texts the campaign shows with them.
+// without a language error, the same program from the data file as from the source, the texts
+// the campaign shows with them, and an easy rank that a beginner who follows the advice climbs
+// part of the way.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -10,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "datafile_offsets.hpp"
 #include "kordal/loader.hpp"
+#include "shell/context.hpp"
 #include "tools/ladder/ladder_match.hpp"
 #include "tools/ladder/ladder_report.hpp"
 
@@ -102,6 +106,47 @@ TEST(Opponents, ALanguageErrorFailsTheMatchInsteadOfScoring) {
     EXPECT_EQ(r.outcome, k2::ladder::Outcome::failed);
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(report.find("Error"), std::string::npos) << report;
+}
+
+// The campaign loads opponent i from its block in KORVEL2.dat, a confrontation from the source in
+// assets/opponents: both must hand the interpreter the same text, so that they play alike.
+TEST(Opponents, EveryOpponentLoadsTheSameTextFromTheDataFileAsFromItsSource) {
+    const std::string data = read_file(std::string(KORVEL2_BUILD_DIR) + "/KORVEL2.dat");
+    const std::vector<std::string> names = k2::ladder::campaign_names();
+    ASSERT_EQ(names.size(), k2::kCampaignOffsets.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        const size_t at = k2::kCampaignOffsets[i];
+        const size_t end = data.find('\x1A', at);
+        ASSERT_NE(end, std::string::npos) << names[i];
+        const std::string block = data.substr(at, end + 1 - at);
+        auto ctx = std::make_unique<k2::Context>();
+        k2::load_program(*ctx, 1, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(block.data()), block.size()));
+        const std::vector<uint8_t> from_block = ctx->programs.slot[1].text;
+        k2::load_program(*ctx, 1, kDir + names[i] + ".kdl");
+        EXPECT_FALSE(from_block.empty()) << names[i];
+        EXPECT_EQ(from_block, ctx->programs.slot[1].text) << names[i] << ": the data file holds another program";
+    }
+}
+
+// A scripted beginner who does what the advice before the easy rank says (stay between the ball
+// and the own goal, repel behind the ball, brake at the spot) and reacts as slowly as a person
+// plays the easy rank as the campaign does, in the human's seat, until a match is not won: the
+// first opponent must be beatable, and the rank must not be cleared by that alone.
+TEST(Opponents, ABeginnerWhoFollowsTheAdviceReachesStageTwoToFiveOfTheEasyRank) {
+    const std::string beginner = std::string(KORVEL2_SOURCE_DIR) + "/tests/tools/ladder/beginner.kdl";
+    const std::vector<std::string> names = k2::ladder::campaign_names();
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        int stage = 1;
+        while (stage <= 10) {
+            const k2::ladder::MatchResult r = k2::ladder::play_ladder_match(
+                beginner, kDir + names[static_cast<size_t>(stage - 1)] + ".kdl", seed * 100 + static_cast<uint32_t>(stage));
+            ASSERT_NE(r.outcome, k2::ladder::Outcome::failed) << "stage " << stage;
+            if (r.outcome != k2::ladder::Outcome::right_won) break;
+            ++stage;
+        }
+        EXPECT_GE(stage, 2) << "seed " << seed << ": the beginner lost to the first opponent";
+        EXPECT_LE(stage, 5) << "seed " << seed << ": the beginner got past stage 5";
+    }
 }
 
 // The campaign centres every line of these texts on the 80 columns; profiles are kept to 74.
