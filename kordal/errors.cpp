@@ -8,9 +8,9 @@
 #include "kordal/program_file.hpp"
 #include "kordal/source_reader.hpp"
 #include "kordal/text_walk.hpp"
+#include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
 
 namespace k2 {
 namespace {

@@ -9,10 +9,8 @@ namespace k2 {
 struct Context;
 struct ProgramKeys;
 
-// One run of the player's program: the system variables are loaded, the statements run, and
-// bk, re and di go back into the player's controls.
-void run_program(Context& ctx, int player);
-// The same with the keyboard already read for this tick (program_keys).
+// One run of the player's program with the keyboard as the tick read it: the system variables
+// are loaded, the statements run, and bk, re and di go back into the player's controls.
 void run_program(Context& ctx, int player, const ProgramKeys& keys);
 
 // How a block's statements ended.

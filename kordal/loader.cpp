@@ -2,16 +2,17 @@
 
 #include <string>
 
+#include "datafile/scramble.hpp"
+#include "kordal/decoded.hpp"
 #include "kordal/errors.hpp"
 #include "kordal/names.hpp"
 #include "kordal/program_file.hpp"
-#include "datafile/scramble.hpp"
 #include "kordal/source_reader.hpp"
 #include "kordal/text_walk.hpp"
 #include "kordal/trig.hpp"
+#include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
 
 namespace k2 {
 namespace {
@@ -96,6 +97,7 @@ void install_program(Context& ctx, int player, std::span<const uint8_t> source, 
     link_braces(ctx, slot.text);
     if (builtin) descramble_text(slot.text);
     tokenize_names(slot.text);
+    slot.decoded = decode_program(slot.text);
     build_trig_tables(ctx.programs.trig);
 }
 
@@ -239,7 +241,10 @@ std::string read_header_field(std::string_view line, std::string_view key) {
 
 void free_programs(Context& ctx) {
     for (ProgramSlot& slot : ctx.programs.slot) {
-        if (!slot.human) std::vector<uint8_t>().swap(slot.text);
+        if (!slot.human) {
+            std::vector<uint8_t>().swap(slot.text);
+            slot.decoded = {};
+        }
     }
 }
 

@@ -8,21 +8,23 @@
 #include "kordal/names.hpp"
 #include "kordal/run_access.hpp"
 #include "kordal/text_walk.hpp"
+#include "platform/host/ending.hpp"
+#include "platform/host/host_text.hpp"
 #include "platform/machine/console.hpp"
 #include "platform/machine/graphics.hpp"
-#include "shell/exit.hpp"
 
 namespace k2 {
 namespace {
 
 // A program's text goes where the PC-9801 showed its standard streams, the console, and to the
-// host's own stream; a collector set in ctx takes it instead.
+// host's own stream; a collector set in ctx takes it instead. Streams bound to the console
+// (open_platform binds them) show there by themselves.
 void write_program_output(Context& ctx, HostStream stream, std::string_view bytes) {
     if (ctx.programs.output != nullptr) {
         ctx.programs.output(ctx, stream, bytes);
         return;
     }
-    console_write(ctx, bytes);
+    if (!console_echo_bound(ctx.machine)) console_write(ctx.machine, bytes);
     host_write(stream, bytes);
 }
 
@@ -179,10 +181,10 @@ void mark_point(Context& ctx, int16_t x, int16_t y, int16_t colour) {
     const MarkerBox box = marker_box(ctx.programs.run.current_player, x, y, colour);
     const int draw_page = ctx.machine.draw_page;
     for (int page = 0; page < 2; ++page) {
-        set_draw_page(ctx, page);
-        fill_rect(ctx, box.x1, box.y1, box.x2, box.y2, box.colour);
+        set_draw_page(ctx.machine, page);
+        fill_rect(ctx.machine, box.x1, box.y1, box.x2, box.y2, box.colour);
     }
-    set_draw_page(ctx, draw_page);
+    set_draw_page(ctx.machine, draw_page);
 }
 
 void dump_variables(Context& ctx) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kordal/decoded.hpp"
 #include "platform/host/host_text.hpp"
 
 namespace k2 {
@@ -25,6 +26,7 @@ inline constexpr int kMaxTermDepth = 400;       // terms inside terms (unary cha
 struct ProgramSlot {
     std::optional<std::string> file_name;     // absent for a built-in program
     std::vector<uint8_t> text;                // the loaded text; size == measured size
+    DecodedProgram decoded;                   // the text decoded at load (kordal/decoded.hpp)
     std::array<int16_t, kInternalVariables> internal{};
     std::array<int16_t, kUserVariables + 1> user{};  // + the spare word that w20 reaches
     bool human = false;
@@ -73,7 +75,6 @@ using ProgramOutputSink = void (*)(Context& ctx, HostStream stream, std::string_
 
 // The state of the run in progress (one for the process: runs never overlap).
 struct InterpreterState {
-    // The four counters a run starts lie in one 8-byte word, set together.
     uint32_t position = 0;          // index into the current player's text
     uint8_t current_player = 0;     // 0 right, 1 left
     uint8_t nest_level = 0;         // 0..kMaxNestLevel
@@ -85,6 +86,10 @@ struct InterpreterState {
     std::optional<KordalMessage> last_error;  // the message of the last kordal_error
 };
 
+// Which reader runs the programs: the decoded form where a program has one, or always the byte
+// reader (the reference the decoded form is tested against).
+enum class ProgramReader : uint8_t { decoded, bytes };
+
 struct ProgramSlots {
     std::array<ProgramSlot, 2> slot{};             // [0] right, [1] left
     std::array<int16_t, kSystemVariables> system{};  // shared table, refilled before each run
@@ -93,6 +98,7 @@ struct ProgramSlots {
     TrigTables trig;
     InterpreterState run;
     ProgramOutputSink output = nullptr;
+    ProgramReader reader = ProgramReader::decoded;
 };
 
 }  // namespace k2

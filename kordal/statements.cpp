@@ -1,62 +1,21 @@
 // The statement loop, the selection and the assignment forms.
-#include <array>
-
+#include "kordal/grammar.hpp"
 #include "kordal/interpreter.hpp"
-#include "kordal/names.hpp"
 #include "kordal/output.hpp"
 #include "kordal/run_access.hpp"
 #include "kordal/text_walk.hpp"
 #include "kordal/variables.hpp"
-#include "match/player_stepping.hpp"
 
 namespace k2 {
 namespace {
 
-enum class AssignForm : uint8_t { set, add, subtract, add_running, take_running, take_running_too, scale_running };
-
-struct AssignRow {
-    char first;
-    char second;   // 0: one character
-    bool reads_term;
-    AssignForm form;
-};
-
-// Compared in this order after the variable; T is the term read, I the running value.
-constexpr std::array<AssignRow, 7> kAssignForms = {{
-    {'=', 0, true, AssignForm::set},                 // V = T, I = T
-    {'+', '=', true, AssignForm::add},               // I = T, V = V + T
-    {'-', '=', true, AssignForm::subtract},          // I = T, V = V - T
-    {'+', '<', false, AssignForm::add_running},      // V = V + I
-    {'<', 0, false, AssignForm::take_running},       // V = I
-    {'-', '<', false, AssignForm::take_running_too}, // V = I (it does not subtract)
-    {'"', '<', false, AssignForm::scale_running},    // V = V * I / 1000
-}};
-
 void assign(Context& ctx, int16_t& variable) {
-    const uint8_t first = peek(ctx), second = peek(ctx, 1);
-    for (const AssignRow& row : kAssignForms) {
-        if (static_cast<uint8_t>(row.first) != first) continue;
-        if (row.second != 0 && static_cast<uint8_t>(row.second) != second) continue;
-        ctx.programs.run.position += row.second == 0 ? 1 : 2;
-        int16_t& running = internal_variable(ctx);
-        if (row.reads_term) {
-            const int16_t t = eval_term(ctx);
-            running = t;
-            switch (row.form) {
-                case AssignForm::set: variable = t; break;
-                case AssignForm::add: variable = wrap16(variable + t); break;
-                default: variable = wrap16(variable - t); break;
-            }
-            return;
-        }
-        switch (row.form) {
-            case AssignForm::add_running: variable = wrap16(variable + running); break;
-            case AssignForm::scale_running: variable = wrap16(int32_t{variable} * running / 1000); break;
-            default: variable = running; break;
-        }
-        return;
-    }
-    kordal_error(ctx, KordalMessage::assignment_expected);
+    const AssignRow* row = assign_form(peek(ctx), peek(ctx, 1));
+    if (row == nullptr) kordal_error(ctx, KordalMessage::assignment_expected);
+    ctx.programs.run.position += row->second == 0 ? 1 : 2;
+    int16_t& running = internal_variable(ctx);
+    if (row->reads_term) running = eval_term(ctx);
+    variable = assigned_value(row->form, variable, running);
 }
 
 // Moves from the "{" at the position to the byte after its block.

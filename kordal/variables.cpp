@@ -5,9 +5,10 @@
 #include <cstddef>
 #include <cstring>
 
+#include "kordal/decoded.hpp"
 #include "kordal/interpreter.hpp"
 #include "kordal/names.hpp"
-#include "match/player_stepping.hpp"
+#include "kordal/program_keys.hpp"
 #include "shell/context.hpp"
 
 namespace k2 {
@@ -126,33 +127,19 @@ void run_side(Context& ctx, const ProgramKeys& keys) {
     run.user = slot.user.data();
     load_frame<P>(ctx, keys);
     // A run whose first statement is "@" (the idle program) ends where it starts.
-    if (size == 0 || text[0] != '@') exec_block(ctx);
+    if (size == 0 || text[0] != '@') {
+        if (ctx.programs.reader == ProgramReader::decoded && slot.decoded.decoded()) {
+            run_decoded(ctx, slot.decoded);
+        } else {
+            exec_block(ctx);
+        }
+    }
     store_outputs<P>(ctx);
 }
 
 }  // namespace
 
 int16_t mirror_direction(int16_t d) { return d == 0 ? 0 : kMirroredByLowByte[static_cast<uint8_t>(d)]; }
-
-void load_system_variables(Context& ctx) { load_system_variables(ctx, program_keys(ctx)); }
-
-void load_system_variables(Context& ctx, const ProgramKeys& keys) {
-    if (ctx.programs.run.current_player == 0) {
-        load_frame<0>(ctx, keys);
-    } else {
-        load_frame<1>(ctx, keys);
-    }
-}
-
-void store_program_outputs(Context& ctx) {
-    if (ctx.programs.run.current_player == 0) {
-        store_outputs<0>(ctx);
-    } else {
-        store_outputs<1>(ctx);
-    }
-}
-
-void run_program(Context& ctx, int player) { run_program(ctx, player, program_keys(ctx)); }
 
 void run_program(Context& ctx, int player, const ProgramKeys& keys) {
     if (player == 0) {

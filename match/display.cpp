@@ -9,9 +9,9 @@
 
 #include "match/history.hpp"
 #include "match/replay_viewer.hpp"
-#include "platform/machine/console.hpp"
 #include "platform/dos/data_access.hpp"
 #include "platform/dos/dos_path.hpp"
+#include "platform/machine/console.hpp"
 #include "platform/machine/graphics.hpp"
 #include "platform/machine/keyboard.hpp"
 #include "platform/machine/text_layer.hpp"
@@ -72,12 +72,12 @@ bool trailing(const Context& ctx) {
 // While a key other than the shift and lock keys is held. ESC held for good (the key script ran
 // out, a signal, the window closed) ends the wait too, or it would never end.
 void wait_while_key_down(Context& ctx) {
-    while (any_key_down(ctx) && !ctx.machine.keys.escape_forced) wait_frames(ctx, 1);
+    while (any_key_down(ctx.machine) && !ctx.machine.keys.escape_forced) wait_frames(ctx.machine, 1);
 }
 
 // A wedge over the gap after every fifth mark, centred on column x.
 void draw_wedge(Context& ctx, int x) {
-    for (int s = 0; s <= 5; ++s) hline(ctx, x - s, x + s, kWedgeTip - s, kWedgeColour);
+    for (int s = 0; s <= 5; ++s) hline(ctx.machine, x - s, x + s, kWedgeTip - s, kWedgeColour);
 }
 
 void draw_score_marks(Context& ctx) {
@@ -87,9 +87,9 @@ void draw_score_marks(Context& ctx) {
         const int x0 = i * 310 / max_score + 5;
         const int x1 = (i + 1) * 310 / max_score + 1;
         const bool wedge = max_score >= 10 && i % 5 == 4 && i < max_score - 1;
-        draw_box(ctx, x0, kMarkTop, x1, kMarkBottom, score[1] > i ? kLeftWon : kNotWon);
+        draw_box(ctx.machine, x0, kMarkTop, x1, kMarkBottom, score[1] > i ? kLeftWon : kNotWon);
         if (wedge) draw_wedge(ctx, x1 + 1);
-        draw_box(ctx, 640 - x0, kMarkTop, 640 - x1, kMarkBottom, score[0] > i ? kRightWon : kNotWon);
+        draw_box(ctx.machine, 640 - x0, kMarkTop, 640 - x1, kMarkBottom, score[0] > i ? kRightWon : kNotWon);
         if (wedge) draw_wedge(ctx, 640 - x1 - 1);
     }
 }
@@ -97,7 +97,7 @@ void draw_score_marks(Context& ctx) {
 // One semigraphic dot of the 160 x 100 grid of the text layer (2 x 4 dots a cell), white.
 void set_block_dot(Context& ctx, int dx, int dy) {
     if (dx < 0 || dx >= 2 * kTextColumns || dy < 0 || dy >= 4 * kTextRows) return;
-    TextCell& cell = text_cell(ctx, dx / 2, dy / 4);
+    TextCell& cell = text_cell(ctx.machine, dx / 2, dy / 4);
     if ((cell.attr & kAttrSemigraphic) == 0) cell.code = 0;
     cell.attr = kAttrWhite | kAttrSemigraphic;
     cell.code = static_cast<uint16_t>(cell.code | semigraphic_bit(dx % 2, dy % 4));
@@ -107,7 +107,7 @@ void set_block_dot(Context& ctx, int dx, int dy) {
 void clear_text_rows(Context& ctx, int first, int last) {
     for (int row = first; row <= last; ++row)
         for (int col = 0; col < kTextColumns; ++col)
-            text_cell(ctx, col, row - 1) = TextCell{0, kAttrWhite};
+            text_cell(ctx.machine, col, row - 1) = TextCell{0, kAttrWhite};
 }
 
 // A disc of radius 9.5 dots around (cx, cy): the dots whose centres lie inside it.
@@ -121,7 +121,7 @@ void draw_disc(Context& ctx, int cx, int cy) {
 constexpr int kDiscRow = 36;
 constexpr std::array<std::array<int, 3>, 3> kDiscColumns{{{80, 0, 0}, {60, 100, 0}, {40, 80, 120}}};
 
-bool stop_key_held(Context& ctx) { return key_held(ctx, kKeyEsc / 8, kKeyEsc % 8) || key_held(ctx, kKeyQ / 8, kKeyQ % 8); }
+bool stop_key_held(Context& ctx) { return key_held(ctx.machine, kKeyEsc / 8, kKeyEsc % 8) || key_held(ctx.machine, kKeyQ / 8, kKeyQ % 8); }
 
 const char* round_end_text(int8_t result) {
     switch (result) {
@@ -137,26 +137,26 @@ const char* round_end_text(int8_t result) {
 
 void show_message(Context& ctx, int row, std::string_view text, bool wait) {
     const int n = static_cast<int>(text.size());
-    set_cursor_position(ctx, 41 - n, row);
-    // What print_game_text(ctx, "%.*s", n, text) would show: the text up to a NUL, if any.
-    write_game_text(ctx, text.substr(0, text.find('\0')));
+    set_cursor_position(ctx.machine, 41 - n, row);
+    // What print_game_text(ctx.machine, "%.*s", n, text) would show: the text up to a NUL, if any.
+    write_game_text(ctx.machine, text.substr(0, text.find('\0')));
     if (!wait) return;
     if (any_human(ctx)) {
-        wait_release(ctx, 10);
-        wait_key_down(ctx);
+        wait_release(ctx.machine, 10);
+        wait_key_down(ctx.machine);
     } else {
-        wait_frames_or_key(ctx, 60);
+        wait_frames_or_key(ctx.machine, 60);
     }
 }
 
 void draw_score(Context& ctx) {
     for (int page = 0; page < 2; ++page) {
         if (!is_campaign(ctx)) {
-            set_draw_page(ctx, page);
-            if (page == 0) restore_vram(ctx, 0);
-            else copy_page(ctx, 0);
+            set_draw_page(ctx.machine, page);
+            if (page == 0) restore_vram(ctx.machine, 0);
+            else copy_page(ctx.machine, 0);
         }
-        set_draw_page(ctx, page);
+        set_draw_page(ctx.machine, page);
         if (!is_never_end(ctx)) {
             // Page 1, copied from page 0 as it stands with its marks, has them already: the
             // marks are solid boxes and wedges, so drawing them again would change nothing.
@@ -177,27 +177,27 @@ void draw_names(Context& ctx) {
     PlayerInfo& right = ctx.players[0];
     PlayerInfo& left = ctx.players[1];
     if (left.player_name == right.player_name && left.file_name != right.file_name) {
-        display_case(ctx, left.file_name);
-        display_case(ctx, right.file_name);
-        set_cursor_position(ctx, 1, row);
-        print_game_text(ctx, "<%s>", left.file_name.c_str());
-        set_cursor_position(ctx, 77 - 2 * static_cast<int>(right.file_name.size()), row);
-        print_game_text(ctx, "<%s>", right.file_name.c_str());
+        display_case(ctx.settings.use_capial_or_small, left.file_name);
+        display_case(ctx.settings.use_capial_or_small, right.file_name);
+        set_cursor_position(ctx.machine, 1, row);
+        print_game_text(ctx.machine, "<%s>", left.file_name.c_str());
+        set_cursor_position(ctx.machine, 77 - 2 * static_cast<int>(right.file_name.size()), row);
+        print_game_text(ctx.machine, "<%s>", right.file_name.c_str());
     } else {
-        set_cursor_position(ctx, 1, row);
-        print_game_text(ctx, "%s", left.player_name.c_str());
-        set_cursor_position(ctx, 61, row);
-        print_game_text(ctx, "%10.10s", right.player_name.c_str());
+        set_cursor_position(ctx.machine, 1, row);
+        print_game_text(ctx.machine, "%s", left.player_name.c_str());
+        set_cursor_position(ctx.machine, 61, row);
+        print_game_text(ctx.machine, "%10.10s", right.player_name.c_str());
     }
 }
 
 bool count_down(Context& ctx) {
     clear_text_rows(ctx, 5, 24);
     for (int n = 3; n >= 1; --n) {
-        wait_frames(ctx, 6);
+        wait_frames(ctx.machine, 6);
         for (int d = 0; d < n; ++d) draw_disc(ctx, kDiscColumns[n - 1][d], kDiscRow);
         for (int k = 0; k < 9; ++k) {
-            wait_frames(ctx, 6);
+            wait_frames(ctx.machine, 6);
             if (stop_key_held(ctx)) {
                 clear_text_rows(ctx, 6, 25);
                 return false;
@@ -219,7 +219,7 @@ void show_round_end(Context& ctx) {
     const char* text = round_end_text(ctx.match.round_result);
     if (text == nullptr) return;
     show_message(ctx, kMessageRowRound, text, false);
-    if (ctx.settings.fast_mode == 0) wait_ms(ctx, 1000);
+    if (ctx.settings.fast_mode == 0) wait_ms(ctx.machine, 1000);
     wait_while_key_down(ctx);
     // 30 spaces, or more for a longer message, so that no character of it is left standing.
     show_message(ctx, kMessageRowRound, std::string(std::max<size_t>(30, std::strlen(text)), ' '), false);
@@ -231,40 +231,40 @@ void draw_bodies(Context& ctx) {
     for (int b = 0; b < kBodies; ++b) {
         const BodyState& body = ctx.physics.bodies[b];
         const ScreenPosition pos{screen_column(body.x), screen_row(body.y)};
-        const Sprite& sprite = pattern(ctx, b);
+        const Sprite& sprite = pattern(ctx.data, b);
         if (trails) {
             for (int page = 0; page < 2; ++page) {
-                set_pages(ctx, page, 0);
+                set_pages(ctx.machine, page, 0);
                 ctx.display.drawn[page][b] = pos;
-                draw_sprite(ctx, pos.column, pos.row, sprite);
+                draw_sprite(ctx.machine, pos.column, pos.row, sprite);
             }
         } else {
             ctx.display.drawn[current][b] = pos;
-            draw_sprite(ctx, pos.column, pos.row, sprite);
+            draw_sprite(ctx.machine, pos.column, pos.row, sprite);
         }
     }
 }
 
 void erase_bodies(Context& ctx, int page) {
     if (trailing(ctx)) return;
-    for (const ScreenPosition& pos : ctx.display.drawn[page]) restore_block(ctx, pos.column, pos.row);
+    for (const ScreenPosition& pos : ctx.display.drawn[page]) restore_block(ctx.machine, pos.column, pos.row);
 }
 
 void erase_bodies_everywhere(Context& ctx) {
-    set_pages(ctx, 0, 0);
+    set_pages(ctx.machine, 0, 0);
     erase_bodies(ctx, 0);
     erase_bodies(ctx, 1);
-    set_pages(ctx, 1, 1);
+    set_pages(ctx.machine, 1, 1);
     erase_bodies(ctx, 0);
     erase_bodies(ctx, 1);
 }
 
 void draw_round_start(Context& ctx) {
     for (int page = 0; page < 2; ++page) {
-        set_pages(ctx, page, 1 - page);
+        set_pages(ctx.machine, page, 1 - page);
         draw_bodies(ctx);
     }
-    set_pages(ctx, 0, 0);
+    set_pages(ctx.machine, 0, 0);
 }
 
 void select_drawing_page(Context& ctx) { ctx.display.draw_page = 0; }
@@ -275,11 +275,11 @@ namespace {
 // out of line so that the fast-mode path of draw_step stays a test and a jump.
 [[gnu::noinline]] void draw_tick(Context& ctx) {
     const int p = ctx.display.draw_page;
-    set_pages(ctx, p, 1 - p);
+    set_pages(ctx.machine, p, 1 - p);
     erase_bodies(ctx, p);
     record_positions(ctx);
     draw_bodies(ctx);
-    set_pages(ctx, p, 1 - p);
+    set_pages(ctx.machine, p, 1 - p);
     ctx.display.draw_page = 1 - p;
 }
 
@@ -296,10 +296,10 @@ void draw_step(Context& ctx) {
 
 void show_drawn_page(Context& ctx) {
     const int p = ctx.display.draw_page;
-    set_pages(ctx, p, 1 - p);
+    set_pages(ctx.machine, p, 1 - p);
 }
 
-void reset_text_attributes(Context& ctx) { console_write(ctx, "\x1b[0m"); }
+void reset_text_attributes(Context& ctx) { console_write(ctx.machine, "\x1b[0m"); }
 
 void in_game_keys(Context& ctx, bool allow_pause) {
     const auto& keys = ctx.machine.key_state;
@@ -318,14 +318,14 @@ void in_game_keys(Context& ctx, bool allow_pause) {
 
 void set_fast_mode(Context& ctx, bool on) {
     ctx.settings.fast_mode = on ? 1 : 0;
-    set_cursor_position(ctx, 3, 1);
-    console_printf(ctx, "Fast mode : %-10s ", on ? "on" : "off");
+    set_cursor_position(ctx.machine, 3, 1);
+    console_printf(ctx.machine, "Fast mode : %-10s ", on ? "on" : "off");
 }
 
 void pause_game(Context& ctx) {
     show_message(ctx, kMessageRowRound, "Pause", false);
-    wait_release(ctx, 10);
-    wait_key_down(ctx);
+    wait_release(ctx.machine, 10);
+    wait_key_down(ctx.machine);
     show_message(ctx, kMessageRowRound, std::string(7, ' '), false);
 }
 

@@ -6,9 +6,9 @@
 #include "match/display.hpp"
 #include "match/replay_viewer.hpp"
 #include "platform/dos/host_memory.hpp"
+#include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
 
 namespace k2 {
 namespace {

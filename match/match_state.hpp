@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "arith/distance.hpp"
+
 namespace k2 {
 
 inline constexpr int kBodies = 3;
@@ -39,10 +41,7 @@ struct PhysicsState {
     std::array<PlayerControls, 2> controls{};
     std::array<ForceState, 2> force{};
     std::array<int16_t, kBodies> touch_vx{}, touch_vy{};  // velocity at the last contact tick
-    std::array<int16_t, 11> dist_base{}, dist_slope{};     // built once at start-up
-    // base[e / 100] + (e % 100) * slope[e / 100] / 50 for the ratio e = 0..1000 of the shorter
-    // to the longer component in thousandths: the two tables above read in one step.
-    std::array<int16_t, 1001> dist_by_ratio{};
+    DistanceTables distance;                               // built once at start-up, before any match or program
 };
 
 // Outcome codes of MatchState::round_result.

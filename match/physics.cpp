@@ -7,9 +7,11 @@
 #include <iterator>
 #include <string>
 
+#include "arith/distance.hpp"
+#include "arith/random.hpp"
+#include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
 
 namespace k2 {
 namespace {
@@ -53,26 +55,13 @@ struct Pair {
     int dx, dy, d;
 };
 
-// The distance approximation on ints holding 16-bit values, reading the one-step ratio table.
-[[gnu::always_inline]] inline int distance_of(const int16_t* by_ratio, int a, int b) {
-    const unsigned p = static_cast<unsigned>(a < 0 ? -a : a);
-    const unsigned q = static_cast<unsigned>(b < 0 ? -b : b);
-    const unsigned s = p < q ? p : q;
-    const unsigned l = p < q ? q : p;
-    if (l > static_cast<unsigned>(kDistanceClamp)) return kDistanceClamp;  // either beyond +-22000
-    if (l == 0) return 0;
-    const unsigned e = s * 1000u / l;  // 0..1000
-    // g <= 707 and l <= 22000: the product and the result (at most 31108) stay in range.
-    return static_cast<int>(static_cast<unsigned>(by_ratio[e]) * l / 1000u * 2u);
-}
-
 // Difference and distance of pair `pair`, bodies i and j, from the positions of m.
 template <int pair>
 [[gnu::always_inline]] inline Pair pair_of(const PhysicsState& ph, const Motion& m) {
     constexpr int i = kPairs[pair][0], j = kPairs[pair][1];
     const int16_t dx = wrap16(m[i].x - m[j].x);
     const int16_t dy = wrap16(m[i].y - m[j].y);
-    const int d = distance_of(ph.dist_by_ratio.data(), dx, dy);
+    const int d = distance_of(ph.distance, dx, dy);
     return {dx, dy, d < 1 ? 1 : d};
 }
 
@@ -138,7 +127,7 @@ template <int i>
 constexpr int toward_zero(int v) { return wrap16(v - (v > 0) + (v < 0)); }
 
 [[gnu::always_inline]] inline void integrate(const PhysicsState& ph, Motion& m) {
-    const int16_t* by_ratio = ph.dist_by_ratio.data();
+    const DistanceTables& distance = ph.distance;
     for (int i = 0; i < kBodies; ++i) {
         int vx = wrap16(m[i].vx + m[i].ax);
         int vy = wrap16(m[i].vy + m[i].ay);
@@ -156,7 +145,7 @@ constexpr int toward_zero(int v) { return wrap16(v - (v > 0) + (v < 0)); }
         const int limit = braking ? kBrakingSpeedLimit : kSpeedLimit;
         const int longer = std::max(std::abs(vx), std::abs(vy));
         if (longer * 1414 > limit * 1000) {
-            const int speed = distance_of(by_ratio, vx, vy);
+            const int speed = distance_of(distance, vx, vy);
             if (speed > limit) {
                 vx = wrap16(vx * limit / speed);
                 vy = wrap16(vy * limit / speed);
@@ -209,26 +198,6 @@ template <int i, int j>
 }
 
 }  // namespace
-
-void build_distance_tables(Context& ctx) {
-    PhysicsState& ph = ctx.physics;
-    for (int i = 0; i <= 10; ++i) {
-        ph.dist_base[i] = static_cast<int16_t>(std::hypot(100.0 * i, 1000.0) / 2);
-    }
-    for (int j = 0; j < 10; ++j) {
-        ph.dist_slope[j] = static_cast<int16_t>((ph.dist_base[j + 1] - ph.dist_base[j]) * 50 / 100 / 2);
-    }
-    ph.dist_slope[10] = 0;
-    for (int e = 0; e <= 1000; ++e) {
-        const int k = e / 100;
-        const int r = e % 100;
-        ph.dist_by_ratio[static_cast<size_t>(e)] = static_cast<int16_t>(ph.dist_base[k] + r * ph.dist_slope[k] / 50);
-    }
-}
-
-int16_t approx_distance(const Context& ctx, int16_t a, int16_t b) {
-    return static_cast<int16_t>(distance_of(ctx.physics.dist_by_ratio.data(), a, b));
-}
 
 void physics_step(Context& ctx) {
     PhysicsState& ph = ctx.physics;

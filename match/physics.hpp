@@ -1,5 +1,5 @@
-// The physics of the three bodies: one step per game tick, integer arithmetic on 16-bit values,
-// and the table-driven distance approximation that kordal programs also use.
+// The physics of the three bodies: one step per game tick, integer arithmetic on 16-bit values
+// (distances from arith/distance).
 //
 // World units: x -1200..1200, y -600..600 (y grows downwards); a body moves velocity / 30 a tick.
 // Body 0 is the right player, 1 the left player, 2 the ball.
@@ -23,15 +23,6 @@ inline constexpr int kPiTimes1000 = 3141;
 inline constexpr int kBrakingSpeedLimit = 360;
 inline constexpr int kVelocityDivisor = 30;
 inline constexpr int kForceRamp = 24;          // ticks until a switched force settles
-inline constexpr int kDistanceClamp = 22000;
-
-// Fills dist_base and dist_slope of ctx.physics. Run once at start-up, before any match or
-// program; until then approx_distance answers 0.
-void build_distance_tables(Context& ctx);
-
-// Approximate length of the vector (a, b): even, truncated, within about 5.5% below the true
-// length; 22000 when either argument is beyond +-22000. Reads only the distance tables.
-int16_t approx_distance(const Context& ctx, int16_t a, int16_t b);
 
 // Advances the bodies of ctx.physics by one tick with the current controls. A direction outside
 // 0..8 ends the program through fatal_error. Draws four numbers from ctx.random per player.

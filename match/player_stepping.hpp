@@ -4,18 +4,13 @@
 
 #include <cstdint>
 
+#include "kordal/program_keys.hpp"
+
 namespace k2 {
 
 struct Context;
 
 enum class KeySet : uint8_t { right_hand_keys, left_hand_keys };
-
-// What a key set's held keys ask for, in world terms.
-struct HeldControls {
-    int16_t direction = 0;
-    bool repulsion = false;
-    bool brake = false;
-};
 
 // Both sides' controls for the next tick, the right side first; then both are copied into
 // previous_controls. Called by the tick loop after the key state is read.
@@ -34,12 +29,8 @@ HeldControls program_key_controls(const Context& ctx);
 // The highest PC-9801 key code held among 1..107, 0 when none (ESC, code 0, is not reported).
 int16_t highest_key_held(const Context& ctx);
 
-// Everything a program reads of the keyboard (kd, kr, kb and kn). The key state does not change
-// during a tick's runs, so the tick reads it once for both programs.
-struct ProgramKeys {
-    HeldControls controls;   // program_key_controls
-    int16_t highest = 0;     // highest_key_held
-};
+// Everything a program reads of the keyboard. The key state does not change during a tick's
+// runs, so the tick reads it once for both programs.
 ProgramKeys program_keys(const Context& ctx);
 
 }  // namespace k2

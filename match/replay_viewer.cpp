@@ -9,15 +9,15 @@
 #include "match/history.hpp"
 #include "match/results.hpp"
 #include "match/rules.hpp"
-#include "platform/host/backend.hpp"
-#include "platform/machine/console.hpp"
 #include "platform/dos/data_access.hpp"
-#include "platform/machine/graphics.hpp"
+#include "platform/host/backend.hpp"
+#include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
+#include "platform/machine/console.hpp"
+#include "platform/machine/graphics.hpp"
 #include "platform/machine/keyboard.hpp"
 #include "platform/machine/text_layer.hpp"
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
 
 namespace k2 {
 
@@ -88,14 +88,14 @@ void change_replay_case(Context& ctx, int16_t value) {
     if (value < 1 || value > 5)
         fatal_error({"replay_case ", utf8_to_sjis("の値が異常です。"), "(change_replay_case)"});
     ctx.settings.replay_case = value;
-    set_cursor_position(ctx, 3, 1);
-    console_printf(ctx, "Replay : %-9s", kReplayCaseNames[value - 1]);
+    set_cursor_position(ctx.machine, 3, 1);
+    console_printf(ctx.machine, "Replay : %-9s", kReplayCaseNames[value - 1]);
 }
 
 int16_t read_replay_keys(Context& ctx) {
     ReplayState& r = ctx.replay;
     int16_t code = replay_key_none;
-    if (read_key_groups(ctx)) {
+    if (read_key_groups(ctx.machine)) {
         code = replay_key_other;
         for (const ReplayKey& k : kReplayKeys) {
             if (held(ctx, k.scan)) {
@@ -178,7 +178,7 @@ ReplayDecision decide_replay_mode(ReplayState& r, int16_t mode, int16_t& wait_ti
 int16_t replay_control(Context& ctx, int16_t mode) {
     // The viewer waits on the user: when no key can come any more (the key script has run out,
     // or headless without one), ESC is held for good, as in every wait for a key.
-    if (!ctx.machine.keys.escape_forced && nothing_more_to_come(ctx)) force_escape(ctx);
+    if (!ctx.machine.keys.escape_forced && nothing_more_to_come(ctx.machine)) force_escape(ctx.machine);
     read_replay_keys(ctx);
     in_game_keys(ctx, false);
     const ReplayDecision d = decide_replay_mode(ctx.replay, mode, ctx.settings.wait_time);
@@ -192,13 +192,13 @@ void h_draw_balls(Context& ctx, int16_t t) {
         const int16_t col = h.px[b][t];
         const int16_t row = h.py[b][t];
         if (row < 0 || row > kMaxRow || col < 0 || col > kMaxColumn) internal_fault("(h_draw_balls)");
-        draw_sprite(ctx, col, row, pattern(ctx, b));
+        draw_sprite(ctx.machine, col, row, pattern(ctx.data, b));
     }
 }
 
 void erase_balls(Context& ctx, int16_t t) {
     const HistoryState& h = ctx.history;
-    for (int b = 0; b < kBodies; ++b) restore_block(ctx, h.px[b][t], h.py[b][t]);
+    for (int b = 0; b < kBodies; ++b) restore_block(ctx.machine, h.px[b][t], h.py[b][t]);
 }
 
 namespace {
@@ -221,9 +221,9 @@ void extend_recording(Context& ctx) {
 
 void show_legend(Context& ctx, int16_t mode) {
     for (int i = 0; i < 10; ++i) {
-        set_cursor_position(ctx, kLegendColumn + 3 * i + (i > 4 ? 1 : 0), 1);
-        set_text_colour(ctx, i == mode ? 14 : 15);
-        print_game_text(ctx, "%c", static_cast<char>(kLegendGlyph + i));
+        set_cursor_position(ctx.machine, kLegendColumn + 3 * i + (i > 4 ? 1 : 0), 1);
+        set_text_colour(ctx.machine, i == mode ? 14 : 15);
+        print_game_text(ctx.machine, "%c", static_cast<char>(kLegendGlyph + i));
     }
 }
 
@@ -240,7 +240,7 @@ void show_replay(Context& ctx) {
 
     int p = 0;
     ctx.machine.tick_byte = 0;
-    for (int col = 0; col < kTextColumns; ++col) text_cell(ctx, col, 0) = TextCell{};
+    for (int col = 0; col < kTextColumns; ++col) text_cell(ctx.machine, col, 0) = TextCell{};
     r.memo_slot = static_cast<int16_t>(std::max(ctx.match.tick - 200, 10));
     extend_recording(ctx);
     r.shown_slot = {ctx.match.tick, ctx.match.tick};
@@ -249,7 +249,7 @@ void show_replay(Context& ctx) {
     for (;;) {
         show_legend(ctx, mode);
         const int page = p;          // drawn now; the other page shows the latest slot
-        set_pages(ctx, page, 1 - page);
+        set_pages(ctx.machine, page, 1 - page);
         p = 1 - p;
         mode = replay_control(ctx, mode);
         if (mode == replay_leave) break;
@@ -257,21 +257,21 @@ void show_replay(Context& ctx) {
         erase_balls(ctx, r.shown_slot[page]);
         h_draw_balls(ctx, slot);
         pace_tick(ctx, ctx.settings.wait_time);
-        set_cursor_position(ctx, 38, clock_row);
-        print_game_text(ctx, "%03d", ctx.history.timer[slot / 6]);
+        set_cursor_position(ctx.machine, 38, clock_row);
+        print_game_text(ctx.machine, "%03d", ctx.history.timer[slot / 6]);
         r.shown_slot[page] = slot;
     }
 
-    set_pages(ctx, 0, 0);
+    set_pages(ctx.machine, 0, 0);
     erase_balls(ctx, r.shown_slot[0]);
     erase_balls(ctx, r.shown_slot[1]);
-    set_pages(ctx, 1, 0);
+    set_pages(ctx.machine, 1, 0);
     erase_balls(ctx, r.shown_slot[0]);
     erase_balls(ctx, r.shown_slot[1]);
     ctx.settings.wait_time = kept_wait;
-    set_text_colour(ctx, 15);
-    set_cursor_position(ctx, kLegendColumn, 1);
-    console_write(ctx, std::string(33, ' '));
+    set_text_colour(ctx.machine, 15);
+    set_cursor_position(ctx.machine, kLegendColumn, 1);
+    console_write(ctx.machine, std::string(33, ' '));
 }
 
 }  // namespace k2

@@ -1,29 +1,36 @@
 #include "match/results.hpp"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string_view>
 
 #include "match/display.hpp"
 #include "match/history.hpp"
+#include "match/program_path.hpp"
 #include "match/replay_viewer.hpp"
+#include "match/weight.hpp"
 #include "platform/dos/dos_path.hpp"
 #include "platform/dos/host_files.hpp"
+#include "platform/dos/shared_append.hpp"
+#include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
 #include "platform/machine/keyboard.hpp"
 #include "platform/machine/text_layer.hpp"
 #include "platform/machine/timer.hpp"
+#include "settings/version.hpp"
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
-#include "ui/sides.hpp"
-#include "ui/weight.hpp"
 
 namespace k2 {
 namespace {
 
 constexpr int kRight = 0;
 constexpr int kLeft = 1;
+
+// The name a failed write to the standard output is reported under.
+constexpr std::string_view kStandardOutputName = "standard output";
 
 // printf into a string; the game's formats are fixed texts of this file.
 __attribute__((format(printf, 2, 3))) void append_format(std::string& out, const char* format, ...) {
@@ -102,16 +109,16 @@ size_t expand_code(std::string& out, Context& ctx, std::string_view piece, const
         case 'w': append_format(out, "%3d", s.wait_time); return 1;
         case 'd': append_format(out, "%04d/%02d/%02d", now.year, now.month, now.day); return 1;
         case 't': append_format(out, "%02d:%02d:%02d", now.hour, now.minute, now.second); return 1;
-        case 'v': append_format(out, "%6s", kVersionText); return 1;
+        case 'v': append_format(out, "%6s", std::string(kVersion).c_str()); return 1;
         case 'n': out += '\n'; return 1;
         default: return 0;
     }
 }
 
-// Appends bytes to a file and closes it; false when it cannot be opened or written whole.
-bool append_bytes(std::FILE* file, std::string_view bytes) {
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
+// The summary line or a round's log could not be written whole: the program ends, naming the
+// file and the reason; what the file held before stays as it was.
+[[noreturn]] void write_failed(std::string_view name, int error) {
+    fatal_error({"<", name, utf8_to_sjis("> に書き込めません: "), std::strerror(error)});
 }
 
 bool decided(const Context& ctx) {
@@ -200,32 +207,31 @@ std::string summary_text(Context& ctx, const LocalDateTime& now) {
 }
 
 void append_replay_log(Context& ctx) {
-    std::FILE* file = open_dos_file(ctx.files, kReplayLogName, "ab");
-    if (file == nullptr) return;
-    append_bytes(file, replay_log_text(ctx));
+    const std::optional<std::string> path = to_host_path(ctx.files, kReplayLogName);
+    if (!path) return;
+    const AppendResult result = append_whole(*path, replay_log_text(ctx));
+    if (result.opened && result.error != 0) write_failed(kReplayLogName, result.error);
 }
 
 void write_summary(Context& ctx) {
     const LocalDateTime now = local_date_time();
     const std::optional<std::string>& name = ctx.settings.output_file;
     const bool to_standard_output = !name || name->empty();
-    std::FILE* file = nullptr;
+    std::optional<std::string> path;
     if (!to_standard_output) {
-        file = open_dos_file(ctx.files, *name, "ab");
-        if (file == nullptr) fatal_error({"<", *name, utf8_to_sjis("> がオープンできません")});
+        // Opened (and made) before the line is laid out, so that a file that cannot be opened is
+        // reported before a malformed format.
+        path = to_host_path(ctx.files, *name);
+        if (!path || !append_whole(*path, {}).opened) fatal_error({"<", *name, utf8_to_sjis("> がオープンできません")});
     }
-    std::string line;
-    try {
-        line = summary_text(ctx, now);
-    } catch (...) {
-        if (file != nullptr) std::fclose(file);
-        throw;
-    }
+    const std::string line = summary_text(ctx, now);
     if (to_standard_output) {
-        host_write(HostStream::output, line);
-    } else {
-        append_bytes(file, dos_line_ends(line));
+        if (!host_write(HostStream::output, line)) write_failed(kStandardOutputName, errno);
+        return;
     }
+    const AppendResult result = append_whole(*path, dos_line_ends(line));
+    if (!result.opened) fatal_error({"<", *name, utf8_to_sjis("> がオープンできません")});
+    if (result.error != 0) write_failed(*name, result.error);
 }
 
 void show_results(Context& ctx) {
@@ -233,12 +239,12 @@ void show_results(Context& ctx) {
     const std::string& left = ctx.players[kLeft].player_name;
     const std::string& right = ctx.players[kRight].player_name;
     int row = 8;
-    set_cursor_position(ctx, 17, row);
-    print_game_text(ctx, "%10.10s vs %s", left.c_str(), right.c_str());
+    set_cursor_position(ctx.machine, 17, row);
+    print_game_text(ctx.machine, "%10.10s vs %s", left.c_str(), right.c_str());
     auto line = [&](auto... args) {
         row += 2;
-        set_cursor_position(ctx, 15, row);
-        print_game_text(ctx, args...);
+        set_cursor_position(ctx.machine, 15, row);
+        print_game_text(ctx.machine, args...);
     };
     if (decided(ctx) && (m.round_result == round_right_scored || m.round_result == round_left_scored)) {
         const std::string& winner = m.round_result == round_right_scored ? right : left;
@@ -248,16 +254,16 @@ void show_results(Context& ctx) {
     line("Even round : %ld", static_cast<long>(m.even_rounds));
     line("Total round : %ld", static_cast<long>(m.total_rounds));
     line("Avarage rest time : %2.2f", average_rest_time(m));
-    flush_keys(ctx);
+    flush_keys(ctx.machine);
     if (ctx.settings.sudden_exec == 0) {
         if (decided(ctx)) {
             show_replay(ctx);
         } else {
-            wait_release(ctx, 10);
-            wait_key_down(ctx);
+            wait_release(ctx.machine, 10);
+            wait_key_down(ctx.machine);
         }
     } else {
-        wait_frames_or_key(ctx, 240);
+        wait_frames_or_key(ctx.machine, 240);
     }
 }
 

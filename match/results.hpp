@@ -13,7 +13,6 @@ struct Context;
 
 inline constexpr const char* kReplayLogName = "k2replay.txt";
 inline constexpr const char* kDefaultSummaryFormat = "$PL gets $GL goals. $PR gets $GR goals.$n";
-inline constexpr const char* kVersionText = "1.14e / Apr 05 1995";
 
 // "1st round", "2nd round", "11th round", "22nd round", ...
 std::string round_text(int32_t round_number);

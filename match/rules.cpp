@@ -9,8 +9,8 @@
 #include "match/player_stepping.hpp"
 #include "match/replay_viewer.hpp"
 #include "match/results.hpp"
-#include "platform/machine/keyboard.hpp"
 #include "platform/host/match_host.hpp"
+#include "platform/machine/keyboard.hpp"
 #include "platform/machine/sound.hpp"
 #include "platform/machine/text_layer.hpp"
 #include "platform/machine/timer.hpp"
@@ -57,13 +57,13 @@ int moved(int a, int c) {
     return larger > blended ? larger : blended;
 }
 
-// The clock reading in the game font, the text print_game_text(ctx, "%03d", reading) shows: the
+// The clock reading in the game font, the text print_game_text(ctx.machine, "%03d", reading) shows: the
 // reading is 0..655, always three digits. Written without the formatter, as it is every six
 // ticks of every round.
 void print_clock_reading(Context& ctx, int16_t reading) {
     const char digits[3] = {static_cast<char>('0' + reading / 100 % 10), static_cast<char>('0' + reading / 10 % 10),
                             static_cast<char>('0' + reading % 10)};
-    write_game_text(ctx, std::string_view(digits, sizeof digits));
+    write_game_text(ctx.machine, std::string_view(digits, sizeof digits));
 }
 
 void seed_match(Context& ctx) {
@@ -76,7 +76,7 @@ void offer_replay(Context& ctx) {
     if (!replay_wanted(ctx)) return;
     show_message(ctx, kMessageRowReplay, "Replay", false);
     show_replay(ctx);
-    wait_release(ctx, 20);
+    wait_release(ctx.machine, 20);
     show_message(ctx, kMessageRowReplay, "      ", false);
 }
 
@@ -101,7 +101,7 @@ void start_match(Context& ctx) {
     m.total_rounds = 0;
     m.ticks_played = 0;
     allocate_history(ctx);
-    clear_screen(ctx);
+    clear_screen(ctx.machine);
     draw_names(ctx);
     m.round_number = 0;
     seed_match(ctx);
@@ -155,7 +155,7 @@ int8_t goal_check(Context& ctx) {
 
 void update_clock(Context& ctx, bool print) {
     MatchState& m = ctx.match;
-    set_cursor_position(ctx, 38, normal_game(ctx) ? 3 : 4);
+    set_cursor_position(ctx.machine, 38, normal_game(ctx) ? 3 : 4);
     const int16_t reading = clock_reading(m);
     if (print) print_clock_reading(ctx, reading);
     record_clock(ctx, reading);
@@ -186,7 +186,7 @@ int pace_frames(Context& ctx, int w) {
 void pace_tick(Context& ctx, int w) {
     const int n = w == 0 ? 0 : pace_frames(ctx, w);  // fast mode: unpaced
     show_speed(ctx, n);
-    wait_tick_byte(ctx, n);
+    wait_tick_byte(ctx.machine, n);
     // The retrace handler may count on meanwhile: the debt is settled in one indivisible step.
     // When the count read already is the settled one (always so in fast mode without a clock
     // running), nothing is written: the settling took place at that read.
@@ -212,19 +212,19 @@ void run_round(Context& ctx) {
         physics_step(ctx);
         measure_touch(ctx);
         m.ticks_played += 1;
-        beep_off(ctx);
+        beep_off(ctx.machine);
         draw_step(ctx);
-        read_key_groups(ctx);
+        read_key_groups(ctx.machine);
         step_players(ctx);
         pace_tick(ctx, fast(ctx) ? 0 : ctx.settings.wait_time);
         if (in_key_state(ctx, kEscape)) {
             // Until ESC is let go; an ESC the platform holds for good (a signal, the end of the
             // key script) is never let go.
-            while (key_held(ctx, kEscape.group, kEscape.bit) && !ctx.machine.keys.escape_forced) wait_frames(ctx, 1);
+            while (key_held(ctx.machine, kEscape.group, kEscape.bit) && !ctx.machine.keys.escape_forced) wait_frames(ctx.machine, 1);
             m.round_result = round_suspended;
             break;
         }
-        flush_keys(ctx);
+        flush_keys(ctx.machine);
         in_game_keys(ctx, true);
         const int16_t before = m.tick;
         m.tick = static_cast<int16_t>(m.tick + 1);
@@ -237,7 +237,7 @@ void run_round(Context& ctx) {
         }
     }
     finish_recording(ctx);
-    beep_off(ctx);
+    beep_off(ctx.machine);
     show_drawn_page(ctx);
     show_round_end(ctx);
     erase_bodies_everywhere(ctx);
@@ -271,7 +271,7 @@ void announce_deuce(Context& ctx) {
         m.deuce_count = static_cast<int16_t>(m.deuce_count + 1);
         const std::string text = m.deuce_count == 1 ? std::string("Deuce.") : "Deuce " + std::to_string(m.deuce_count) + ".";
         show_message(ctx, kMessageRowDeuce, text, false);
-        wait_frames_or_key(ctx, 60);
+        wait_frames_or_key(ctx.machine, 60);
     }
     const int point = ctx.settings.max_score - 1;
     if (higher_score(m) == point) {
@@ -279,7 +279,7 @@ void announce_deuce(Context& ctx) {
                            : m.score[kRight] == point ? "Match point for the Right player."
                                                       : "Match point for the Left player.";
         show_message(ctx, kMessageRowDeuce, text, false);
-        wait_frames_or_key(ctx, 60);
+        wait_frames_or_key(ctx.machine, 60);
     }
 }
 
@@ -291,14 +291,14 @@ void play_match(Context& ctx) {
     while (higher_score(m) < s.max_score) {
         if (!normal_game(ctx)) m.score = {0, 0};
         start_round(ctx);
-        if (key_held(ctx, kEscape.group, kEscape.bit)) {
+        if (key_held(ctx.machine, kEscape.group, kEscape.bit)) {
             m.round_result = round_suspended;
             break;
         }
         if (ctx.players[kRight].is_human || ctx.players[kLeft].is_human) {
             if (!count_down(ctx)) m.round_result = round_suspended;
         }
-        if (key_held(ctx, kEscape.group, kEscape.bit)) m.round_result = round_suspended;
+        if (key_held(ctx.machine, kEscape.group, kEscape.bit)) m.round_result = round_suspended;
         if (m.round_result == round_suspended) break;
         run_round(ctx);
         if (s.output_replay != 0) append_replay_log(ctx);

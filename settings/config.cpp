@@ -9,10 +9,10 @@
 #include <sys/stat.h>
 
 #include "platform/dos/host_files.hpp"
+#include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
 #include "settings/config_keys.hpp"
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
 
 namespace k2 {
 namespace {

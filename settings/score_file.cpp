@@ -2,19 +2,20 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "platform/dos/data_access.hpp"
+#include "datafile/builtin_names.hpp"
 #include "platform/dos/dos_path.hpp"
 #include "platform/dos/file_replace.hpp"
+#include "platform/dos/host_files.hpp"
+#include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
+#include "settings/version.hpp"
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
-#include "ui/best_list.hpp"
-#include "ui/builtin_names.hpp"
 
 namespace k2 {
 
@@ -50,26 +51,19 @@ int checked_rank(int rank, const char* routine) {
     return rank;
 }
 
-// The lines of the score file without their line ends; empty when it cannot be read.
-std::vector<std::string> read_score_lines(const Context& ctx, bool& opened) {
+std::string score_path(const Context& ctx) { return program_dir_file(ctx.files, kScoreFileName); }
+
+// The lines of a text without their line ends (CR LF or LF).
+std::vector<std::string> split_lines(std::string_view text) {
     std::vector<std::string> lines;
-    FileStream file = open_in_program_dir(ctx, kScoreFileName, "rb");
-    opened = file != nullptr;
-    if (!file) return lines;
-    std::string line;
-    bool pending = false;
-    for (int c = std::fgetc(file.get()); c != EOF; c = std::fgetc(file.get())) {
-        if (c == '\n') {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            lines.push_back(std::move(line));
-            line.clear();
-            pending = false;
-        } else {
-            line += static_cast<char>(c);
-            pending = true;
-        }
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (end != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.emplace_back(line);
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
     }
-    if (pending) lines.push_back(std::move(line));
     return lines;
 }
 
@@ -84,46 +78,83 @@ bool is_header(std::string_view first_line) {
     return true;
 }
 
-// The index of the first line holding the rank's text, or -1.
-long find_rank_line(const std::vector<std::string>& lines, int rank) {
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        if (std::string_view(lines[i]).substr(0, kSearchReadBytes).find(kRankTexts[rank]) != std::string_view::npos)
-            return static_cast<long>(i);
-    return -1;
+bool holds_rank_text(std::string_view line, int rank) {
+    return line.substr(0, kSearchReadBytes).find(kRankTexts[static_cast<std::size_t>(rank)]) != std::string_view::npos;
+}
+
+bool is_title_line(std::string_view line) {
+    for (int rank = 0; rank < static_cast<int>(kRankTexts.size()); ++rank)
+        if (holds_rank_text(line, rank)) return true;
+    return false;
+}
+
+bool is_blank_line(std::string_view line) { return skip_blanks(line).empty(); }
+
+// Where a rank's list stands among the lines: its title line and its record lines [first, end),
+// at most ten, up to a blank line, the next title line or the end of the file.
+struct ListSection {
+    long title = -1;  // -1: the file has no list for the rank
+    std::size_t first = 0, end = 0;
+};
+
+ListSection find_section(const std::vector<std::string>& lines, int rank) {
+    ListSection section;
+    for (std::size_t i = 0; i < lines.size() && section.title < 0; ++i)
+        if (holds_rank_text(lines[i], rank)) section.title = static_cast<long>(i);
+    if (section.title < 0) return section;
+    section.first = section.end = static_cast<std::size_t>(section.title) + 1;
+    while (section.end < lines.size() && section.end - section.first < kBestPlayers &&
+           !is_blank_line(lines[section.end]) && !is_title_line(lines[section.end]))
+        ++section.end;
+    return section;
+}
+
+// The records a section holds, a damaged line as absent.
+std::vector<std::optional<BestRecord>> section_records(const std::vector<std::string>& lines, const ListSection& section) {
+    std::vector<std::optional<BestRecord>> records;
+    if (section.title < 0) return records;
+    for (std::size_t i = section.first; i < section.end; ++i) records.push_back(parse_record_line(lines[i]));
+    return records;
+}
+
+// The lines of the records read, which later saves compare with what the file then holds.
+std::vector<std::string> seen_lines_of(const std::vector<std::optional<BestRecord>>& records) {
+    std::vector<std::string> seen;
+    for (const auto& record : records)
+        if (record) seen.push_back(record_line(*record));
+    return seen;
 }
 
 std::string title_line(int rank) { return std::string(kTitlePrefix) + std::string(kRankTexts[rank]); }
 
-void report_write_error() {
-    host_write(HostStream::error, std::string("error: ") + std::strerror(errno) + "\n");
+void report_error(int error) { host_write(HostStream::error, std::string("error: ") + std::strerror(error) + "\n"); }
+
+// The one line that says why the score file could not be read or replaced.
+void report_file_error(const std::string& path, int error) {
+    host_write(HostStream::error, "error: " + path + ": " + std::strerror(error) + "\n");
 }
 
-// Writes the lines as the whole new score file. A line that cannot be written is reported and
-// the rest still written; the old file is replaced only when every line went out.
-void write_score_lines(const Context& ctx, const std::vector<std::string>& lines, bool fatal_if_not_created) {
-    FileReplacement replacement = begin_replacement(ctx, kScoreFileName);
-    if (!replacement.stream) {
-        if (fatal_if_not_created) fatal_error({utf8_to_sjis("ファイルが作れません")});
-        return;
+[[noreturn]] void cannot_create() { fatal_error({utf8_to_sjis("ファイルが作れません")}); }
+
+// The list to save: best[0..9], with the records that the file holds now and did not hold when
+// this process last read or wrote the rank sorted in (another campaign's, saved meanwhile).
+void add_records_saved_meanwhile(Context& ctx, int rank, const std::vector<std::optional<BestRecord>>& in_file) {
+    const auto& seen = ctx.records.seen_lines[static_cast<std::size_t>(rank)];
+    if (!seen) return;
+    std::vector<std::string> unmatched = *seen;
+    std::vector<BestRecord> pool(ctx.records.best.begin(), ctx.records.best.begin() + kBestPlayers);
+    const std::size_t own = pool.size();
+    for (const auto& record : in_file) {
+        if (!record) continue;
+        const auto match = std::find(unmatched.begin(), unmatched.end(), record_line(*record));
+        if (match != unmatched.end())
+            unmatched.erase(match);
+        else
+            pool.push_back(*record);
     }
-    bool complete = true;
-    for (const std::string& line : lines) {
-        const std::string text = line + std::string(kLineEnd);
-        errno = 0;
-        const bool written = std::fwrite(text.data(), 1, text.size(), replacement.stream.get()) == text.size() &&
-                             std::fflush(replacement.stream.get()) == 0;
-        if (!written) {
-            report_write_error();
-            std::clearerr(replacement.stream.get());
-            complete = false;
-        }
-    }
-    if (!complete) {
-        abandon_replacement(replacement);
-        return;
-    }
-    errno = 0;
-    if (!commit_replacement(replacement)) report_write_error();
+    if (pool.size() == own) return;
+    sort_best_list(pool);
+    std::copy_n(pool.begin(), kBestPlayers, ctx.records.best.begin());
 }
 
 }  // namespace
@@ -167,13 +198,28 @@ std::string record_line(const BestRecord& record) {
     return line;
 }
 
-BestRecord parse_record_line(std::string_view line) {
+std::optional<BestRecord> parse_record_line(std::string_view line) {
     line = line.substr(0, kRecordReadBytes);
-    auto number_at = [&](std::size_t column) { return column < line.size() ? std::string(line.substr(column)) : std::string(); };
+    // The decimal number that starts at the column (after blanks); absent when there is none.
+    auto number_at = [&](std::size_t column, auto convert) -> std::optional<decltype(convert(nullptr, nullptr))> {
+        if (column >= line.size()) return std::nullopt;
+        const std::string text(line.substr(column));
+        char* end = nullptr;
+        errno = 0;
+        const auto value = convert(text.c_str(), &end);
+        if (end == text.c_str() || errno == ERANGE) return std::nullopt;
+        return value;
+    };
+    const auto stage = number_at(0, [](const char* t, char** e) { return std::strtol(t, e, 10); });
+    const auto goals = number_at(kGoalColumn, [](const char* t, char** e) { return std::strtol(t, e, 10); });
+    const auto share = number_at(kShareColumn, [](const char* t, char** e) { return std::strtod(t, e); });
+    if (!stage || *stage < 1 || *stage > kStageAllWon) return std::nullopt;
+    if (!goals || *goals < INT16_MIN || *goals > INT16_MAX) return std::nullopt;
+    if (!share || !std::isfinite(*share) || *share < 0 || *share > 100) return std::nullopt;
     BestRecord record;
-    record.stage = static_cast<int16_t>(std::strtol(number_at(0).c_str(), nullptr, 10));
-    record.goal_difference = static_cast<int16_t>(std::strtol(number_at(kGoalColumn).c_str(), nullptr, 10));
-    record.timeout_share = std::strtof(number_at(kShareColumn).c_str(), nullptr);
+    record.stage = static_cast<int16_t>(*stage);
+    record.goal_difference = static_cast<int16_t>(*goals);
+    record.timeout_share = static_cast<float>(*share);
     if (kNameColumn < line.size()) record.name = copy_trimmed(line.substr(kNameColumn, kNameBytes), kNameBytes);
     if (kDateColumn < line.size()) record.date = std::string(line.substr(kDateColumn, kDateBytes));
     return record;
@@ -214,58 +260,85 @@ BestRecord make_campaign_record(const Context& ctx, const LocalDateTime& today) 
     return record;
 }
 
-void record_campaign_result(Context& ctx) {
+int add_campaign_record(Context& ctx) {
     const int rank = checked_rank(ctx.settings.rank, "record_campaign_result");
     load_best_list(ctx, rank);
     ctx.records.best[kBestPlayers] = make_campaign_record(ctx, local_date_time());
     sort_best_list(ctx.records.best);
-    show_best_list(ctx, true);
-    save_best_list(ctx, rank);
+    return rank;
 }
 
 void load_best_list(Context& ctx, int rank) {
     checked_rank(rank, "load_best_list");
     auto& best = ctx.records.best;
+    auto& seen = ctx.records.seen_lines[static_cast<std::size_t>(rank)];
     const auto defaults = default_best_list(rank);
     std::copy(defaults.begin(), defaults.end(), best.begin());
-    bool opened = false;
-    const std::vector<std::string> lines = read_score_lines(ctx, opened);
-    if (!opened || lines.empty() || !is_header(lines.front())) {
-        // Another version's file, or none: made anew with the header only.
-        write_score_lines(ctx, {score_header()}, false);
+    seen.reset();
+    const std::string path = score_path(ctx);
+    LockedFile file(path);
+    std::string text;
+    if (file.error() != 0 || !file.read(text)) {
+        report_file_error(path, file.error() != 0 ? file.error() : errno);
         return;
     }
-    const long title = find_rank_line(lines, rank);
-    if (title < 0) return;
-    // A list cut short keeps the default records for its missing lines.
-    for (std::size_t i = 0; i < kBestPlayers && title + 1 + static_cast<long>(i) < static_cast<long>(lines.size()); ++i)
-        best[i] = parse_record_line(lines[static_cast<std::size_t>(title) + 1 + i]);
+    const std::vector<std::string> lines = split_lines(text);
+    if (lines.empty() || !is_header(lines.front())) {
+        // Another version's file, or none: made anew with the header only.
+        const std::string header = score_header() + std::string(kLineEnd);
+        const ReplaceResult result = file.replace(std::span(&header, 1));
+        if (result.status == ReplaceStatus::failed)
+            for (int error : result.errors) report_error(error);
+        else if (result.status != ReplaceStatus::replaced)
+            report_file_error(path, result.errors.front());
+        seen.emplace();
+        return;
+    }
+    const auto records = section_records(lines, find_section(lines, rank));
+    for (std::size_t i = 0; i < records.size(); ++i)
+        if (records[i]) best[i] = *records[i];
     for (BestRecord& record : best) record.is_new = false;
+    seen = seen_lines_of(records);
 }
 
 void save_best_list(Context& ctx, int rank) {
     checked_rank(rank, "save_best_list");
-    bool opened = false;
-    std::vector<std::string> lines = read_score_lines(ctx, opened);
+    const std::string path = score_path(ctx);
+    LockedFile file(path);
+    std::string text;
+    if (file.error() != 0 || !file.read(text)) {
+        report_file_error(path, file.error() != 0 ? file.error() : errno);
+        cannot_create();
+    }
+    std::vector<std::string> lines = split_lines(text);
     if (lines.empty()) lines.emplace_back();
     lines.front() = score_header();
+    const ListSection section = find_section(lines, rank);
+    add_records_saved_meanwhile(ctx, rank, section_records(lines, section));
     std::vector<std::string> records;
     for (std::size_t i = 0; i < kBestPlayers; ++i) records.push_back(record_line(ctx.records.best[i]));
-    const long title = find_rank_line(lines, rank);
-    if (title >= 0) {
-        for (std::size_t i = 0; i < kBestPlayers; ++i) {
-            const std::size_t at = static_cast<std::size_t>(title) + 1 + i;
-            if (at < lines.size())
-                lines[at] = records[i];
-            else
-                lines.push_back(records[i]);
-        }
+    if (section.title >= 0) {
+        const auto at = lines.begin() + static_cast<long>(section.first);
+        lines.erase(at, lines.begin() + static_cast<long>(section.end));
+        lines.insert(lines.begin() + static_cast<long>(section.first), records.begin(), records.end());
     } else {
         lines.emplace_back();
         lines.push_back(title_line(rank));
         lines.insert(lines.end(), records.begin(), records.end());
     }
-    write_score_lines(ctx, lines, true);
+    std::vector<std::string> pieces;
+    for (const std::string& line : lines) pieces.push_back(line + std::string(kLineEnd));
+    const ReplaceResult result = file.replace(pieces);
+    switch (result.status) {
+        case ReplaceStatus::replaced: ctx.records.seen_lines[static_cast<std::size_t>(rank)] = records; return;
+        case ReplaceStatus::failed:
+            for (int error : result.errors) report_error(error);
+            return;
+        case ReplaceStatus::not_writable:
+        case ReplaceStatus::not_created:
+            report_file_error(path, result.errors.front());
+            cannot_create();
+    }
 }
 
 }  // namespace k2

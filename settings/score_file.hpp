@@ -10,9 +10,11 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/host/match_host.hpp"
 
@@ -47,6 +49,9 @@ struct BestRecord {
 struct RecordsState {
     std::array<StageResult, kCampaignResults> stage_results{};  // by stage within the rank, 0..9
     std::array<BestRecord, kBestPlayers + 1> best{};            // a rank's ten and the new one
+    // By rank, the record lines of its list as this process last read or wrote them (absent:
+    // never); a save adds in the records that other processes saved since.
+    std::array<std::optional<std::vector<std::string>>, 3> seen_lines{};
 };
 
 // "in Easy Rank.", "in Normal Rank.", "in Hard Rank." for rank 0, 1, 2.
@@ -69,8 +74,10 @@ std::array<BestRecord, kBestPlayers> default_best_list(int rank);
 // "%2d %3d %6.2f %10.10s %8.8s" of a record (without the line end).
 std::string record_line(const BestRecord& record);
 
-// A record line read back by its columns; the name trimmed of blanks.
-BestRecord parse_record_line(std::string_view line);
+// A record line read back by its columns, the name trimmed of blanks; absent for a damaged line:
+// a field that is no number, or a value no campaign can leave (a stage outside 1..11, a goal
+// difference outside 16 bits, a share outside 0..100 or not finite).
+std::optional<BestRecord> parse_record_line(std::string_view line);
 
 // Stores the result of the match just played in the entry of the current stage.
 void record_stage_result(Context& ctx);
@@ -80,19 +87,24 @@ void record_stage_result(Context& ctx);
 // name, the new flag set.
 BestRecord make_campaign_record(const Context& ctx, const LocalDateTime& today);
 
-// The end of a campaign: the rank's list loaded, the new record sorted in, the list shown (with
-// the name entry when the record made the ten) and saved.
-void record_campaign_result(Context& ctx);
+// The record of a campaign that ended, added to its rank's list: the list of settings.rank
+// loaded, the new record sorted in. Returns the rank (a rank outside 0..2 is fatal).
+int add_campaign_record(Context& ctx);
 
-// Reads the ten records of the rank into best[0..9]. A missing score file, or one whose first
-// line is not this version's header, is made anew holding only the header; the default list is
-// used then, and when the file has no list for the rank.
+// Reads the ten records of the rank into best[0..9]. A rank's list ends at a blank line, at the
+// next title line or at the end of the file; its missing and damaged records are the default
+// ones. A missing score file, or one whose first line is not this version's header, is made anew
+// holding only the header; the default list is used then, and when the file has no list for the
+// rank. A file that exists but cannot be read is left alone: one line on the standard error
+// stream says why, and the default list is used.
 void load_best_list(Context& ctx, int rank);
 
-// Writes best[0..9] as the rank's list: over the rank's old list, or appended when the file has
-// none. The file is rewritten whole and replaced only after a complete write, so a save that
-// fails leaves the previous file. A file that cannot be created is a fatal error; a record line
-// that cannot be written is reported ("error: ...") on the standard error stream.
+// Writes best[0..9] as the rank's list: in place of the rank's old list, or appended when the
+// file has none; with the records that other processes saved for the rank since this one read it
+// sorted in. The whole update runs under the file's lock, and the file is replaced only after a
+// complete write (see file_replace.hpp), so a save that fails leaves the previous file. A file
+// that cannot be read, written or created is a fatal error; a record line that cannot be written
+// is reported ("error: ...") on the standard error stream and the old file kept.
 void save_best_list(Context& ctx, int rank);
 
 }  // namespace k2

@@ -66,4 +66,7 @@ struct Settings {
     bool output_result = false;
 };
 
+// Whether graph_mode asks for colour ("color"; the sprites of C32), not mono or note.
+inline bool colour_graphics(const Settings& s) { return s.graph_mode == 'c' || s.graph_mode == 'C'; }
+
 }  // namespace k2

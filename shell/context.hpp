@@ -5,11 +5,11 @@
 #include <array>
 #include <string>
 
+#include "arith/random.hpp"
 #include "kordal/program_slot.hpp"
 #include "match/display.hpp"
 #include "match/history.hpp"
 #include "match/match_state.hpp"
-#include "arith/random.hpp"
 #include "match/replay_viewer.hpp"
 #include "platform/dos/data_access.hpp"
 #include "platform/dos/host_files.hpp"
@@ -17,12 +17,20 @@
 #include "settings/score_file.hpp"
 #include "settings/settings.hpp"
 #include "shell/exit.hpp"
-#include "ui/title.hpp"
 #include "ui/selection_state.hpp"
+#include "ui/title.hpp"
 
 namespace k2 {
 
 struct Context {
+    // The machine obeys a few of the settings where they act: it reads them through pointers.
+    Context() {
+        machine.graph_mode = &settings.graph_mode;
+        machine.touch_sound = &settings.touch_sound;
+        machine.use_back_slash = &settings.use_back_slash;
+        machine.fast_mode = &settings.fast_mode;
+    }
+
     Settings settings;
     Machine machine;
     PhysicsState physics;

@@ -14,20 +14,20 @@ namespace {
 
 // The orderly exit's own steps, before the quick ones.
 void orderly_steps(Context& ctx, int code) {
-    graphics_display(ctx, 0);
-    if (code == 0) clear_screen(ctx);
+    graphics_display(ctx.machine, 0);
+    if (code == 0) clear_screen(ctx.machine);
     host_write(HostStream::error, banner());
-    set_pages(ctx, 1, 0);
-    clear_page(ctx, 0);
+    set_pages(ctx.machine, 1, 0);
+    clear_page(ctx.machine, 0);
     // The screen as the program found it goes back, unless a picture of this run covered it.
-    if (!ctx.machine.picture_drawn && ctx.machine.store[0]) restore_vram(ctx, 0);
-    else clear_page(ctx, 0);
+    if (!ctx.machine.picture_drawn && ctx.machine.store[0]) restore_vram(ctx.machine, 0);
+    else clear_page(ctx.machine, 0);
 }
 
 // The quick exit's steps, before the exit routine.
 void quick_steps(Context& ctx) {
-    set_pages(ctx, 0, 0);
-    if (!ctx.settings.show_memory) restore_user_chars(ctx);
+    set_pages(ctx.machine, 0, 0);
+    if (!ctx.settings.show_memory) restore_user_chars(ctx.machine);
     if (ctx.exit_state.exit_commands_armed) {
         ctx.exit_state.exit_commands_armed = false;  // never twice, even if an ending interrupts them
         run_commands(ctx, ctx.settings.exit_commands);
@@ -48,31 +48,6 @@ void guarded(Step step) {
 
 }  // namespace
 
-std::string banner() {
-    return "KORVEL II version " + std::string(kVersion) + "  (Linux edition, the KORVEL II team)\n";
-}
-
-void write_fatal_message(std::initializer_list<std::string_view> parts) {
-    std::string message = "\nThe program was terminated because of lack of memory or the following reason. \n";
-    bool first = true;
-    for (std::string_view part : parts) {
-        if (first) message += "*** ";
-        message += part;
-        first = false;
-    }
-    message += " *** \n";
-    host_write(HostStream::error, message);
-}
-
-void fatal_error(std::initializer_list<std::string_view> parts) {
-    write_fatal_message(parts);
-    orderly_exit(2);
-}
-
-void orderly_exit(int code) { throw ProgramExit{code, ExitPath::orderly}; }
-
-void quick_exit(int code) { throw ProgramExit{code, ExitPath::quick}; }
-
 int finish_program(Context& ctx, const ProgramExit& ending) {
     if (ending.path == ExitPath::orderly) guarded([&] { orderly_steps(ctx, ending.code); });
     guarded([&] { quick_steps(ctx); });
@@ -81,21 +56,21 @@ int finish_program(Context& ctx, const ProgramExit& ending) {
 }
 
 void exit_routine(Context& ctx) {
-    remove_retrace_handler(ctx);
+    remove_retrace_handler(ctx.machine);
     // Ctrl-Break checking is the platform's: nothing was taken over.
-    text_display(ctx, true);
-    flush_keys(ctx);
-    cursor(ctx, true);
-    if (ctx.exit_state.function_key_row_shown) show_function_key_row(ctx);
-    set_pages(ctx, 0, 0);
+    text_display(ctx.machine, true);
+    flush_keys(ctx.machine);
+    cursor(ctx.machine, true);
+    if (ctx.exit_state.function_key_row_shown) show_function_key_row(ctx.machine);
+    set_pages(ctx.machine, 0, 0);
     if (ctx.exit_state.running) {
         host_write(HostStream::error,
                    utf8_to_sjis("\nすいません。プログラムが異常終了しました。\n"
                                 "エラーが起きた状況などを下記までお知らせ頂ければ幸いです。\n"
                                 "連絡先: KORVEL II 開発チーム (README.md の案内をご覧ください)\n"));
     }
-    console_write(ctx, "\x1b[0m");
-    close_platform(ctx);
+    console_write(ctx.machine, "\x1b[0m");
+    close_platform(ctx.machine);
 }
 
 std::unique_ptr<std::byte[]> checked_alloc(std::size_t size) {
@@ -132,10 +107,10 @@ void run_commands(Context& ctx, const std::optional<std::string>& text) {
     std::vector<std::string> commands = split_commands(*text);
     if (commands.empty()) return;
     bool handler_was_installed = ctx.machine.handler_installed;
-    remove_retrace_handler(ctx);
+    remove_retrace_handler(ctx.machine);
     for (const std::string& command : commands) run_shell_command(sjis_to_host(command));
     forget_listings(ctx.files);  // the commands may have changed any directory
-    if (handler_was_installed) install_retrace_handler(ctx);
+    if (handler_was_installed) install_retrace_handler(ctx.machine);
 }
 
 void check_resident(Context& ctx) {

@@ -1,4 +1,4 @@
-// KORVEL II: the program's entry. Start-up and the main loop run inside run_program; every
+// KORVEL II: the program's entry. Start-up and the main loop run inside run_game; every
 // ending unwinds to here as a ProgramExit, and the exit path named in it runs here.
 #include <memory>
 #include <new>
@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     auto ctx = std::make_unique<k2::Context>();
     std::vector<std::string> arguments(argv + 1, argv + argc);
     try {
-        k2::run_program(*ctx, arguments);
+        k2::run_game(*ctx, arguments);
     } catch (const k2::ProgramExit& ending) {
         return k2::finish_program(*ctx, ending);
     } catch (const std::bad_alloc&) {

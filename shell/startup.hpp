@@ -20,6 +20,6 @@ void main_loop_pass(Context& ctx, const std::vector<std::string>& arguments);
 void end_of_pass(Context& ctx, const std::vector<std::string>& arguments);
 
 // Start-up, then passes of the main loop until an ending (a thrown ProgramExit).
-[[noreturn]] void run_program(Context& ctx, const std::vector<std::string>& arguments);
+[[noreturn]] void run_game(Context& ctx, const std::vector<std::string>& arguments);
 
 }  // namespace k2

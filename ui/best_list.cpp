@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
+#include "datafile/builtin_names.hpp"
 #include "datafile_offsets.hpp"
 #include "platform/dos/data_access.hpp"
 #include "platform/dos/dos_path.hpp"
-#include "platform/machine/graphics.hpp"
 #include "platform/host/host_text.hpp"
+#include "platform/machine/graphics.hpp"
 #include "platform/machine/keyboard.hpp"
 #include "platform/machine/text_layer.hpp"
 #include "settings/score_file.hpp"
 #include "shell/context.hpp"
-#include "ui/builtin_names.hpp"
 
 namespace k2 {
 
@@ -35,7 +35,7 @@ constexpr uint8_t kScanHome = 0x3E;
 constexpr uint8_t kScanCtrl = 0x74;
 constexpr uint8_t kReturn = 0x0D;
 
-bool held(Context& ctx, uint8_t scan) { return key_held(ctx, scan / 8, scan % 8); }
+bool held(Context& ctx, uint8_t scan) { return key_held(ctx.machine, scan / 8, scan % 8); }
 
 int record_row(int i) { return 2 * i + kFirstRecordRow; }
 
@@ -47,59 +47,59 @@ int new_record_index(const Context& ctx) {
 
 void draw_record(Context& ctx, int i) {
     const BestRecord& record = ctx.records.best[static_cast<std::size_t>(i)];
-    set_cursor_position(ctx, 2, record_row(i));
-    set_text_colour(ctx, record.is_new ? kNewColour : kWhite);
+    set_cursor_position(ctx.machine, 2, record_row(i));
+    set_text_colour(ctx.machine, record.is_new ? kNewColour : kWhite);
     if (record.stage > kStagesPerRank)
-        print_game_text(ctx, "All  ");
+        print_game_text(ctx.machine, "All  ");
     else
-        print_game_text(ctx, "%3d  ", record.stage);
-    print_game_text(ctx, "%3d  %5.2f%%  %10.10s  %8.8s", record.goal_difference,
+        print_game_text(ctx.machine, "%3d  ", record.stage);
+    print_game_text(ctx.machine, "%3d  %5.2f%%  %10.10s  %8.8s", record.goal_difference,
                     static_cast<double>(record.timeout_share), record.name.c_str(), record.date.c_str());
 }
 
 void draw_name(Context& ctx, int i, const std::string& name) {
     static const std::string cursor_block = utf8_to_sjis("■");
-    set_cursor_position(ctx, kNameColumn, record_row(i));
-    set_text_colour(ctx, kNewColour);
-    print_game_text(ctx, "%10.10s", name.c_str());
-    console_printf(ctx, "%s", name.size() < kNameBytes ? cursor_block.c_str() : " ");
+    set_cursor_position(ctx.machine, kNameColumn, record_row(i));
+    set_text_colour(ctx.machine, kNewColour);
+    print_game_text(ctx.machine, "%10.10s", name.c_str());
+    console_printf(ctx.machine, "%s", name.size() < kNameBytes ? cursor_block.c_str() : " ");
 }
 
 }  // namespace
 
 void show_best_list(Context& ctx, bool with_picture) {
-    graphics_display(ctx, 0);
-    set_pages(ctx, 0, 0);
-    if (with_picture) load_g_data(ctx, kSectionOffsets[static_cast<std::size_t>(Section::rec)]);
-    clear_screen(ctx);
-    text_display(ctx, true);   // the main menu leaves it hidden
-    set_text_colour(ctx, kWhite);
+    graphics_display(ctx.machine, 0);
+    set_pages(ctx.machine, 0, 0);
+    if (with_picture) load_g_data(ctx.machine, ctx.files, kSectionOffsets[static_cast<std::size_t>(Section::rec)]);
+    clear_screen(ctx.machine);
+    text_display(ctx.machine, true);   // the main menu leaves it hidden
+    set_text_colour(ctx.machine, kWhite);
     // The title in the double-width font is 38 to 40 characters: it fills the top row.
-    set_cursor_position(ctx, 1, 1);
-    print_game_text(ctx, "List of The Best Players %s", std::string(rank_text(ctx.settings.rank)).c_str());
+    set_cursor_position(ctx.machine, 1, 1);
+    print_game_text(ctx.machine, "List of The Best Players %s", std::string(rank_text(ctx.settings.rank)).c_str());
     static const std::string heading =
         utf8_to_sjis(" Stage   得失点差       時間切れ    　              名前　　            日付");
-    set_cursor_position(ctx, 2, kHeadingRow);
-    console_printf(ctx, "%s", heading.c_str());
+    set_cursor_position(ctx.machine, 2, kHeadingRow);
+    console_printf(ctx.machine, "%s", heading.c_str());
     for (int i = 0; i < kBestPlayers; ++i) draw_record(ctx, i);
-    set_text_colour(ctx, kWhite);
-    graphics_display(ctx, 1);
+    set_text_colour(ctx.machine, kWhite);
+    graphics_display(ctx.machine, 1);
     name_entry(ctx);
 }
 
 void name_entry(Context& ctx) {
-    flush_keys(ctx);
+    flush_keys(ctx.machine);
     const int i = new_record_index(ctx);
     if (i < 0) {
-        read_key(ctx);
+        read_key(ctx.machine);
         return;
     }
     std::string& name = ctx.records.best[static_cast<std::size_t>(i)].name;
     int offered = i;  // the list position the cursor keys offer next from
     for (;;) {
         draw_name(ctx, i, name);
-        const KeyPress press = read_key(ctx);
-        flush_keys(ctx);
+        const KeyPress press = read_key(ctx.machine);
+        flush_keys(ctx.machine);
         if (held(ctx, kScanHome)) {
             name.clear();
         } else if (press.ch == kReturn || press.scan == kScanEsc) {
@@ -114,7 +114,7 @@ void name_entry(Context& ctx) {
         }
     }
     draw_name(ctx, i, name);
-    set_text_colour(ctx, kWhite);
+    set_text_colour(ctx.machine, kWhite);
 }
 
 void show_records(Context& ctx) {
@@ -124,6 +124,12 @@ void show_records(Context& ctx) {
         show_best_list(ctx, ctx.settings.rank == 0);
         if (held(ctx, kScanEsc)) break;
     }
+}
+
+void record_campaign_result(Context& ctx) {
+    const int rank = add_campaign_record(ctx);
+    show_best_list(ctx, true);
+    save_best_list(ctx, rank);
 }
 
 }  // namespace k2

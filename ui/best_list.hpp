@@ -17,6 +17,10 @@ void show_best_list(Context& ctx, bool with_picture);
 // the names of the list in turn, RETURN (or ESC) ends. Without a new record, waits for a key.
 void name_entry(Context& ctx);
 
+// The end of a campaign: the rank's list loaded, the new record sorted in, the list shown (with
+// the name entry when the record made the ten) and saved.
+void record_campaign_result(Context& ctx);
+
 // The Record entry: the lists of the easy, normal and hard ranks, one after the other, each
 // until a key; ESC held then stops. settings.rank is left at the last rank shown, or 3.
 void show_records(Context& ctx);

@@ -9,7 +9,7 @@
 namespace k2 {
 
 std::vector<uint8_t> read_builtin_block(Context& ctx, int k) {
-    FileStream block = open_section(ctx, kCampaignOffsets[static_cast<size_t>(k)], "rb");
+    FileStream block = open_section(ctx.files, kCampaignOffsets[static_cast<size_t>(k)], "rb");
     return read_rest(block.get());
 }
 

@@ -7,21 +7,22 @@
 #include <string>
 #include <string_view>
 
+#include "arith/random.hpp"
+#include "datafile/builtin_names.hpp"
 #include "datafile_offsets.hpp"
 #include "kordal/loader.hpp"
 #include "match/display.hpp"
-#include "arith/random.hpp"
 #include "match/rules.hpp"
 #include "opponent_profiles.hpp"
 #include "platform/dos/data_access.hpp"
 #include "platform/dos/dos_path.hpp"
+#include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
 #include "platform/host/platform.hpp"
 #include "settings/score_file.hpp"
-#include "ui/campaign_texts.hpp"
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
-#include "ui/builtin_names.hpp"
+#include "ui/best_list.hpp"
+#include "ui/campaign_texts.hpp"
 
 namespace k2 {
 
@@ -66,7 +67,7 @@ constexpr std::array<int, 7> kHardEndingRows = {8, 10, 12, 14, 16, 18, 20};
 constexpr int kEscGroup = 0, kEscBit = 0;
 constexpr int kQGroup = 2, kQBit = 0;
 
-bool quit_held(Context& ctx) { return key_held(ctx, kEscGroup, kEscBit) || key_held(ctx, kQGroup, kQBit); }
+bool quit_held(Context& ctx) { return key_held(ctx.machine, kEscGroup, kEscBit) || key_held(ctx.machine, kQGroup, kQBit); }
 
 int stage_in_rank(const Context& ctx) { return ctx.campaign_stage - kStagesPerRank * ctx.settings.rank; }
 
@@ -86,7 +87,7 @@ template <std::size_t N>
 void show_lines(Context& ctx, std::string_view text, const std::array<int, N>& rows) {
     std::size_t i = 0;
     for_each_line(text, [&](std::string_view line) {
-        if (i < N) print_centred(ctx, rows[i++], line);
+        if (i < N) print_centred(ctx.machine, rows[i++], line);
     });
 }
 
@@ -128,7 +129,7 @@ char choose_rank(Context& ctx) {
     show_message(ctx, kRowChoose, "Select game rank", false);
     for (;;) {
         draw_rank_menu(ctx);
-        const char key = read_command_key(ctx);
+        const char key = read_command_key(ctx.machine);
         if (key == '2' || key == '6' || key == 'U') {
             ctx.settings.rank = static_cast<int16_t>(std::min(ctx.settings.rank + 1, kRanks - 1));
         } else if (key == '8' || key == '4' || key == 'D') {
@@ -140,12 +141,12 @@ char choose_rank(Context& ctx) {
 }
 
 void draw_rank_menu(Context& ctx) {
-    set_cursor_position(ctx, kRankMenuColumn, kRowOpponent);
+    set_cursor_position(ctx.machine, kRankMenuColumn, kRowOpponent);
     for (int rank = 0; rank < kRanks; ++rank) {
-        set_text_colour(ctx, rank == ctx.settings.rank ? kReverse + kWhite : kWhite);
-        print_game_text(ctx, "%s", std::string(kRankNames[static_cast<std::size_t>(rank)]).c_str());
-        set_text_colour(ctx, kWhite);
-        console_printf(ctx, "      ");
+        set_text_colour(ctx.machine, rank == ctx.settings.rank ? kReverse + kWhite : kWhite);
+        print_game_text(ctx.machine, "%s", std::string(kRankNames[static_cast<std::size_t>(rank)]).c_str());
+        set_text_colour(ctx.machine, kWhite);
+        console_printf(ctx.machine, "      ");
     }
 }
 
@@ -154,7 +155,7 @@ char choose_stage(Context& ctx) {
     for (;;) {
         load_campaign_header(ctx);
         stage_banner(ctx, false);
-        const char key = read_command_key(ctx);
+        const char key = read_command_key(ctx.machine);
         int stage = ctx.campaign_stage;
         if (key == '2' || key == '6' || key == 'U') {
             stage = std::min(stage + 1, kLastOpponent);
@@ -171,22 +172,22 @@ char choose_stage(Context& ctx) {
 void prepare_stage(Context& ctx) {
     if (stage_in_rank(ctx) % kStagesPerPicture == 0 || !ctx.machine.store[0]) load_back_for_campaign(ctx);
     load_campaign_header(ctx);
-    restore_vram(ctx, 0);
-    copy_page(ctx, 0);
-    set_palette_level(ctx, 0);
-    graphics_display(ctx, 1);
+    restore_vram(ctx.machine, 0);
+    copy_page(ctx.machine, 0);
+    set_palette_level(ctx.machine, 0);
+    graphics_display(ctx.machine, 1);
 }
 
 void load_back_for_campaign(Context& ctx) {
-    set_pages(ctx, 0, 0);
-    free_store(ctx, 0);
+    set_pages(ctx.machine, 0, 0);
+    free_store(ctx.machine, 0);
     const int picture = stage_in_rank(ctx) / kStagesPerPicture;
     if (picture < 0 || picture >= kPicturesPerRank || ctx.settings.rank < 0 || ctx.settings.rank >= kRanks)
         fatal_error({utf8_to_sjis("バグです。ごめんなさい。"), "(load_back_for_campaign)"});
     const int section = static_cast<int>(Section::ge0) + picture + kPicturesPerRank * ctx.settings.rank;
-    load_g_data(ctx, kSectionOffsets[static_cast<std::size_t>(section)]);
-    vram_copy(ctx, 0);
-    copy_page(ctx, 0);
+    load_g_data(ctx.machine, ctx.files, kSectionOffsets[static_cast<std::size_t>(section)]);
+    vram_copy(ctx.machine, 0);
+    copy_page(ctx.machine, 0);
     ctx.machine.picture_drawn = true;
 }
 
@@ -194,7 +195,7 @@ void load_campaign_header(Context& ctx) {
     const int k = ctx.campaign_stage;
     PlayerInfo& opponent = ctx.players[1];
     {
-        FileStream block = open_section(ctx, kCampaignOffsets[static_cast<std::size_t>(k)], "rt");
+        FileStream block = open_section(ctx.files, kCampaignOffsets[static_cast<std::size_t>(k)], "rt");
         std::array<std::string, 3> values;
         for (std::string& value : values) {
             char line[kHeaderLineBytes + 1] = {};
@@ -207,7 +208,7 @@ void load_campaign_header(Context& ctx) {
         opponent.composer_name = copy_trimmed(values[1], kNameBytes);
         ctx.opponent_full_name = copy_trimmed(values[2], kFullNameBytes);
     }
-    opponent.weight = measure_program(read_campaign_block(ctx, k));
+    opponent.weight = measure_program(read_campaign_block(ctx.files, k));
     opponent.weight_state = WeightState::weight_known;
     opponent.is_human = false;
     opponent.file_name = builtin_name(k);
@@ -223,68 +224,68 @@ char stage_banner(Context& ctx, bool wait) {
     show_message(ctx, kRowOpponent, std::string(40, ' '), false);
     show_message(ctx, kRowOpponent, ctx.opponent_full_name, false);
     if (!wait) return 0;
-    wait_frames_or_key(ctx, kBannerFrames);
+    wait_frames_or_key(ctx.machine, kBannerFrames);
     if (quit_held(ctx)) return kQuitKey;
-    if (!any_key_down(ctx)) return 0;
+    if (!any_key_down(ctx.machine)) return 0;
     // The press of the key held may already be gone from the buffer (the wait empties it
     // first): then the key's command code, rather than a wait for a press that may never come.
-    if (key_pressed(ctx)) return static_cast<char>(std::toupper(read_key(ctx).ch));
-    return command_code_of_held(ctx);
+    if (key_pressed(ctx.machine)) return static_cast<char>(std::toupper(read_key(ctx.machine).ch));
+    return command_code_of_held(ctx.machine);
 }
 
 char show_profile(Context& ctx, int i) {
     std::string_view text = kOpponentProfiles[static_cast<std::size_t>(i)];
     while (text.size() > 1) {
         const std::size_t end = text.find('\n');
-        print_centred(ctx, kBottomRow, text.substr(0, std::min(end, kProfileLineBytes)));
-        set_cursor_position(ctx, kTextColumns, kBottomRow);
-        console_printf(ctx, "\n\n");
+        print_centred(ctx.machine, kBottomRow, text.substr(0, std::min(end, kProfileLineBytes)));
+        set_cursor_position(ctx.machine, kTextColumns, kBottomRow);
+        console_printf(ctx.machine, "\n\n");
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     }
-    wait_frames_or_key(ctx, kReadingFrames);
+    wait_frames_or_key(ctx.machine, kReadingFrames);
     const char key = quit_or_zero(ctx);
-    scroll_clear(ctx);
+    scroll_clear(ctx.machine);
     return key;
 }
 
 char beginners_hint(Context& ctx) {
     show_lines(ctx, kCampaignHint, kHintRows);
-    wait_frames_or_key(ctx, kReadingFrames);
+    wait_frames_or_key(ctx.machine, kReadingFrames);
     const char key = quit_or_zero(ctx);
-    scroll_clear(ctx);
+    scroll_clear(ctx.machine);
     return key;
 }
 
 void rank_ending(Context& ctx, int rank) {
-    clear_screen(ctx);
+    clear_screen(ctx.machine);
     const std::string_view text = kCampaignEndings[static_cast<std::size_t>(std::clamp(rank, 0, kRanks - 1))];
     if (rank == 0) show_lines(ctx, text, kEasyEndingRows);
     else if (rank == 1) show_lines(ctx, text, kNormalEndingRows);
     else show_lines(ctx, text, kHardEndingRows);
-    wait_frames_or_key(ctx, kReadingFrames);
+    wait_frames_or_key(ctx.machine, kReadingFrames);
 }
 
 void campaign(Context& ctx) {
     campaign_setup(ctx);
-    clear_screen(ctx);
-    text_display(ctx, true);
-    graphics_display(ctx, 0);
+    clear_screen(ctx.machine);
+    text_display(ctx.machine, true);
+    graphics_display(ctx.machine, 0);
     if (ctx.settings.rank == -1 && choose_rank(ctx) == kQuitKey) return;
     ctx.campaign_stage = static_cast<uint8_t>(kStagesPerRank * ctx.settings.rank);
-    scroll_clear(ctx);
+    scroll_clear(ctx.machine);
     if (ctx.settings.rank == 0 && beginners_hint(ctx) == kQuitKey) return;
     if (ctx.settings.show_memory && choose_stage(ctx) == kQuitKey) return;
     while (ctx.campaign_stage < kStagesPerRank * (ctx.settings.rank + 1)) {
         prepare_stage(ctx);
         if (stage_banner(ctx, true) == kQuitKey) return;
-        const bool skip_profile = any_key_down(ctx);   // a key held as the banner ends
-        scroll_clear(ctx);
+        const bool skip_profile = any_key_down(ctx.machine);   // a key held as the banner ends
+        scroll_clear(ctx.machine);
         if (!skip_profile && show_profile(ctx, ctx.campaign_stage) == kQuitKey) return;
-        load_program(ctx, 1, read_campaign_block(ctx, ctx.campaign_stage));
-        fade(ctx, 0);
+        load_program(ctx, 1, read_campaign_block(ctx.files, ctx.campaign_stage));
+        fade(ctx.machine, 0);
         play_match(ctx);
         free_programs(ctx);
-        fade(ctx, 1);
+        fade(ctx.machine, 1);
         const StageEnd end = stage_outcome(ctx, ctx.match.round_result);
         if (end == StageEnd::leave) return;
         if (end == StageEnd::campaign_over) break;

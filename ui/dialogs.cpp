@@ -51,8 +51,8 @@ SideState& current_side(Context& ctx) { return ctx.selection.sides[ctx.selection
 
 // One character from the console; the keyboard buffer is emptied after it.
 uint8_t read_character(Context& ctx) {
-    const KeyPress press = read_key(ctx);
-    flush_keys(ctx);
+    const KeyPress press = read_key(ctx.machine);
+    flush_keys(ctx.machine);
     return press.ch;
 }
 
@@ -62,9 +62,9 @@ void prompt_drive(Context& ctx) {
     SideState& side = current_side(ctx);
     clear_list_window(ctx);
     for (;;) {
-        set_cursor_position(ctx, 35, kDialogRow);
-        set_text_colour(ctx, ctx.settings.normal_color);
-        print_game_text(ctx, "Log disk:%c", kBlockCursor);
+        set_cursor_position(ctx.machine, 35, kDialogRow);
+        set_text_colour(ctx.machine, ctx.settings.normal_color);
+        print_game_text(ctx.machine, "Log disk:%c", kBlockCursor);
         const uint8_t c = read_character(ctx);
         if (c == kEsc || c == kReturn) break;
         int drive = -1;
@@ -72,7 +72,7 @@ void prompt_drive(Context& ctx) {
             drive = 0;
         } else if (std::isalpha(c)) {
             const int k = std::tolower(c) - 'a' + 1;
-            if (k < static_cast<int>(side.dir_paths.size()) + 1 && drive_ready(ctx, static_cast<char>(std::tolower(c)))) drive = k;
+            if (k < static_cast<int>(side.dir_paths.size()) + 1 && drive_ready(ctx.files, ctx.settings.negligible_drives, static_cast<char>(std::tolower(c)))) drive = k;
         }
         if (drive < 0) continue;
         side.drive = static_cast<uint8_t>(drive);
@@ -91,14 +91,14 @@ void edit_file_mask(Context& ctx) {
     if (!buffer.empty() && buffer.back() == '*') buffer.pop_back();
     clear_list_window(ctx);
     for (;;) {
-        display_case(ctx, buffer);
+        display_case(ctx.settings.use_capial_or_small, buffer);
         std::string shown = buffer;
         if (shown.size() < kMaskChars) shown += kBlockCursor;
-        set_cursor_position(ctx, 31, kDialogRow);
-        set_text_colour(ctx, ctx.settings.normal_color);
-        print_game_text(ctx, "File mask:[%-8s]", shown.c_str());
+        set_cursor_position(ctx.machine, 31, kDialogRow);
+        set_text_colour(ctx.machine, ctx.settings.normal_color);
+        print_game_text(ctx.machine, "File mask:[%-8s]", shown.c_str());
         const uint8_t c = read_character(ctx);
-        if (key_held(ctx, kGroupHome, kBitHome)) buffer.clear();
+        if (key_held(ctx.machine, kGroupHome, kBitHome)) buffer.clear();
         if (c == kReturn) {
             side.file_mask = buffer.empty() ? "*" : buffer;
             side.selected = 0;
@@ -106,7 +106,7 @@ void edit_file_mask(Context& ctx) {
             break;
         }
         if (c == kEsc) break;
-        if (key_held(ctx, kGroupBs, kBitBs) || (key_held(ctx, kGroupShifts, kBitCtrl) && key_held(ctx, kGroupH, kBitH))) {
+        if (key_held(ctx.machine, kGroupBs, kBitBs) || (key_held(ctx.machine, kGroupShifts, kBitCtrl) && key_held(ctx.machine, kGroupH, kBitH))) {
             if (!buffer.empty()) buffer.pop_back();
         } else if (c >= 0x21 && c <= 0x7E && kNotInMask.find(static_cast<char>(c)) == std::string_view::npos &&
                    buffer.size() < kMaskChars) {
@@ -135,17 +135,17 @@ void toggle_file_mask(Context& ctx) {
 void choose_sort_option(Context& ctx) {
     constexpr int kCount = static_cast<int>(kSortLines.size());
     clear_list_window(ctx);
-    set_cursor_position(ctx, 31, 12);
-    set_text_colour(ctx, ctx.settings.normal_color);
-    print_game_text(ctx, "Sort option");
+    set_cursor_position(ctx.machine, 31, 12);
+    set_text_colour(ctx.machine, ctx.settings.normal_color);
+    print_game_text(ctx.machine, "Sort option");
     int c = ctx.settings.sort_option;
     for (bool chosen = false; !chosen;) {
         for (int k = 0; k < kCount; ++k) {
-            set_cursor_position(ctx, 33, 14 + k);
-            set_text_colour(ctx, kWhiteText + (k == c ? kReverseVideo : 0));
-            print_game_text(ctx, "%s", kSortLines[static_cast<size_t>(k)].text);
+            set_cursor_position(ctx.machine, 33, 14 + k);
+            set_text_colour(ctx.machine, kWhiteText + (k == c ? kReverseVideo : 0));
+            print_game_text(ctx.machine, "%s", kSortLines[static_cast<size_t>(k)].text);
         }
-        const uint8_t typed = read_key(ctx).ch;
+        const uint8_t typed = read_key(ctx.machine).ch;
         const int ch = std::tolower(typed);
         chosen = true;
         int letter = -1;
@@ -158,10 +158,10 @@ void choose_sort_option(Context& ctx) {
         else if (ch == ' ' || ch == kReturn) {}
         else {
             chosen = false;
-            if (key_held(ctx, kGroupCursor, kBitUp)) c = cursor_up(ctx, c, kCount);
-            if (key_held(ctx, kGroupCursor, kBitDown)) c = cursor_down(ctx, c, kCount);
+            if (key_held(ctx.machine, kGroupCursor, kBitUp)) c = cursor_up(ctx, c, kCount);
+            if (key_held(ctx.machine, kGroupCursor, kBitDown)) c = cursor_down(ctx, c, kCount);
         }
-        flush_keys(ctx);
+        flush_keys(ctx.machine);
     }
     remember_selected_names(ctx);
     ctx.settings.sort_option = static_cast<int16_t>(c);
@@ -172,7 +172,7 @@ void choose_sort_option(Context& ctx) {
 
 void show_directory_tree(Context& ctx) {
     const SideState& side = current_side(ctx);
-    flush_keys(ctx);
+    flush_keys(ctx.machine);
     clear_list_window(ctx);
     const std::string& path = side.dir_paths[side.drive - 1u];
     int column = kTreeColumn, row = kTreeFirstRow;
@@ -180,28 +180,28 @@ void show_directory_tree(Context& ctx) {
     for (bool first = true; start <= path.size(); first = false) {
         size_t end = path.find('\\', start);
         if (end == std::string::npos) end = path.size();
-        set_cursor_position(ctx, column, row);
+        set_cursor_position(ctx.machine, column, row);
         if (row > kTreeLastRow) {
-            set_text_colour(ctx, ctx.settings.normal_color);
-            print_game_text(ctx, "Too Deep!");
+            set_text_colour(ctx.machine, ctx.settings.normal_color);
+            print_game_text(ctx.machine, "Too Deep!");
             break;
         }
         if (first) {
-            set_text_colour(ctx, ctx.settings.color_of_dir);
-            print_game_text(ctx, "Root");
+            set_text_colour(ctx.machine, ctx.settings.color_of_dir);
+            print_game_text(ctx.machine, "Root");
         } else {
-            set_text_colour(ctx, kWhiteText);
-            console_printf(ctx, "%s", kBranch);
-            set_text_colour(ctx, ctx.settings.color_of_dir);
+            set_text_colour(ctx.machine, kWhiteText);
+            console_printf(ctx.machine, "%s", kBranch);
+            set_text_colour(ctx.machine, ctx.settings.color_of_dir);
             const std::string name = path.substr(start, std::min(end - start, kTreeNameChars));
-            print_game_text(ctx, "%s", name.c_str());
+            print_game_text(ctx.machine, "%s", name.c_str());
         }
         column += 2;
         ++row;
         start = end + 1;
     }
-    set_text_colour(ctx, kWhiteText);
-    read_key(ctx);
+    set_text_colour(ctx.machine, kWhiteText);
+    read_key(ctx.machine);
     draw_file_list(ctx);
 }
 

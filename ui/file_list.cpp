@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "platform/machine/console.hpp"
+#include "datafile/builtin_names.hpp"
+#include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
+#include "platform/machine/console.hpp"
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
-#include "ui/builtin_names.hpp"
 
 namespace k2 {
 

@@ -7,13 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "match/program_path.hpp"
 #include "ui/selection_state.hpp"
 
 namespace k2 {
 
 struct Context;
 
-inline constexpr std::string_view kHumanEntry = "*Human*";
 inline constexpr std::string_view kParentEntry = "..\\";
 inline constexpr int kBuiltinListCount = 31;  // "*Human*" and the 30 built-in opponents
 

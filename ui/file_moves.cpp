@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "platform/dos/drives.hpp"
 #include "platform/dos/host_files.hpp"
+#include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
-#include "platform/dos/drives.hpp"
 #include "ui/file_list.hpp"
 #include "ui/sides.hpp"
 #include "ui/status_panel.hpp"
@@ -125,7 +125,7 @@ void step_drive(Context& ctx, int direction) {
     const int step = direction >= 0 ? 1 : slots;
     do {
         side.drive = static_cast<uint8_t>((side.drive + step) % (slots + 1));
-    } while (side.drive != 0 && !drive_ready(ctx, static_cast<char>('a' + side.drive - 1)));
+    } while (side.drive != 0 && !drive_ready(ctx.files, ctx.settings.negligible_drives, static_cast<char>('a' + side.drive - 1)));
 }
 
 void remember_selected_names(Context& ctx) {

@@ -6,9 +6,9 @@
 #include "platform/dos/dos_path.hpp"
 #include "platform/dos/drives.hpp"
 #include "platform/dos/host_files.hpp"
+#include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
 #include "ui/file_list.hpp"
 #include "ui/file_moves.hpp"
 
@@ -30,7 +30,7 @@ const std::optional<std::string>& player_file(Context& ctx, int side) {
 // Whether a DOS path names something that exists: a drive's root, or an entry of its directory.
 bool dos_path_exists(Context& ctx, const std::string& path) {
     if (path.size() == 3 && path[1] == ':' && path[2] == '\\') {
-        return drive_root_exists(ctx, path[0] - 'A');
+        return drive_root_exists(ctx.files, path[0] - 'A');
     }
     constexpr uint8_t kAnyEntry = attr_directory | attr_hidden | attr_system;
     std::string trimmed = path;
@@ -44,7 +44,7 @@ bool has_wildcard(const std::string& name) { return name.find_first_of("?*") != 
 
 void init_sides(Context& ctx) {
     SelectionState& selection = ctx.selection;
-    selection.drive_slots = drives_to_scan(ctx, kDrivesToScan);
+    selection.drive_slots = drives_to_scan(ctx.files, kDrivesToScan);
     for (int s = 0; s < 2; ++s) {
         SideState& side = selection.sides[s];
         ctx.players[s].is_human = true;
@@ -53,7 +53,7 @@ void init_sides(Context& ctx) {
         for (int k = 0; k < selection.drive_slots; ++k) {
             std::string& path = side.dir_paths[static_cast<size_t>(k)];
             path = root_form(k);
-            if (!drive_ready(ctx, static_cast<char>('a' + k))) continue;
+            if (!drive_ready(ctx.files, ctx.settings.negligible_drives, static_cast<char>('a' + k))) continue;
             std::string dir = current_directory(ctx.files, k);
             if (!dir.empty()) path += "\\" + dir;
         }
@@ -74,7 +74,7 @@ void make_first_choices(Context& ctx) {
 
 void select_from_argument(Context& ctx, int side) {
     const std::string text = *player_file(ctx, side);
-    const PathRecord record = parse_path(ctx, text);
+    const PathRecord record = parse_path(ctx.files, text);
     if (record.drive == '@') {
         select_campaign_entry(ctx, side);
         return;

@@ -79,12 +79,12 @@ constexpr std::array<std::string_view, 50> kHelpPages{{
 
 // Draws "<Press any key>" and waits for a key after every key was let go; true when it was ESC.
 bool press_any_key(Context& ctx) {
-    set_text_colour(ctx, kWhiteText);
-    print_game_text(ctx, "%-22s", "<Press any key>");
-    wait_release(ctx, 10);
-    wait_key_down(ctx);
-    if (key_held(ctx, 0, 0)) return true;
-    wait_release(ctx, 10);
+    set_text_colour(ctx.machine, kWhiteText);
+    print_game_text(ctx.machine, "%-22s", "<Press any key>");
+    wait_release(ctx.machine, 10);
+    wait_key_down(ctx.machine);
+    if (key_held(ctx.machine, 0, 0)) return true;
+    wait_release(ctx.machine, 10);
     return false;
 }
 
@@ -94,17 +94,17 @@ void draw_help_line(Context& ctx, std::string_view utf8) {
     const std::string line = utf8_to_sjis(utf8);
     const size_t colon = line.find(':');
     if (colon == std::string::npos) {
-        set_text_colour(ctx, kWhiteText);
-        console_printf(ctx, "%s", line.c_str());
+        set_text_colour(ctx.machine, kWhiteText);
+        console_printf(ctx.machine, "%s", line.c_str());
     } else {
-        set_text_colour(ctx, kCyan);
-        console_printf(ctx, "%s", line.substr(0, colon).c_str());
-        set_text_colour(ctx, kYellow);
-        console_printf(ctx, "%s", line.substr(colon + 1).c_str());
+        set_text_colour(ctx.machine, kCyan);
+        console_printf(ctx.machine, "%s", line.substr(0, colon).c_str());
+        set_text_colour(ctx.machine, kYellow);
+        console_printf(ctx.machine, "%s", line.substr(colon + 1).c_str());
     }
     const int used = static_cast<int>(line.size()) - (colon == std::string::npos ? 0 : 1);
-    set_text_colour(ctx, kWhiteText);
-    if (used < 44) console_printf(ctx, "%*s", 44 - used, "");
+    set_text_colour(ctx.machine, kWhiteText);
+    if (used < 44) console_printf(ctx.machine, "%*s", 44 - used, "");
 }
 
 }  // namespace
@@ -114,8 +114,8 @@ void show_help(Context& ctx) {
     for (;;) {
         clear_list_window(ctx);
         for (int row = 0; row < kListRows; ++row) {
-            set_cursor_position(ctx, kListColumn, kFirstListRow + row);
-            set_text_colour(ctx, kWhiteText);
+            set_cursor_position(ctx.machine, kListColumn, kFirstListRow + row);
+            set_text_colour(ctx.machine, kWhiteText);
             const std::string_view line = kHelpPages[index];
             if (line == kEnd) {
                 press_any_key(ctx);

@@ -2,17 +2,17 @@
 
 #include "datafile_offsets.hpp"
 #include "platform/dos/child_process.hpp"
-#include "platform/machine/console.hpp"
 #include "platform/dos/data_access.hpp"
-#include "platform/machine/graphics.hpp"
 #include "platform/dos/host_files.hpp"
+#include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
+#include "platform/machine/console.hpp"
+#include "platform/machine/graphics.hpp"
 #include "platform/machine/keyboard.hpp"
 #include "platform/machine/palette.hpp"
 #include "platform/machine/text_layer.hpp"
 #include "platform/machine/timer.hpp"
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
 #include "ui/file_moves.hpp"
 #include "ui/options.hpp"
 #include "ui/selection_screen_draw.hpp"
@@ -61,7 +61,7 @@ void launch_on_selected(Context& ctx, const std::optional<std::string>& command_
     const SideState& state = ctx.selection.sides[side];
     if (state.drive == 0 || state.selected == 0 || selected_is_directory(ctx, side)) return;
     if (!command_template || command_template->empty()) return;
-    clear_screen(ctx);
+    clear_screen(ctx.machine);
     remember_selected_names(ctx);
     // The host path, quoted, so that no character of a file name changes what the command does.
     const std::string dos_path = selected_program_path(ctx, side);
@@ -75,13 +75,13 @@ void launch_on_selected(Context& ctx, const std::optional<std::string>& command_
 }
 
 void shell_escape(Context& ctx) {
-    graphics_display(ctx, 0);
-    clear_screen(ctx);
-    if (key_held(ctx, 14, 0)) {  // SHIFT with H: the screen the shell leaves becomes the background
+    graphics_display(ctx.machine, 0);
+    clear_screen(ctx.machine);
+    if (key_held(ctx.machine, 14, 0)) {  // SHIFT with H: the screen the shell leaves becomes the background
         ctx.settings.back_ground = kBackgroundLeave;
-        clear_page(ctx, 0);
-        free_store(ctx, 0);
-        vram_copy(ctx, 0);
+        clear_page(ctx.machine, 0);
+        free_store(ctx.machine, 0);
+        vram_copy(ctx.machine, 0);
     }
     host_write(HostStream::error, utf8_to_sjis(kShellMessage));
     run_child(ctx, "");
@@ -93,18 +93,18 @@ void run_child(Context& ctx, const std::string& command) {
     // Before: both pages cleared, the stored background kept when it is to stay, the console's
     // own characters and cursor back. The host has no Ctrl-Break state or function-key
     // definitions to put aside.
-    set_pages(ctx, 1, 0);
-    clear_page(ctx, 0);
-    set_pages(ctx, 0, 0);
-    clear_page(ctx, 0);
-    if (leave_background(ctx)) restore_vram(ctx, 0);
-    free_store(ctx, 0);
-    restore_user_chars(ctx);
-    cursor(ctx, true);
-    graphics_display(ctx, 0);
-    console_write(ctx, "\x1b[0m");
+    set_pages(ctx.machine, 1, 0);
+    clear_page(ctx.machine, 0);
+    set_pages(ctx.machine, 0, 0);
+    clear_page(ctx.machine, 0);
+    if (leave_background(ctx)) restore_vram(ctx.machine, 0);
+    free_store(ctx.machine, 0);
+    restore_user_chars(ctx.machine);
+    cursor(ctx.machine, true);
+    graphics_display(ctx.machine, 0);
+    console_write(ctx.machine, "\x1b[0m");
     run_commands(ctx, ctx.settings.before_shell);
-    remove_retrace_handler(ctx);
+    remove_retrace_handler(ctx.machine);
 
     if (command.empty()) run_interactive_shell();
     else run_shell_command(command);
@@ -112,21 +112,21 @@ void run_child(Context& ctx, const std::string& command) {
 
     // After: the handler and the graphics back, what the child left kept as the background when
     // it is to stay, the selection-screen picture painted again.
-    graphics_display(ctx, 0);
-    install_retrace_handler(ctx);
+    graphics_display(ctx.machine, 0);
+    install_retrace_handler(ctx.machine);
     run_commands(ctx, ctx.settings.after_shell);
-    set_graphics_mode(ctx);
-    set_palette_mode(ctx);
-    set_pages(ctx, 0, 0);
-    if (leave_background(ctx)) vram_copy(ctx, 0);
+    set_graphics_mode(ctx.machine);
+    set_palette_mode(ctx.machine);
+    set_pages(ctx.machine, 0, 0);
+    if (leave_background(ctx)) vram_copy(ctx.machine, 0);
     ctx.selection.background_dirty = true;
-    clear_screen(ctx);
-    load_font(ctx);
-    set_palette_level(ctx, 15);
-    load_g_data(ctx, kSectionOffsets[static_cast<size_t>(Section::set)]);
-    graphics_display(ctx, 1);
-    text_display(ctx, true);
-    cursor(ctx, false);
+    clear_screen(ctx.machine);
+    load_font(ctx.machine, ctx.files);
+    set_palette_level(ctx.machine, 15);
+    load_g_data(ctx.machine, ctx.files, kSectionOffsets[static_cast<size_t>(Section::set)]);
+    graphics_display(ctx.machine, 1);
+    text_display(ctx.machine, true);
+    cursor(ctx.machine, false);
 }
 
 }  // namespace k2

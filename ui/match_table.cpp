@@ -4,27 +4,27 @@
 #include <string>
 #include <vector>
 
+#include "datafile/builtin_names.hpp"
 #include "datafile_offsets.hpp"
 #include "kordal/loader.hpp"
 #include "match/rules.hpp"
 #include "platform/dos/data_access.hpp"
 #include "platform/dos/dos_path.hpp"
-#include "platform/machine/graphics.hpp"
 #include "platform/dos/host_files.hpp"
 #include "platform/dos/host_memory.hpp"
+#include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
+#include "platform/machine/graphics.hpp"
 #include "platform/machine/keyboard.hpp"
 #include "platform/machine/palette.hpp"
 #include "platform/machine/text_layer.hpp"
-#include "shell/command_line.hpp"
+#include "settings/command_line.hpp"
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
-#include "ui/match_table_lines.hpp"
-#include "ui/title.hpp"
-#include "ui/builtin_names.hpp"
 #include "ui/builtin_program.hpp"
 #include "ui/file_list.hpp"
+#include "ui/match_table_lines.hpp"
 #include "ui/status_panel.hpp"
+#include "ui/title.hpp"
 
 namespace k2 {
 
@@ -68,7 +68,7 @@ void load_builtin_entry(Context& ctx, std::string_view name, int side) {
     ctx.campaign_stage = static_cast<uint8_t>(k);
     load_builtin_program(ctx, side);
     PlayerInfo& info = ctx.players[side];
-    read_program_info(info, [&] { return open_section(ctx, kCampaignOffsets[static_cast<size_t>(k)], "rt"); });
+    read_program_info(info, [&] { return open_section(ctx.files, kCampaignOffsets[static_cast<size_t>(k)], "rt"); });
     info.file_name = builtin_name(k);
     ctx.selection.sides[side].selected = 1;
     ctx.selection.sides[side].drive = 0;
@@ -78,7 +78,7 @@ void load_table_entry(Context& ctx, std::string_view entry, int side) {
     entry = entry.substr(0, entry.size() - find_blank(entry).size());
     ctx.players[side].is_human = false;
     const std::string dos = to_dos_path(ctx.files, entry);
-    PathRecord record = parse_path(ctx, dos);
+    PathRecord record = parse_path(ctx.files, dos);
     if (record.drive == '@') {
         load_builtin_entry(ctx, std::string_view(dos).substr(2), side);
         return;
@@ -89,7 +89,7 @@ void load_table_entry(Context& ctx, std::string_view entry, int side) {
     PlayerInfo& info = ctx.players[side];
     info.file_name = record.name;
 
-    const std::string path = build_path(ctx, record);
+    const std::string path = build_path(ctx.files, record);
     const std::optional<std::string> host = to_host_path(ctx.files, path);
     load_program(ctx, side, host.value_or(path));
 
@@ -113,15 +113,15 @@ void load_table_entry(Context& ctx, std::string_view entry, int side) {
 }
 
 void match_table_screen(Context& ctx) {
-    free_store(ctx, 0);
-    set_pages(ctx, 0, 0);
-    show_background(ctx);
-    vram_copy(ctx, 0);
-    copy_page(ctx, 0);
-    clear_screen(ctx);
-    text_display(ctx, true);
-    set_palette_level(ctx, 0);
-    graphics_display(ctx, 1);
+    free_store(ctx.machine, 0);
+    set_pages(ctx.machine, 0, 0);
+    show_background(ctx.machine, ctx.files, ctx.settings.back_ground);
+    vram_copy(ctx.machine, 0);
+    copy_page(ctx.machine, 0);
+    clear_screen(ctx.machine);
+    text_display(ctx.machine, true);
+    set_palette_level(ctx.machine, 0);
+    graphics_display(ctx.machine, 1);
 }
 
 void end_match_table(Context& ctx, std::FILE* file) {
@@ -137,7 +137,7 @@ void run_match_table(Context& ctx) {
     if (file == nullptr) fatal_error({utf8_to_sjis("対戦表ファイル <"), name, utf8_to_sjis("> がオープンできません。")});
     match_table_screen(ctx);
     for (;;) {
-        if (key_held(ctx, kEscGroup, kEscBit) || key_held(ctx, kQGroup, kQBit)) end_match_table(ctx, file);
+        if (key_held(ctx.machine, kEscGroup, kEscBit) || key_held(ctx.machine, kQGroup, kQBit)) end_match_table(ctx, file);
         if (ctx.settings.show_memory) write_free_memory("\n ");
         const std::optional<std::string> line = read_table_line(file);
         if (!line) end_match_table(ctx, file);
@@ -158,10 +158,10 @@ void run_match_table(Context& ctx) {
                 host_write(HostStream::output, *line);
                 load_table_entry(ctx, parsed.second, 0);
                 load_table_entry(ctx, parsed.first, 1);
-                fade(ctx, 0);
+                fade(ctx.machine, 0);
                 play_match(ctx);
                 free_programs(ctx);
-                fade(ctx, 1);
+                fade(ctx.machine, 1);
                 if (ctx.match.round_result == round_suspended) end_match_table(ctx, file);
                 break;
         }

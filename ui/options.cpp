@@ -5,19 +5,19 @@
 #include <cstdio>
 #include <string>
 
+#include "match/weight.hpp"
 #include "platform/dos/dos_path.hpp"
+#include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
 #include "platform/machine/keyboard.hpp"
 #include "platform/machine/text_layer.hpp"
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
 #include "ui/file_moves.hpp"
 #include "ui/help.hpp"
 #include "ui/launch.hpp"
 #include "ui/selection_screen_draw.hpp"
 #include "ui/selection_screen_steps.hpp"
 #include "ui/status_panel.hpp"
-#include "ui/weight.hpp"
 
 namespace k2 {
 
@@ -80,7 +80,7 @@ std::string line_text(Context& ctx, int line) {
             return format("Weight unit = %s", kWeightUnits[static_cast<size_t>(s.weight_unit)]);
         case 8: {
             std::string sample = "XX_XX";
-            display_case(ctx, sample);
+            display_case(ctx.settings.use_capial_or_small, sample);
             return "File name type = " + sample;
         }
         case 9: return format("Use yen mark = %s", on_off(!s.use_back_slash));
@@ -103,17 +103,17 @@ int line_row(int line) { return line == kReturnLine ? kFirstListRow + 13 : kFirs
 void show_options(Context& ctx, int highlight) {
     for (int k = 0; k < kOptionLines; ++k) {
         if (k == kReturnLine) {
-            set_text_colour(ctx, ctx.settings.normal_color);
-            set_cursor_position(ctx, kListColumn, kBlankRow);
-            console_printf(ctx, "%44s", "");
+            set_text_colour(ctx.machine, ctx.settings.normal_color);
+            set_cursor_position(ctx.machine, kListColumn, kBlankRow);
+            console_printf(ctx.machine, "%44s", "");
         }
         const std::string text = line_text(ctx, k);
-        set_cursor_position(ctx, kListColumn, line_row(k));
-        set_text_colour(ctx, ctx.settings.normal_color + (k == highlight ? kReverseVideo : 0));
-        print_game_text(ctx, "%s", text.c_str());
-        set_text_colour(ctx, kWhiteText);
+        set_cursor_position(ctx.machine, kListColumn, line_row(k));
+        set_text_colour(ctx.machine, ctx.settings.normal_color + (k == highlight ? kReverseVideo : 0));
+        print_game_text(ctx.machine, "%s", text.c_str());
+        set_text_colour(ctx.machine, kWhiteText);
         const int rest = 44 - 2 * static_cast<int>(text.size());
-        if (rest > 0) console_printf(ctx, "%*s", rest, "");
+        if (rest > 0) console_printf(ctx.machine, "%*s", rest, "");
     }
 }
 
@@ -183,7 +183,7 @@ void options_step(Context& ctx) {
     draw_drive_column(ctx, false);
     for (;;) {
         show_options(ctx, cursor);
-        switch (read_command_key(ctx)) {
+        switch (read_command_key(ctx.machine)) {
             case ' ':
                 change_option(ctx, cursor);
                 if (selection.screen_state != ScreenState::filer) return;
@@ -206,7 +206,7 @@ void options_step(Context& ctx) {
                 break;
             case '?':
                 show_help(ctx);
-                wait_release(ctx, 10);
+                wait_release(ctx.machine, 10);
                 break;
             default: break;
         }

@@ -6,8 +6,8 @@
 #include "datafile_offsets.hpp"
 #include "kordal/loader.hpp"
 #include "platform/dos/data_access.hpp"
-#include "platform/machine/graphics.hpp"
 #include "platform/dos/host_files.hpp"
+#include "platform/machine/graphics.hpp"
 #include "platform/machine/keyboard.hpp"
 #include "platform/machine/text_layer.hpp"
 #include "shell/context.hpp"
@@ -27,7 +27,7 @@ constexpr int16_t kBackgroundLeave = 4;  // back_ground: the screen as the progr
 }  // namespace
 
 void init_player_selection(Context& ctx) {
-    text_display(ctx, true);
+    text_display(ctx.machine, true);
     ctx.selection.background_dirty = true;
     init_sides(ctx);
     ctx.selection.file_list.capacity = ctx.settings.recognizable_dir;
@@ -37,13 +37,13 @@ void init_player_selection(Context& ctx) {
 
 void begin_selection_round(Context& ctx) {
     SelectionState& selection = ctx.selection;
-    clear_screen(ctx);
-    set_pages(ctx, 0, 0);
+    clear_screen(ctx.machine);
+    set_pages(ctx.machine, 0, 0);
     selection.screen_state = ScreenState::main_menu;
     selection.menu_item = 0;
-    text_display(ctx, true);
-    if (!ctx.settings.sudden_exec) load_g_data(ctx, kSectionOffsets[static_cast<size_t>(Section::set)]);
-    graphics_display(ctx, 1);
+    text_display(ctx.machine, true);
+    if (!ctx.settings.sudden_exec) load_g_data(ctx.machine, ctx.files, kSectionOffsets[static_cast<size_t>(Section::set)]);
+    graphics_display(ctx.machine, 1);
     for (int side : {0, 1}) {
         selection.cur_side = side;
         get_file_names(ctx);
@@ -51,12 +51,12 @@ void begin_selection_round(Context& ctx) {
     }
     selection.start_request = false;
     selection.quit_request = false;
-    wait_release(ctx, 10);
+    wait_release(ctx.machine, 10);
 }
 
 void hand_over_players(Context& ctx) {
-    set_text_colour(ctx, kWhite);
-    clear_screen(ctx);
+    set_text_colour(ctx.machine, kWhite);
+    clear_screen(ctx.machine);
     for (int side : {0, 1}) {
         const SideState& state = ctx.selection.sides[side];
         if (state.selected == 0) {
@@ -74,9 +74,9 @@ void hand_over_players(Context& ctx) {
         }
     }
     if (ctx.selection.background_dirty && ctx.settings.back_ground != kBackgroundLeave) {
-        free_store(ctx, 0);
-        show_background(ctx);
-        vram_copy(ctx, 0);
+        free_store(ctx.machine, 0);
+        show_background(ctx.machine, ctx.files, ctx.settings.back_ground);
+        vram_copy(ctx.machine, 0);
     }
     ctx.selection.background_dirty = false;
 }

@@ -1,9 +1,9 @@
 // The confrontation mode's loop of choosing and playing.
 #include "kordal/loader.hpp"
 #include "match/rules.hpp"
+#include "platform/host/ending.hpp"
 #include "platform/machine/keyboard.hpp"
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
 #include "ui/options.hpp"
 #include "ui/selection.hpp"
 #include "ui/selection_screen_steps.hpp"
@@ -46,7 +46,7 @@ void selection_screen(Context& ctx) {
         hand_over_players(ctx);
         play_match(ctx);
         free_programs(ctx);
-        flush_keys(ctx);
+        flush_keys(ctx.machine);
         if (ctx.settings.sudden_exec) orderly_exit(0);
     }
 }

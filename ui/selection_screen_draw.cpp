@@ -99,23 +99,23 @@ bool dimmed(const Context& ctx, int row) {
     return false;
 }
 
-void at_menu_row(Context& ctx, int row) { set_cursor_position(ctx, kMenuColumn, kFirstListRow + row); }
+void at_menu_row(Context& ctx, int row) { set_cursor_position(ctx.machine, kMenuColumn, kFirstListRow + row); }
 
 void draw_item_at(Context& ctx, int item, int row, bool reversed) {
     at_menu_row(ctx, row);
-    set_text_colour(ctx, ctx.settings.normal_color + (reversed ? kReverseVideo : 0));
-    print_game_text(ctx, "%-12s", kSelectionMenu[static_cast<size_t>(item)].text);
+    set_text_colour(ctx.machine, ctx.settings.normal_color + (reversed ? kReverseVideo : 0));
+    print_game_text(ctx.machine, "%-12s", kSelectionMenu[static_cast<size_t>(item)].text);
 }
 
 void draw_separator(Context& ctx, int row) {
     at_menu_row(ctx, row);
-    set_text_colour(ctx, ctx.settings.normal_color);
-    print_game_text(ctx, "%s", kSeparator);
+    set_text_colour(ctx.machine, ctx.settings.normal_color);
+    print_game_text(ctx.machine, "%s", kSeparator);
 }
 
 // Waits for the retrace after an animation step; a step after an odd r does not wait.
 void animation_wait(Context& ctx, int r) {
-    wait_tick_byte(ctx, 1);
+    wait_tick_byte(ctx.machine, 1);
     ctx.machine.tick_byte.store(static_cast<uint8_t>(r % 2));
 }
 
@@ -169,32 +169,32 @@ void draw_file_list(Context& ctx) {
                                      : ctx.settings.color_of_file;
         if (i == s) colour = selection.screen_state == ScreenState::filer ? colour + kReverseVideo : ctx.settings.color_of_selected;
         if (i > 0) {
-            display_case(ctx, entry.name);
-            display_case(ctx, suffix);
+            display_case(ctx.settings.use_capial_or_small, entry.name);
+            display_case(ctx.settings.use_capial_or_small, suffix);
         }
-        set_cursor_position(ctx, kListColumn, row);
-        set_text_colour(ctx, colour);
-        print_game_text(ctx, "%9.9s%4.4s %8.8s", entry.name.c_str(), suffix.c_str(), date_text(entry.date).c_str());
+        set_cursor_position(ctx.machine, kListColumn, row);
+        set_text_colour(ctx.machine, colour);
+        print_game_text(ctx.machine, "%9.9s%4.4s %8.8s", entry.name.c_str(), suffix.c_str(), date_text(entry.date).c_str());
     }
-    set_text_colour(ctx, ctx.settings.normal_color);
+    set_text_colour(ctx.machine, ctx.settings.normal_color);
     for (; row < kFirstListRow + kListRows; ++row) {
-        set_cursor_position(ctx, kListColumn, row);
-        console_printf(ctx, "%44s", "");
+        set_cursor_position(ctx.machine, kListColumn, row);
+        console_printf(ctx.machine, "%44s", "");
     }
 }
 
 void draw_key_legend(Context& ctx, int first, int end, LegendMode mode) {
     for (int r = std::max(first, 0); r < std::min(end, kListRows); ++r) {
         at_menu_row(ctx, r);
-        set_text_colour(ctx, ctx.settings.normal_color);
+        set_text_colour(ctx.machine, ctx.settings.normal_color);
         if (mode == LegendMode::options) {
             const char* text = kOptionsLegend[static_cast<size_t>(r)];
-            if (text) print_game_text(ctx, "%s", text);
-            else console_printf(ctx, "%24s", "");
+            if (text) print_game_text(ctx.machine, "%s", text);
+            else console_printf(ctx.machine, "%24s", "");
             continue;
         }
-        if (dimmed(ctx, r)) set_text_colour(ctx, ctx.settings.color_of_not_available);
-        print_game_text(ctx, "%s", filer_legend_text(ctx, r).c_str());
+        if (dimmed(ctx, r)) set_text_colour(ctx.machine, ctx.settings.color_of_not_available);
+        print_game_text(ctx.machine, "%s", filer_legend_text(ctx, r).c_str());
     }
 }
 
@@ -208,35 +208,35 @@ void draw_main_menu(Context& ctx, int first, int end) {
         }
         if (drawn) continue;
         at_menu_row(ctx, r);
-        set_text_colour(ctx, ctx.settings.normal_color);
-        console_printf(ctx, "%24s", "");
+        set_text_colour(ctx.machine, ctx.settings.normal_color);
+        console_printf(ctx.machine, "%24s", "");
     }
 }
 
 void draw_drive_column(Context& ctx, bool highlighted) {
     const int slots = ctx.selection.drive_slots;
-    const int spacing = 13 / std::max(count_drives(ctx, slots), 1);
+    const int spacing = 13 / std::max(count_drives(ctx.files, ctx.settings.negligible_drives, slots), 1);
     const int marked = current_side(ctx).drive;
     int row = kFirstListRow;
     for (int k = 0; k <= slots; ++k) {
-        if (k > 0 && !drive_selectable(ctx, k - 1)) continue;
+        if (k > 0 && !drive_selectable(ctx.files, ctx.settings.negligible_drives, k - 1)) continue;
         int colour = ctx.settings.normal_color;
         if (highlighted && k == marked) {
             colour = ctx.selection.screen_state == ScreenState::drive_column ? ctx.settings.normal_color + kReverseVideo
                                                                              : ctx.settings.color_of_selected;
         }
-        set_cursor_position(ctx, kDriveColumn, row);
-        set_text_colour(ctx, colour);
-        print_game_text(ctx, "%c", 0x40 + k);
+        set_cursor_position(ctx.machine, kDriveColumn, row);
+        set_text_colour(ctx.machine, colour);
+        print_game_text(ctx.machine, "%c", 0x40 + k);
         row += spacing;
     }
 }
 
 void clear_list_window(Context& ctx) {
-    set_text_colour(ctx, ctx.settings.normal_color);
+    set_text_colour(ctx.machine, ctx.settings.normal_color);
     for (int r = 0; r < kListRows; ++r) {
-        set_cursor_position(ctx, kListColumn, kFirstListRow + r);
-        console_printf(ctx, "%44s", "");
+        set_cursor_position(ctx.machine, kListColumn, kFirstListRow + r);
+        console_printf(ctx.machine, "%44s", "");
     }
 }
 

@@ -24,8 +24,8 @@ constexpr int8_t kOptionsItem = 3;
 constexpr int kRootRow = 10;                   // the legend row of the backslash key
 
 // SHIFT is group 14 bit 0, CTRL group 14 bit 4.
-bool shift_held(Context& ctx) { return key_held(ctx, 14, 0); }
-bool ctrl_held(Context& ctx) { return key_held(ctx, 14, 4); }
+bool shift_held(Context& ctx) { return key_held(ctx.machine, 14, 0); }
+bool ctrl_held(Context& ctx) { return key_held(ctx.machine, 14, 4); }
 
 SideState& current_side(Context& ctx) { return ctx.selection.sides[ctx.selection.cur_side]; }
 bool on_builtins(Context& ctx) { return current_side(ctx).drive == 0; }
@@ -33,7 +33,7 @@ int last_entry(Context& ctx) { return static_cast<int>(ctx.selection.file_list.e
 
 void help(Context& ctx) {
     show_help(ctx);
-    wait_release(ctx, 10);
+    wait_release(ctx.machine, 10);
 }
 
 // Shows the side of menu item 1 or 2 in the list window without entering it.
@@ -114,7 +114,7 @@ void main_menu_step(Context& ctx) {
     for (;;) {
         if (act_on_menu_item(ctx, last)) return;
         draw_main_menu(ctx, 0, kListRows);
-        const char key = read_command_key(ctx);
+        const char key = read_command_key(ctx.machine);
         switch (key) {
             case '8':
             case 'D': selection.menu_item = cursor_up(ctx, selection.menu_item, kMenuItemCount); break;
@@ -147,7 +147,7 @@ void filer_step(Context& ctx) {
     for (;;) {
         draw_file_list(ctx);
         show_status(ctx);
-        const char key = read_command_key(ctx);
+        const char key = read_command_key(ctx.machine);
         int16_t& selected = current_side(ctx).selected;
         const int count = last_entry(ctx) + 1;
         switch (key) {
@@ -187,7 +187,7 @@ void drive_column_step(Context& ctx) {
         draw_file_list(ctx);
         draw_key_legend(ctx, 0, kListRows, LegendMode::filer);
         draw_drive_column(ctx, true);
-        const char key = read_command_key(ctx);
+        const char key = read_command_key(ctx.machine);
         switch (key) {
             case ' ':
             case '4': selection.screen_state = ScreenState::filer; return;

@@ -3,19 +3,14 @@
 
 #include <string>
 
+#include "match/program_path.hpp"
+
 namespace k2 {
 
 struct Context;
 
 // Whether the side's recorded choice is a directory (never on the built-in list).
 bool selected_is_directory(Context& ctx, int side);
-
-// The chosen program's path in lower case, such as a:\games\ace.kdl or @:normal_3.kdl;
-// "*Human*" for entry 0.
-std::string selected_program_path(Context& ctx, int side);
-
-// ASCII letters to lower case; the second byte of a Shift-JIS character is left as it is.
-std::string lower_dos_text(std::string text);
 
 // Swaps, or copies from the other side into cur_side, every field a choice consists of: the
 // drive-slot paths, drive, file mask, selection and the player_info names, file name, human

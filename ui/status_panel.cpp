@@ -5,15 +5,15 @@
 
 #include "datafile_offsets.hpp"
 #include "kordal/loader.hpp"
+#include "match/weight.hpp"
 #include "platform/dos/data_access.hpp"
 #include "platform/dos/dos_path.hpp"
 #include "platform/dos/host_files.hpp"
+#include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
 #include "platform/machine/text_layer.hpp"
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
 #include "ui/sides.hpp"
-#include "ui/weight.hpp"
 
 namespace k2 {
 
@@ -31,7 +31,7 @@ constexpr int kPlayerRow = 2, kComposerRow = 4, kFileRow = 6, kWeightRow = 8;
 // The first column of a side's panel: the left player (side 1) on the left.
 int panel_column(int side) { return side == 1 ? 2 : 42; }
 
-void at(Context& ctx, int side, int row) { set_cursor_position(ctx, panel_column(side), row); }
+void at(Context& ctx, int side, int row) { set_cursor_position(ctx.machine, panel_column(side), row); }
 
 std::string read_line(std::FILE* file) {
     char buffer[kHeaderLineChars + 1];
@@ -43,20 +43,20 @@ std::string first_chars(std::string_view text) { return std::string(text.substr(
 
 void draw_names(Context& ctx, int side) {
     const PlayerInfo& info = ctx.players[side];
-    set_text_colour(ctx, kWhite);
+    set_text_colour(ctx.machine, kWhite);
     at(ctx, side, kPlayerRow);
-    print_game_text(ctx, "Player   %10.10s", info.player_name.c_str());
+    print_game_text(ctx.machine, "Player   %10.10s", info.player_name.c_str());
 }
 
 void draw_composer(Context& ctx, int side) {
     at(ctx, side, kComposerRow);
-    print_game_text(ctx, "Composer %10.10s", ctx.players[side].composer_name.c_str());
+    print_game_text(ctx.machine, "Composer %10.10s", ctx.players[side].composer_name.c_str());
 }
 
 // The header value read from a fresh stream of built-in opponent k.
 template <typename Read>
 std::string builtin_header(Context& ctx, int k, Read read) {
-    FileStream block = open_section(ctx, kCampaignOffsets[static_cast<size_t>(k)], "rt");
+    FileStream block = open_section(ctx.files, kCampaignOffsets[static_cast<size_t>(k)], "rt");
     return read(block.get());
 }
 
@@ -70,7 +70,7 @@ void show_builtin_status(Context& ctx, int side, int selected) {
     info.file_name = ctx.selection.file_list.entries[static_cast<size_t>(selected)].name;
     disp_file_name(ctx, side);
     if (selected > 0) {
-        FileStream block = open_section(ctx, kCampaignOffsets[static_cast<size_t>(k)], "rb");
+        FileStream block = open_section(ctx.files, kCampaignOffsets[static_cast<size_t>(k)], "rb");
         info.weight_state = WeightState::weight_measuring;
         disp_weight(ctx, side);
         info.weight = measure_stream(block.get());
@@ -147,24 +147,24 @@ void show_status(Context& ctx) {
     } else {
         show_disk_status(ctx, side, state.selected);
     }
-    if (ctx.settings.sudden_exec) clear_screen(ctx);
+    if (ctx.settings.sudden_exec) clear_screen(ctx.machine);
 }
 
 void disp_weight(Context& ctx, int side) {
     std::optional<std::string> line = weight_line(ctx, ctx.players[side]);
     if (!line) return;
     at(ctx, side, kWeightRow);
-    print_game_text(ctx, "%s", line->c_str());
+    print_game_text(ctx.machine, "%s", line->c_str());
 }
 
 void disp_file_name(Context& ctx, int side) {
     PlayerInfo& info = ctx.players[side];
-    display_case(ctx, info.file_name);
+    display_case(ctx.settings.use_capial_or_small, info.file_name);
     at(ctx, side, kFileRow);
     if (selected_is_directory(ctx, side) || ctx.selection.sides[side].selected == 0) {
-        print_game_text(ctx, "File name  --------");
+        print_game_text(ctx.machine, "File name  --------");
     } else {
-        print_game_text(ctx, "File name  %8.8s", info.file_name.c_str());
+        print_game_text(ctx.machine, "File name  %8.8s", info.file_name.c_str());
     }
 }
 

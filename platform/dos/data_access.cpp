@@ -7,12 +7,11 @@
 #include "datafile_offsets.hpp"
 #include "platform/dos/dos_path.hpp"
 #include "platform/dos/host_files.hpp"
+#include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
 #include "platform/machine/keyboard.hpp"
 #include "platform/machine/text_layer.hpp"
 #include "platform/machine/timer.hpp"
-#include "shell/context.hpp"
-#include "shell/exit.hpp"
 
 namespace k2 {
 
@@ -41,34 +40,34 @@ long next_number(const std::string& text, std::size_t& pos) {
 
 }  // namespace
 
-std::string get_dir(const Context& ctx) {
+std::string get_dir(const HostFiles& files) {
     // The program's own path as DOS would pass it, cut after its last backslash.
-    std::string own = program_dir_dos(ctx.files);
+    std::string own = program_dir_dos(files);
     const std::size_t last = own.rfind('\\');
     if (last == std::string::npos)
         fatal_error({utf8_to_sjis("バグです。ごめんなさい。"), "(get_dir)"});
     own.resize(last + 1);
-    std::string dir = build_path(ctx, parse_path(ctx, own));
+    std::string dir = build_path(files, parse_path(files, own));
     if (!dir.empty() && dir.back() == '.') dir.pop_back();
     return dir;
 }
 
-FileStream open_section(const Context& ctx, uint32_t offset, const char* mode) {
-    const std::string path = get_dir(ctx) + std::string(kDataFileName);
-    FileStream file(open_dos_file(ctx.files, path, mode));
+FileStream open_section(const HostFiles& files, uint32_t offset, const char* mode) {
+    const std::string path = get_dir(files) + std::string(kDataFileName);
+    FileStream file(open_dos_file(files, path, mode));
     if (!file) fatal_error({"<", path, utf8_to_sjis("> がオープンできません")});
     std::fseek(file.get(), static_cast<long>(offset), SEEK_SET);
     return file;
 }
 
-FileStream open_section(const Context& ctx, Section section, const char* mode) {
-    return open_section(ctx, section_offset(section), mode);
+FileStream open_section(const HostFiles& files, Section section, const char* mode) {
+    return open_section(files, section_offset(section), mode);
 }
 
-std::vector<uint8_t> read_campaign_block(const Context& ctx, int index) {
+std::vector<uint8_t> read_campaign_block(const HostFiles& files, int index) {
     if (index < 0 || index >= kOpponentCount)
         fatal_error({utf8_to_sjis("バグです。ごめんなさい。"), "(read_campaign_block)"});
-    FileStream file = open_section(ctx, kCampaignOffsets[index], "rb");
+    FileStream file = open_section(files, kCampaignOffsets[index], "rb");
     std::vector<uint8_t> block;
     for (int c = std::fgetc(file.get()); c != EOF; c = std::fgetc(file.get())) {
         block.push_back(static_cast<uint8_t>(c));
@@ -77,18 +76,16 @@ std::vector<uint8_t> read_campaign_block(const Context& ctx, int index) {
     return block;
 }
 
-FileStream open_in_program_dir(const Context& ctx, std::string_view name, const char* mode) {
-    return FileStream(std::fopen(program_dir_file(ctx.files, name).c_str(), mode));
+FileStream open_in_program_dir(const HostFiles& files, std::string_view name, const char* mode) {
+    return FileStream(std::fopen(program_dir_file(files, name).c_str(), mode));
 }
 
-void load_patterns(Context& ctx) {
-    const bool color = ctx.settings.graph_mode == 'c' || ctx.settings.graph_mode == 'C';
-    FileStream file = open_section(ctx, color ? Section::c32 : Section::m32, "rb");
-    DataFileState& data = ctx.data;
+void load_patterns(const HostFiles& files, DataFileState& data, bool colour) {
+    FileStream file = open_section(files, colour ? Section::c32 : Section::m32, "rb");
     for (uint16_t& word : data.pattern_words) {
         const int high = std::fgetc(file.get());
         const int low = std::fgetc(file.get());
-        if (high == EOF || low == EOF) damaged_section(color ? "c32" : "m32");
+        if (high == EOF || low == EOF) damaged_section(colour ? "c32" : "m32");
         word = static_cast<uint16_t>(high << 8 | low);
     }
     // Per body: the mask, then the planes 0 to 3, 128 bytes each.
@@ -104,25 +101,25 @@ void load_patterns(Context& ctx) {
     }
 }
 
-const Sprite& pattern(const Context& ctx, int body) {
+const Sprite& pattern(const DataFileState& data, int body) {
     if (body < 0 || body >= kSpriteCount) fatal_error({utf8_to_sjis("バグです。ごめんなさい。"), "(pattern)"});
-    return ctx.data.sprites[body];
+    return data.sprites[body];
 }
 
-void load_font(Context& ctx) {
-    FileStream file = open_section(ctx, Section::fnt, "rb");
+void load_font(Machine& m, const HostFiles& files) {
+    FileStream file = open_section(files, Section::fnt, "rb");
     // The character generator's dot access has no counterpart in the model.
     for (int i = 0; i < kGameFontChars; ++i) {
-        flush_keys(ctx);
+        flush_keys(m);
         CharPattern glyph{};
         if (std::fread(glyph.data(), 1, glyph.size(), file.get()) != glyph.size()) damaged_section("fnt");
-        flush_keys(ctx);
-        define_user_char(ctx, game_font_slot_code(i), glyph);
+        flush_keys(m);
+        define_user_char(m, game_font_slot_code(i), glyph);
     }
 }
 
-void load_palette(Context& ctx) {
-    FileStream file = open_section(ctx, Section::pal, "rt");
+void load_palette(Machine& m, const HostFiles& files) {
+    FileStream file = open_section(files, Section::pal, "rt");
     char buffer[18];   // lines of up to 17 characters
     while (true) {
         if (!std::fgets(buffer, sizeof buffer, file.get())) damaged_section("pal");   // ended before entry 15
@@ -136,27 +133,26 @@ void load_palette(Context& ctx) {
         }
         // The table has 16 entries; an index or level beyond them is a damaged section too.
         if (numbers[0] > 15 || numbers[1] > 15 || numbers[2] > 15 || numbers[3] > 15) damaged_section("pal");
-        ctx.machine.palette_table[numbers[0]] = {static_cast<uint8_t>(numbers[1]), static_cast<uint8_t>(numbers[2]),
-                                                 static_cast<uint8_t>(numbers[3])};
+        m.palette_table[numbers[0]] = {static_cast<uint8_t>(numbers[1]), static_cast<uint8_t>(numbers[2]),
+                                       static_cast<uint8_t>(numbers[3])};
         if (numbers[0] == 15) break;
     }
 }
 
-void load_g_data(Context& ctx, uint32_t offset) {
-    const std::string own_path = get_dir(ctx) + std::string(kDataFileName);
+void load_g_data(Machine& m, const HostFiles& files, uint32_t offset) {
+    const std::string own_path = get_dir(files) + std::string(kDataFileName);
     // The title program is the data file's head: without the file it cannot be started.
-    if (FileStream probe{open_dos_file(ctx.files, own_path, "rb")}; !probe)
+    if (FileStream probe{open_dos_file(files, own_path, "rb")}; !probe)
         fatal_error({"<KORVEL2.dat", utf8_to_sjis("> が見つかりません。")});
 
-    const bool handler = ctx.machine.handler_installed.load();
-    if (handler) remove_retrace_handler(ctx);
-    Page& page = ctx.machine.pages[ctx.machine.draw_page & 1];
+    const bool handler = m.handler_installed.load();
+    if (handler) remove_retrace_handler(m);
+    Page& page = m.pages[m.draw_page & 1];
     PlaneSpans planes;
     for (int p = 0; p < 4; ++p) planes[p] = std::span<uint8_t>(page[p].data(), kPlaneStreamBytes);
-    const HostFiles& files = ctx.files;
     const int code = run_title_program(own_path, std::to_string(offset), planes,
                                        [&files](const std::string& path) { return open_dos_file(files, path, "rb"); });
-    if (handler) install_retrace_handler(ctx);
+    if (handler) install_retrace_handler(m);
 
     switch (code) {
         case title_painted: return;
@@ -168,12 +164,12 @@ void load_g_data(Context& ctx, uint32_t offset) {
     }
 }
 
-void show_background(Context& ctx) {
-    switch (ctx.settings.back_ground) {
-        case 0: clear_page(ctx, 0); return;                    // black
+void show_background(Machine& m, const HostFiles& files, int16_t back_ground) {
+    switch (back_ground) {
+        case 0: clear_page(m, 0); return;                    // black
         case 1: case 2: case 3:                                // pictures ge0, gn0, gh0
-            load_g_data(ctx, kFieldBackgroundOffsets[(ctx.settings.back_ground - 1) * 4]);
-            ctx.machine.picture_drawn = true;
+            load_g_data(m, files, kFieldBackgroundOffsets[(back_ground - 1) * 4]);
+            m.picture_drawn = true;
             return;
         default: return;                                       // leave, and anything else
     }

@@ -17,7 +17,8 @@
 
 namespace k2 {
 
-struct Context;
+struct HostFiles;
+struct Machine;
 
 inline constexpr int kPatternWords = 960;   // three sprites of 640 bytes, as 16-bit words
 inline constexpr int kSpriteCount = 3;       // one per body: 0 right player, 1 left player, 2 ball
@@ -36,41 +37,41 @@ struct CloseFile {
 using FileStream = std::unique_ptr<std::FILE, CloseFile>;
 
 // The program's directory in DOS form, a full path ending in a backslash ("A:\HOME\ME\K2\").
-std::string get_dir(const Context& ctx);
+std::string get_dir(const HostFiles& files);
 
 // KORVEL2.dat opened in mode "rt" or "rb" at the absolute offset; a file that cannot be opened
 // is a fatal error.
-FileStream open_section(const Context& ctx, uint32_t offset, const char* mode);
-FileStream open_section(const Context& ctx, Section section, const char* mode);
+FileStream open_section(const HostFiles& files, uint32_t offset, const char* mode);
+FileStream open_section(const HostFiles& files, Section section, const char* mode);
 
 // The bytes of campaign block `index` (0 to 29) from just past its opening line (its three
 // header lines first) up to and including the byte 00h, 1Ah or FFh that ends it, or to the end
 // of the file: what load_program takes for a built-in program. An index outside 0 to 29 is an
 // internal fault.
-std::vector<uint8_t> read_campaign_block(const Context& ctx, int index);
+std::vector<uint8_t> read_campaign_block(const HostFiles& files, int index);
 
 // A file of the program's directory, its name matched without regard to case; null when it
 // cannot be opened.
-FileStream open_in_program_dir(const Context& ctx, std::string_view name, const char* mode);
+FileStream open_in_program_dir(const HostFiles& files, std::string_view name, const char* mode);
 
-// The sprites of graph_mode: C32 for color, M32 for mono and note.
-void load_patterns(Context& ctx);
+// The sprites: C32 in colour, M32 for mono and note.
+void load_patterns(const HostFiles& files, DataFileState& data, bool colour);
 // The loaded sprite of a body (0 right player, 1 left player, 2 ball).
-const Sprite& pattern(const Context& ctx, int body);
+const Sprite& pattern(const DataFileState& data, int body);
 
 // Defines the 111 user characters of the game font from FNT.
-void load_font(Context& ctx);
+void load_font(Machine& m, const HostFiles& files);
 
 // Fills the palette table from PAL (the caller then sets the entries at a level).
-void load_palette(Context& ctx);
+void load_palette(Machine& m, const HostFiles& files);
 
 // Has the title-picture program paint the picture whose content starts at the absolute offset
 // into the draw page; its exit codes become the fatal errors of a missing or unreadable data
 // file, of no memory, and of a bad picture.
-void load_g_data(Context& ctx, uint32_t offset);
+void load_g_data(Machine& m, const HostFiles& files, uint32_t offset);
 
-// The background chosen by back_ground: 0 clears the draw page, 1-3 paint ge0, gn0 or gh0 and
-// set the picture flag, anything else changes nothing.
-void show_background(Context& ctx);
+// The background chosen by the back_ground value: 0 clears the draw page, 1-3 paint ge0, gn0 or
+// gh0 and set the picture flag, anything else changes nothing.
+void show_background(Machine& m, const HostFiles& files, int16_t back_ground);
 
 }  // namespace k2

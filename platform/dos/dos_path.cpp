@@ -1,7 +1,6 @@
 #include "platform/dos/dos_path.hpp"
 
 #include "platform/dos/host_files.hpp"
-#include "shell/context.hpp"
 
 namespace k2 {
 
@@ -50,7 +49,7 @@ int drive_index(char letter) { return upper(letter) - 'A'; }
 
 }  // namespace
 
-PathRecord parse_path(const Context& ctx, std::string_view path) {
+PathRecord parse_path(const HostFiles& files, std::string_view path) {
     PathRecord record;
     std::string_view rest = path;
     const std::size_t colon = path.find(':');
@@ -58,12 +57,12 @@ PathRecord parse_path(const Context& ctx, std::string_view path) {
         record.drive = upper(path[colon - 1]);
         rest = path.substr(colon + 1);
     } else {
-        record.drive = static_cast<char>('A' + current_drive(ctx.files));
+        record.drive = static_cast<char>('A' + current_drive(files));
         if (colon == 0) rest = path.substr(1);
     }
     std::string working = "\\";
     if (rest.empty() || rest.front() != '\\') {
-        working += current_directory(ctx.files, drive_index(record.drive));
+        working += current_directory(files, drive_index(record.drive));
         working += '\\';
     }
     working += rest;
@@ -85,12 +84,12 @@ PathRecord parse_path(const Context& ctx, std::string_view path) {
     return record;
 }
 
-std::string build_path(const Context& ctx, const PathRecord& record) {
+std::string build_path(const HostFiles& files, const PathRecord& record) {
     std::string path;
     path += record.drive;
     path += ":\\";
     if (record.dir.empty() || record.dir.front() != '\\') {
-        path += current_directory(ctx.files, drive_index(record.drive));
+        path += current_directory(files, drive_index(record.drive));
         path += '\\';
     }
     path += record.dir;
@@ -102,8 +101,8 @@ std::string build_path(const Context& ctx, const PathRecord& record) {
     return path;
 }
 
-void display_case(const Context& ctx, std::string& name) {
-    const int16_t mode = ctx.settings.use_capial_or_small;
+void display_case(int16_t letter_case, std::string& name) {
+    const int16_t mode = letter_case;
     bool trail = false;   // this byte is the second half of a Shift-JIS character
     for (std::size_t i = 0; i < name.size(); ++i) {
         char& c = name[i];

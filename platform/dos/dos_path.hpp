@@ -10,7 +10,7 @@
 
 namespace k2 {
 
-struct Context;
+struct HostFiles;
 
 inline constexpr std::size_t kPathDirBytes = 80;    // directory, from the root, with both backslashes
 inline constexpr std::size_t kPathPartBytes = 18;   // the part after the last backslash
@@ -27,16 +27,16 @@ struct PathRecord {
 
 // Takes a path apart against the current drive and its current directory, resolving "\.\",
 // "\..\" and doubled backslashes.
-PathRecord parse_path(const Context& ctx, std::string_view path);
+PathRecord parse_path(const HostFiles& files, std::string_view path);
 
 // The full path of a record: "D:\DIR\NAME.EXT", ending in "." when the extension is empty.
-std::string build_path(const Context& ctx, const PathRecord& record);
+std::string build_path(const HostFiles& files, const PathRecord& record);
 
-// Changes a file name's letter case in place for display, by use_capial_or_small: capital,
-// small, both_1 (a capital at the start and after every character that is not a letter or
-// digit), both_2 (a capital at the start only). The second byte of a Shift-JIS character is
+// Changes a file name's letter case in place for display, by the use_capial_or_small value:
+// 0 capital, 1 small, 2 both_1 (a capital at the start and after every character that is not a letter or
+// digit), 3 both_2 (a capital at the start only). The second byte of a Shift-JIS character is
 // left as it is.
-void display_case(const Context& ctx, std::string& name);
+void display_case(int16_t letter_case, std::string& name);
 
 // Skips the leading bytes 1..32 of src, takes at most n bytes, drops trailing bytes 0..32.
 std::string copy_trimmed(std::string_view src, std::size_t n);

@@ -5,14 +5,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
 #include "platform/host/key_script.hpp"
-#include "platform/machine/keyboard.hpp"
 #include "platform/host/sdl_window.hpp"
+#include "platform/machine/keyboard.hpp"
+#include "platform/machine/machine.hpp"
 #include "platform/machine/sound.hpp"
 #include "platform/machine/timer.hpp"
-#include "shell/context.hpp"
-#include "shell/exit.hpp"
 
 namespace k2 {
 
@@ -34,11 +34,10 @@ extern "C" void on_stop_signal(int signal) {
 }
 
 // ESC held for a stop signal not yet seen; the total seen when there is none.
-void check_stop_signals(Context& ctx) {
-    Machine& m = ctx.machine;
+void check_stop_signals(Machine& m) {
     if (m.stop_signals != &g_stop_signals) return;  // not watched
     const int total = g_stop_signals.load();  // before the kinds: see on_stop_signal
-    if (g_interrupts.load() != m.interrupts_seen || g_terminates.load() != m.terminates_seen) force_escape(ctx);
+    if (g_interrupts.load() != m.interrupts_seen || g_terminates.load() != m.terminates_seen) force_escape(m);
     else m.stop_signals_checked = total;
 }
 
@@ -56,17 +55,11 @@ std::string env(const char* name) {
     return value ? value : "";
 }
 
-// A program's output statements go to the standard streams, which show on the console; a
-// collector put in place before stays.
-void program_output_to_streams(Context&, HostStream stream, std::string_view bytes) { host_write(stream, bytes); }
-
 }  // namespace
 
-void open_platform(Context& ctx) {
-    Machine& m = ctx.machine;
+void open_platform(Machine& m) {
     m.record_beeps = false;
-    bind_console_echo(ctx);
-    if (ctx.programs.output == nullptr) ctx.programs.output = program_output_to_streams;
+    bind_console_echo(m);
     std::string video = env("KORVEL2_VIDEO");
     if (!video.empty() && video != "sdl" && video != "none") {
         host_write(HostStream::error, "KORVEL2_VIDEO=" + video + ": not sdl or none; the default is taken\n");
@@ -74,11 +67,11 @@ void open_platform(Context& ctx) {
     }
     const bool display = !env("DISPLAY").empty() || !env("WAYLAND_DISPLAY").empty();
     if (video == "sdl" || (video.empty() && display)) {
-        m.backend = make_sdl_backend(ctx);
+        m.backend = make_sdl_backend(m);
         if (!m.backend && video == "sdl")
             host_write(HostStream::error, "KORVEL2_VIDEO=sdl: no window could be opened; running without one\n");
     }
-    if (m.backend || env("KORVEL2_CLOCK") == "real") start_real_clock(ctx);
+    if (m.backend || env("KORVEL2_CLOCK") == "real") start_real_clock(m);
     std::string keys = env("KORVEL2_KEYS");
     if (!keys.empty()) m.script = load_key_script(keys);
     m.stop_signals_checked = g_stop_signals.load();  // before the kinds: see on_stop_signal
@@ -88,31 +81,30 @@ void open_platform(Context& ctx) {
     catch_stop_signals();
 }
 
-void close_platform(Context& ctx) {
-    unbind_console_echo(ctx);
-    stop_real_clock(ctx);
-    beep_off(ctx);
-    ctx.machine.backend.reset();
+void close_platform(Machine& m) {
+    unbind_console_echo(m);
+    stop_real_clock(m);
+    beep_off(m);
+    m.backend.reset();
 }
 
-void forget_interrupts(Context& ctx) { ctx.machine.interrupts_seen = g_interrupts.load(); }
+void forget_interrupts(Machine& m) { m.interrupts_seen = g_interrupts.load(); }
 
-bool nothing_more_to_come(const Context& ctx) {
-    if (ctx.machine.script) return key_script_done(ctx);
-    return !ctx.machine.backend || !ctx.machine.backend->interactive();
+bool nothing_more_to_come(const Machine& m) {
+    if (m.script) return key_script_done(m);
+    return !m.backend || !m.backend->interactive();
 }
 
-void serve_host(Context& ctx) {
-    Machine& m = ctx.machine;
-    raise_handler_fault(ctx);
-    if (m.handler_touch_sound.load(std::memory_order_relaxed) != ctx.settings.touch_sound)
-        m.handler_touch_sound = ctx.settings.touch_sound;  // only the program's thread writes it
-    check_stop_signals(ctx);
-    if (m.backend) m.backend->pump(ctx);
-    if (m.script) run_key_script(ctx);
+void serve_host(Machine& m) {
+    raise_handler_fault(m);
+    if (m.handler_touch_sound.load(std::memory_order_relaxed) != *m.touch_sound)
+        m.handler_touch_sound = *m.touch_sound;  // only the program's thread writes it
+    check_stop_signals(m);
+    if (m.backend) m.backend->pump(m);
+    if (m.script) run_key_script(m);
     if (m.backend && m.presented_retrace != m.retraces.load()) {
         m.presented_retrace = m.retraces.load();
-        m.backend->present(ctx);
+        m.backend->present(m);
     }
 }
 

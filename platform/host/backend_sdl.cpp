@@ -15,10 +15,10 @@
 #include "platform/host/backend.hpp"
 #include "platform/host/frame.hpp"
 #include "platform/host/host_keys.hpp"
-#include "platform/machine/keyboard.hpp"
 #include "platform/host/sdl_window.hpp"
+#include "platform/machine/keyboard.hpp"
+#include "platform/machine/machine.hpp"
 #include "platform/machine/sound.hpp"
-#include "shell/context.hpp"
 
 namespace k2 {
 
@@ -35,8 +35,8 @@ public:
     ~SdlBackend() override;
 
     bool open();
-    void pump(Context& ctx) override;
-    void present(Context& ctx) override;
+    void pump(Machine& m) override;
+    void present(Machine& m) override;
     bool interactive() const override { return true; }
     bool read_window(Frame& pixels, int& width, int& height) override;
     void set_window_size(int width, int height) override;
@@ -44,8 +44,8 @@ public:
 
 private:
     void draw();  // the last composed frame, scaled and letter-boxed, into the renderer
-    void key_down(Context& ctx, const SDL_KeyboardEvent& key);
-    void key_up(Context& ctx, const SDL_KeyboardEvent& key);
+    void key_down(Machine& m, const SDL_KeyboardEvent& key);
+    void key_up(Machine& m, const SDL_KeyboardEvent& key);
     static void audio_callback(void* self, Uint8* stream, int length);
 
     Machine& machine_;
@@ -55,8 +55,6 @@ private:
     SDL_AudioDeviceID audio_ = 0;
     Frame frame_;
     std::array<uint8_t, SDL_NUM_SCANCODES> held_as_{};  // the PC-9801 key each host key went down as, +1
-    std::vector<SDL_Scancode> down_now_;   // host keys that went down in this pump
-    std::vector<SDL_Scancode> up_later_;   // let go in the pump they went down in: released next pump
     double phase_ = 0;  // of the square wave, in periods; the audio thread's own
     std::chrono::steady_clock::time_point last_pump_{};
 };
@@ -115,7 +113,7 @@ void SdlBackend::audio_callback(void* self, Uint8* stream, int length) {
     }
 }
 
-void SdlBackend::key_down(Context& ctx, const SDL_KeyboardEvent& key) {
+void SdlBackend::key_down(Machine& m, const SDL_KeyboardEvent& key) {
     const SDL_Scancode host = key.keysym.scancode;
     if (host == kFullScreenKey) {
         if (!key.repeat) {
@@ -128,7 +126,7 @@ void SdlBackend::key_down(Context& ctx, const SDL_KeyboardEvent& key) {
     if (key.keysym.mod & KMOD_LALT) {
         for (const HostKey& chord : kVfChords)
             if (chord.host == host) scan = chord.scan;
-        if (scan != 0xFF) release_key(ctx, 0x73);  // left Alt served as the chord's key, not GRPH
+        if (scan != 0xFF) release_key(m, 0x73);  // left Alt served as the chord's key, not GRPH
     }
     if (scan == 0xFF)
         for (const HostKey& k : kHostKeys)
@@ -139,45 +137,33 @@ void SdlBackend::key_down(Context& ctx, const SDL_KeyboardEvent& key) {
     if (scan == 0xFF) return;
     if (key.repeat && (scan == 0x71 || scan == 0x72)) return;  // a held lock key toggles once
     held_as_[static_cast<size_t>(host)] = static_cast<uint8_t>(scan + 1);
-    down_now_.push_back(host);
-    press_key(ctx, scan);
+    press_key(m, scan);
 }
 
-void SdlBackend::key_up(Context& ctx, const SDL_KeyboardEvent& key) {
-    // A tap that came and went between two looks of the program stays held for one look, so
-    // the key it pressed is seen held with its press.
-    if (std::find(down_now_.begin(), down_now_.end(), key.keysym.scancode) != down_now_.end()) {
-        up_later_.push_back(key.keysym.scancode);
-        return;
-    }
+void SdlBackend::key_up(Machine& m, const SDL_KeyboardEvent& key) {
+    // A tap that came and went between two reads of the keys is latched by the keyboard.
     uint8_t& as = held_as_[static_cast<size_t>(key.keysym.scancode)];
     if (as == 0) return;
-    release_key(ctx, static_cast<uint8_t>(as - 1));
+    release_key(m, static_cast<uint8_t>(as - 1));
     as = 0;
 }
 
-void SdlBackend::pump(Context& ctx) {
+void SdlBackend::pump(Machine& m) {
     // The host's events at most once a millisecond: a fast match polls the keys every tick.
     const auto now = std::chrono::steady_clock::now();
     if (now - last_pump_ < std::chrono::milliseconds(1)) return;
     last_pump_ = now;
-    down_now_.clear();
-    for (SDL_Scancode host : std::exchange(up_later_, {})) {
-        SDL_KeyboardEvent up{};
-        up.keysym.scancode = host;
-        key_up(ctx, up);
-    }
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
-            case SDL_QUIT: force_escape(ctx); break;
-            case SDL_KEYDOWN: key_down(ctx, event.key); break;
-            case SDL_KEYUP: key_up(ctx, event.key); break;
+            case SDL_QUIT: force_escape(m); break;
+            case SDL_KEYDOWN: key_down(m, event.key); break;
+            case SDL_KEYUP: key_up(m, event.key); break;
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {  // keys let go elsewhere never come up
                     for (auto& as : held_as_)
                         if (as != 0) {
-                            release_key(ctx, static_cast<uint8_t>(as - 1));
+                            release_key(m, static_cast<uint8_t>(as - 1));
                             as = 0;
                         }
                 }
@@ -188,8 +174,8 @@ void SdlBackend::pump(Context& ctx) {
     }
 }
 
-void SdlBackend::present(Context& ctx) {
-    compose_frame(ctx, frame_);
+void SdlBackend::present(Machine& m) {
+    compose_frame(m, frame_);
     SDL_UpdateTexture(texture_, nullptr, frame_.data(), kScreenWidth * 4);
     draw();
     SDL_RenderPresent(renderer_);
@@ -238,12 +224,12 @@ void SdlBackend::set_window_size(int width, int height) {
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 #endif
 
-std::shared_ptr<Backend> make_sdl_backend(Context& ctx) {
-    auto backend = std::make_shared<SdlBackend>(ctx.machine);
+std::shared_ptr<Backend> make_sdl_backend(Machine& m) {
+    auto backend = std::make_shared<SdlBackend>(m);
     if (!backend->open()) return nullptr;
     return backend;
 }
 
-SdlWindow* sdl_window_of(Context& ctx) { return dynamic_cast<SdlWindow*>(ctx.machine.backend.get()); }
+SdlWindow* sdl_window_of(Machine& m) { return dynamic_cast<SdlWindow*>(m.backend.get()); }
 
 }  // namespace k2

@@ -1,7 +1,7 @@
 #include "platform/host/frame.hpp"
 
 #include "platform/machine/font.hpp"
-#include "shell/context.hpp"
+#include "platform/machine/machine.hpp"
 
 namespace k2 {
 
@@ -56,8 +56,7 @@ uint32_t text_colour_rgb(uint8_t attr) {
     return ((attr & 0x40) ? 0xFF0000u : 0u) | ((attr & 0x20) ? 0x00FF00u : 0u) | ((attr & 0x80) ? 0x0000FFu : 0u);
 }
 
-void compose_frame(Context& ctx, Frame& frame) {
-    const Machine& m = ctx.machine;
+void compose_frame(Machine& m, Frame& frame) {
     frame.resize(static_cast<size_t>(kScreenWidth * kScreenHeight));
     compose_graphics(m, frame);
     if (!m.text_shown) return;
@@ -72,7 +71,7 @@ void compose_frame(Context& ctx, Frame& frame) {
             for (int r = 0; r < kCellHeight; ++r) {
                 uint8_t bits = 0;
                 if (!hidden) {
-                    bits = (cell.attr & kAttrSemigraphic) ? semigraphic_row(cell.code, r) : glyph_row(ctx, cell.code, r);
+                    bits = (cell.attr & kAttrSemigraphic) ? semigraphic_row(cell.code, r) : glyph_row(m, cell.code, r);
                     if ((cell.attr & kAttrUnderline) && r == kCellHeight - 1) bits = 0xFF;
                 }
                 if (cell.attr & kAttrReverse) bits = static_cast<uint8_t>(~bits);

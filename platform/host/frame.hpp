@@ -9,11 +9,11 @@
 
 namespace k2 {
 
-struct Context;
+struct Machine;
 
 using Frame = std::vector<uint32_t>;  // 640 x 400 pixels, 0xRRGGBB, row by row
 
-void compose_frame(Context& ctx, Frame& frame);
+void compose_frame(Machine& m, Frame& frame);
 
 // The 24-bit colour of a text attribute's colour bits (digital: each of red, green, blue on or off).
 uint32_t text_colour_rgb(uint8_t attr);

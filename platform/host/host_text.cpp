@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "platform/machine/console.hpp"
-#include "shell/context.hpp"
+#include "platform/machine/machine.hpp"
 
 namespace k2 {
 namespace {
@@ -70,25 +70,24 @@ std::string utf8_to_sjis(std::string_view utf8) { return convert(utf8, "CP932", 
 
 namespace {
 
-// The context whose console shows the standard streams, and its machine's guard. The streams
-// are the process's own, so this one binding is too; the guard keeps it from outliving the
-// context.
+// The machine whose console shows the standard streams, and its guard. The streams are the
+// process's own, so this one binding is too; the guard keeps it from outliving the machine.
 struct EchoBinding {
-    Context* ctx = nullptr;
+    Machine* machine = nullptr;
     const ConsoleEchoGuard* guard = nullptr;
 };
 EchoBinding g_echo;
 
 // The bytes as the console receives them from a text-mode stream: LF goes out as CR LF.
-void echo_to_console(Context& ctx, std::string_view sjis) {
+void echo_to_console(Machine& m, std::string_view sjis) {
     size_t start = 0;
     for (size_t i = 0; i < sjis.size(); ++i) {
         if (sjis[i] != '\n') continue;
-        console_write(ctx, sjis.substr(start, i - start));
-        console_write(ctx, "\r\n");
+        console_write(m, sjis.substr(start, i - start));
+        console_write(m, "\r\n");
         start = i + 1;
     }
-    console_write(ctx, sjis.substr(start));
+    console_write(m, sjis.substr(start));
 }
 
 }  // namespace
@@ -121,22 +120,26 @@ std::string strip_console_escapes(std::string_view sjis) {
     return out;
 }
 
-void bind_console_echo(Context& ctx) { g_echo = {&ctx, &ctx.machine.echo_guard}; }
+void bind_console_echo(Machine& m) { g_echo = {&m, &m.echo_guard}; }
 
-void unbind_console_echo(const Context& ctx) {
-    if (g_echo.ctx == &ctx) g_echo = {};
+void unbind_console_echo(const Machine& m) {
+    if (g_echo.machine == &m) g_echo = {};
 }
+
+bool console_echo_bound(const Machine& m) { return g_echo.machine == &m; }
 
 ConsoleEchoGuard::~ConsoleEchoGuard() {
     if (g_echo.guard == this) g_echo = {};
 }
 
-void host_write(HostStream stream, std::string_view sjis) {
-    if (g_echo.ctx != nullptr) echo_to_console(*g_echo.ctx, sjis);
+bool host_write(HostStream stream, std::string_view sjis) {
+    if (g_echo.machine != nullptr) echo_to_console(*g_echo.machine, sjis);
     std::FILE* file = stream == HostStream::error ? stderr : stdout;
     std::string text = isatty(fileno(file)) ? sjis_to_host(strip_console_escapes(sjis)) : sjis_to_host(sjis);
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::fflush(file);
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const bool flushed = std::fflush(file) == 0;
+    if (!written || !flushed) std::clearerr(file);
+    return written && flushed;
 }
 
 }  // namespace k2

@@ -11,23 +11,26 @@
 
 namespace k2 {
 
-struct Context;
+struct Machine;
 
 enum class HostStream { output, error };
 
 // Writes Shift-JIS bytes to the bound console (if any) and to a standard stream, converted for
-// the host; toward a terminal without the console's escape sequences.
-void host_write(HostStream stream, std::string_view sjis);
+// the host; toward a terminal without the console's escape sequences. False (errno set) when the
+// stream did not take the text whole.
+bool host_write(HostStream stream, std::string_view sjis);
 
 // The bytes without the console's escape sequences (ESC[...final letter or @, ESC=rc, ESC and
 // one byte); a sequence cut off at the end is dropped. ESC is never part of a Shift-JIS pair.
 std::string strip_console_escapes(std::string_view sjis);
 
-// Binds the standard streams to ctx's console, in place of any earlier binding; unbind only
-// drops the binding of that same context. The machine's ConsoleEchoGuard unbinds a context that
-// goes without close_platform.
-void bind_console_echo(Context& ctx);
-void unbind_console_echo(const Context& ctx);
+// Binds the standard streams to the machine's console, in place of any earlier binding; unbind
+// only drops the binding of that same machine. The machine's ConsoleEchoGuard unbinds a machine
+// that goes without close_platform.
+void bind_console_echo(Machine& m);
+void unbind_console_echo(const Machine& m);
+// Whether the standard streams show on this machine's console (open_platform binds them).
+bool console_echo_bound(const Machine& m);
 
 // A member of the machine: when it goes, the streams no longer echo into that machine's console.
 class ConsoleEchoGuard {

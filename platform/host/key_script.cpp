@@ -6,11 +6,11 @@
 #include <iterator>
 #include <sstream>
 
+#include "platform/host/ending.hpp"
+#include "platform/host/snapshot.hpp"
 #include "platform/machine/key_table.hpp"
 #include "platform/machine/keyboard.hpp"
-#include "platform/host/snapshot.hpp"
-#include "shell/context.hpp"
-#include "shell/exit.hpp"
+#include "platform/machine/machine.hpp"
 
 namespace k2 {
 
@@ -99,26 +99,26 @@ std::shared_ptr<KeyScript> load_key_script(const std::string& name) {
     return parse_key_script(text, name);
 }
 
-void run_key_script(Context& ctx) {
-    KeyScript& script = *ctx.machine.script;
-    const uint64_t now = ctx.machine.retraces.load();
+void run_key_script(Machine& m) {
+    KeyScript& script = *m.script;
+    const uint64_t now = m.retraces.load();
     while (script.next < script.steps.size() && now >= script.resume_at) {
         const KeyScript::Step& step = script.steps[script.next++];
         switch (step.op) {
             // From the retrace this step runs at: a snapshot before it may have taken frames.
-            case KeyScript::Op::wait: script.resume_at = ctx.machine.retraces.load() + static_cast<uint64_t>(step.value); break;
-            case KeyScript::Op::press: press_key(ctx, static_cast<uint8_t>(step.value)); break;
-            case KeyScript::Op::release: release_key(ctx, static_cast<uint8_t>(step.value)); break;
-            case KeyScript::Op::snapshot: write_snapshot_png(ctx, step.path); break;
-            case KeyScript::Op::dump: write_text_dump(ctx, step.path); break;
+            case KeyScript::Op::wait: script.resume_at = m.retraces.load() + static_cast<uint64_t>(step.value); break;
+            case KeyScript::Op::press: press_key(m, static_cast<uint8_t>(step.value)); break;
+            case KeyScript::Op::release: release_key(m, static_cast<uint8_t>(step.value)); break;
+            case KeyScript::Op::snapshot: write_snapshot_png(m, step.path); break;
+            case KeyScript::Op::dump: write_text_dump(m, step.path); break;
             case KeyScript::Op::quit: orderly_exit(0);
         }
     }
 }
 
-bool key_script_done(const Context& ctx) {
-    const KeyScript& script = *ctx.machine.script;
-    return script.next >= script.steps.size() && ctx.machine.retraces.load() >= script.resume_at;
+bool key_script_done(const Machine& m) {
+    const KeyScript& script = *m.script;
+    return script.next >= script.steps.size() && m.retraces.load() >= script.resume_at;
 }
 
 }  // namespace k2

@@ -20,7 +20,7 @@
 
 namespace k2 {
 
-struct Context;
+struct Machine;
 
 class KeyScript {
 public:
@@ -42,8 +42,8 @@ std::shared_ptr<KeyScript> parse_key_script(std::string_view text, std::string_v
 std::shared_ptr<KeyScript> load_key_script(const std::string& name);
 
 // Runs every step that is due now.
-void run_key_script(Context& ctx);
+void run_key_script(Machine& m);
 // Whether every step has run and its last wait is over.
-bool key_script_done(const Context& ctx);
+bool key_script_done(const Machine& m);
 
 }  // namespace k2

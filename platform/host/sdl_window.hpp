@@ -8,7 +8,7 @@
 
 namespace k2 {
 
-struct Context;
+struct Machine;
 class Backend;
 
 class SdlWindow {
@@ -21,8 +21,8 @@ public:
 };
 
 // Opens the window backend (null when no window can be opened).
-std::shared_ptr<Backend> make_sdl_backend(Context& ctx);
+std::shared_ptr<Backend> make_sdl_backend(Machine& m);
 // The window of the machine's backend, or null when it has none.
-SdlWindow* sdl_window_of(Context& ctx);
+SdlWindow* sdl_window_of(Machine& m);
 
 }  // namespace k2

@@ -9,10 +9,10 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/host/ending.hpp"
 #include "platform/machine/ank_map.hpp"
 #include "platform/machine/console.hpp"
-#include "shell/context.hpp"
-#include "shell/exit.hpp"
+#include "platform/machine/machine.hpp"
 
 namespace k2 {
 
@@ -144,18 +144,18 @@ void write_png(const std::string& path, const Frame& frame, int width, int heigh
     png_destroy_write_struct(&png, &info);
 }
 
-void write_snapshot_png(Context& ctx, const std::string& path) {
+void write_snapshot_png(Machine& m, const std::string& path) {
     Frame frame;
-    compose_frame(ctx, frame);
+    compose_frame(m, frame);
     write_png(path, frame, kScreenWidth, kScreenHeight);
 }
 
-std::string text_dump(const Context& ctx) {
+std::string text_dump(const Machine& m) {
     Cp932ToUtf8 convert;
     std::string out;
     for (int row = 0; row < kTextRows; ++row) {
         std::string line;
-        for (int column = 0; column < kTextColumns; ++column) line += cell_text(text_cell(ctx, column, row), convert);
+        for (int column = 0; column < kTextColumns; ++column) line += cell_text(text_cell(m, column, row), convert);
         while (!line.empty() && line.back() == ' ') line.pop_back();
         out += line;
         out += '\n';
@@ -163,9 +163,9 @@ std::string text_dump(const Context& ctx) {
     return out;
 }
 
-void write_text_dump(Context& ctx, const std::string& path) {
+void write_text_dump(Machine& m, const std::string& path) {
     std::ofstream out(path, std::ios::binary);
-    out << text_dump(ctx);
+    out << text_dump(m);
     if (!out) fatal_error({"dump: cannot write ", path});
 }
 

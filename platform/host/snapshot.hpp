@@ -9,12 +9,12 @@
 
 namespace k2 {
 
-struct Context;
+struct Machine;
 
 void write_png(const std::string& path, const Frame& frame, int width, int height);
-void write_snapshot_png(Context& ctx, const std::string& path);
+void write_snapshot_png(Machine& m, const std::string& path);
 
-std::string text_dump(const Context& ctx);
-void write_text_dump(Context& ctx, const std::string& path);
+std::string text_dump(const Machine& m);
+void write_text_dump(Machine& m, const std::string& path);
 
 }  // namespace k2

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/context.hpp"
+#include "platform/machine/machine.hpp"
 
 namespace k2 {
 
@@ -18,50 +18,50 @@ uint8_t ansi_colour_bits(int n) {
     return static_cast<uint8_t>(((n & 2) ? 0x20 : 0) | ((n & 1) ? 0x40 : 0) | ((n & 4) ? 0x80 : 0));
 }
 
-void clear_cells(Context& ctx, int from, int to) {  // cell indices, `to` exclusive
+void clear_cells(Machine& m, int from, int to) {  // cell indices, `to` exclusive
     for (int i = std::max(from, 0); i < std::min(to, kTextColumns * kTextRows); ++i)
-        ctx.machine.text[static_cast<size_t>(i)] = TextCell{};
+        m.text[static_cast<size_t>(i)] = TextCell{};
 }
 
-void scroll_up(Context& ctx) {
-    int lines = console_lines(ctx);
-    auto& text = ctx.machine.text;
+void scroll_up(Machine& m) {
+    int lines = console_lines(m);
+    auto& text = m.text;
     std::copy(text.begin() + kTextColumns, text.begin() + lines * kTextColumns, text.begin());
-    clear_cells(ctx, (lines - 1) * kTextColumns, lines * kTextColumns);
+    clear_cells(m, (lines - 1) * kTextColumns, lines * kTextColumns);
 }
 
-void line_feed(Context& ctx) {
-    ConsoleState& con = ctx.machine.console;
-    if (con.row + 1 >= console_lines(ctx)) {
-        con.row = console_lines(ctx) - 1;
-        scroll_up(ctx);
+void line_feed(Machine& m) {
+    ConsoleState& con = m.console;
+    if (con.row + 1 >= console_lines(m)) {
+        con.row = console_lines(m) - 1;
+        scroll_up(m);
     } else {
         ++con.row;
     }
 }
 
 // Before a character of `width` cells: a cursor past the line's end goes to the next line.
-void make_room(Context& ctx, int width) {
-    ConsoleState& con = ctx.machine.console;
+void make_room(Machine& m, int width) {
+    ConsoleState& con = m.console;
     if (con.column + width > kTextColumns) {
         con.column = 0;
-        line_feed(ctx);
+        line_feed(m);
     }
 }
 
-void put_single(Context& ctx, uint8_t byte) {
-    ConsoleState& con = ctx.machine.console;
-    make_room(ctx, 1);
-    text_cell(ctx, con.column, con.row) = TextCell{byte, con.attr};
+void put_single(Machine& m, uint8_t byte) {
+    ConsoleState& con = m.console;
+    make_room(m, 1);
+    text_cell(m, con.column, con.row) = TextCell{byte, con.attr};
     ++con.column;
 }
 
-void put_double(Context& ctx, uint16_t jis) {
-    ConsoleState& con = ctx.machine.console;
-    make_room(ctx, 2);
+void put_double(Machine& m, uint16_t jis) {
+    ConsoleState& con = m.console;
+    make_room(m, 2);
     // The cursor's column is never below 0 and make_room leaves it at 78 or before: the right
     // half goes to the next cell of the same row.
-    TextCell* cell = &text_cell(ctx, con.column, con.row);
+    TextCell* cell = &text_cell(m, con.column, con.row);
     cell[0] = TextCell{jis, con.attr};
     cell[1] = TextCell{static_cast<uint16_t>(jis | kRightHalf), con.attr};
     con.column += 2;
@@ -69,13 +69,13 @@ void put_double(Context& ctx, uint16_t jis) {
 
 // console_put_doubles for a run the line breaks in: one character at a time. Out of line, so
 // that the common run that fits needs no call.
-[[gnu::noinline]] void put_doubles_breaking(Context& ctx, std::span<const uint16_t> jis) {
+[[gnu::noinline]] void put_doubles_breaking(Machine& m, std::span<const uint16_t> jis) {
     for (uint16_t code : jis) {
         if (code != 0) {
-            put_double(ctx, code);
+            put_double(m, code);
         } else {
-            put_single(ctx, ' ');
-            put_single(ctx, ' ');
+            put_single(m, ' ');
+            put_single(m, ' ');
         }
     }
 }
@@ -109,8 +109,8 @@ void select_graphic_rendition(ConsoleState& con, const std::vector<int>& values)
 }
 
 // Runs a complete control sequence: `body` is what lies between ESC[ and the final byte.
-void control_sequence(Context& ctx, std::string_view body, char final) {
-    ConsoleState& con = ctx.machine.console;
+void control_sequence(Machine& m, std::string_view body, char final) {
+    ConsoleState& con = m.console;
     if (!body.empty() && body[0] == '>') {
         int n = std::atoi(std::string(body.substr(1)).c_str());
         bool set = final == 'h';
@@ -122,7 +122,7 @@ void control_sequence(Context& ctx, std::string_view body, char final) {
     std::vector<int> values = parameters(body);
     int first = values[0];
     int count = first <= 0 ? 1 : first;
-    int lines = console_lines(ctx);
+    int lines = console_lines(m);
     switch (final) {
         case 'H':
         case 'f': {
@@ -141,21 +141,21 @@ void control_sequence(Context& ctx, std::string_view body, char final) {
         case 'J': {
             int here = con.row * kTextColumns + std::min(con.column, kTextColumns);
             if (first == 2) {
-                clear_cells(ctx, 0, kTextColumns * kTextRows);
+                clear_cells(m, 0, kTextColumns * kTextRows);
                 con.column = con.row = 0;
             } else if (first == 1) {
-                clear_cells(ctx, 0, here + 1);
+                clear_cells(m, 0, here + 1);
             } else {
-                clear_cells(ctx, here, kTextColumns * lines);
+                clear_cells(m, here, kTextColumns * lines);
             }
             break;
         }
         case 'K': {
             int start = con.row * kTextColumns;
             int here = start + std::min(con.column, kTextColumns);
-            if (first == 2) clear_cells(ctx, start, start + kTextColumns);
-            else if (first == 1) clear_cells(ctx, start, here + 1);
-            else clear_cells(ctx, here, start + kTextColumns);
+            if (first == 2) clear_cells(m, start, start + kTextColumns);
+            else if (first == 1) clear_cells(m, start, here + 1);
+            else clear_cells(m, here, start + kTextColumns);
             break;
         }
         case 'm': select_graphic_rendition(con, values); break;
@@ -164,27 +164,27 @@ void control_sequence(Context& ctx, std::string_view body, char final) {
 }
 
 // Feeds one byte of an escape sequence; returns true when the sequence is complete.
-bool escape_byte(Context& ctx, std::string& pending) {
-    ConsoleState& con = ctx.machine.console;
+bool escape_byte(Machine& m, std::string& pending) {
+    ConsoleState& con = m.console;
     if (pending.size() < 2) return false;
     char second = pending[1];
     if (second == '[') {
         if (pending.size() < 3) return false;
         char last = pending.back();
         if ((last >= 'A' && last <= 'Z') || (last >= 'a' && last <= 'z') || last == '@') {
-            control_sequence(ctx, std::string_view(pending).substr(2, pending.size() - 3), last);
+            control_sequence(m, std::string_view(pending).substr(2, pending.size() - 3), last);
             return true;
         }
         return pending.size() > 32;  // a runaway sequence is dropped
     }
     if (second == '=') {  // ESC = row+20h column+20h
         if (pending.size() < 4) return false;
-        con.row = std::clamp(static_cast<uint8_t>(pending[2]) - 0x20, 0, console_lines(ctx) - 1);
+        con.row = std::clamp(static_cast<uint8_t>(pending[2]) - 0x20, 0, console_lines(m) - 1);
         con.column = std::clamp(static_cast<uint8_t>(pending[3]) - 0x20, 0, kTextColumns - 1);
         return true;
     }
     if (second == '*') {
-        clear_cells(ctx, 0, kTextColumns * kTextRows);
+        clear_cells(m, 0, kTextColumns * kTextRows);
         con.column = con.row = 0;
     }
     return true;
@@ -192,15 +192,15 @@ bool escape_byte(Context& ctx, std::string& pending) {
 
 }  // namespace
 
-int console_lines(const Context& ctx) { return ctx.machine.console.function_key_row_shown ? kTextRows - 1 : kTextRows; }
+int console_lines(const Machine& m) { return m.console.function_key_row_shown ? kTextRows - 1 : kTextRows; }
 
-TextCell& text_cell(Context& ctx, int column, int row) {
-    return ctx.machine.text[static_cast<size_t>(std::clamp(row, 0, kTextRows - 1) * kTextColumns +
+TextCell& text_cell(Machine& m, int column, int row) {
+    return m.text[static_cast<size_t>(std::clamp(row, 0, kTextRows - 1) * kTextColumns +
                                                 std::clamp(column, 0, kTextColumns - 1))];
 }
 
-const TextCell& text_cell(const Context& ctx, int column, int row) {
-    return ctx.machine.text[static_cast<size_t>(std::clamp(row, 0, kTextRows - 1) * kTextColumns +
+const TextCell& text_cell(const Machine& m, int column, int row) {
+    return m.text[static_cast<size_t>(std::clamp(row, 0, kTextRows - 1) * kTextColumns +
                                                 std::clamp(column, 0, kTextColumns - 1))];
 }
 
@@ -228,12 +228,12 @@ uint16_t sjis_to_jis(uint16_t sjis) {
     return static_cast<uint16_t>(j1 << 8 | j2);
 }
 
-void console_put_doubles(Context& ctx, std::span<const uint16_t> jis) {
-    ConsoleState& con = ctx.machine.console;
+void console_put_doubles(Machine& m, std::span<const uint16_t> jis) {
+    ConsoleState& con = m.console;
     const int width = 2 * static_cast<int>(jis.size());
-    if (con.column + width > kTextColumns) return put_doubles_breaking(ctx, jis);
+    if (con.column + width > kTextColumns) return put_doubles_breaking(m, jis);
     // All on this line: consecutive cells, no line break.
-    TextCell* cell = &text_cell(ctx, con.column, con.row);
+    TextCell* cell = &text_cell(m, con.column, con.row);
     for (uint16_t code : jis) {
         const bool spaces = code == 0;
         *cell++ = TextCell{spaces ? uint16_t{' '} : code, con.attr};
@@ -242,30 +242,30 @@ void console_put_doubles(Context& ctx, std::span<const uint16_t> jis) {
     con.column += width;
 }
 
-void console_write(Context& ctx, std::string_view bytes) {
-    ConsoleState& con = ctx.machine.console;
+void console_write(Machine& m, std::string_view bytes) {
+    ConsoleState& con = m.console;
     for (char c : bytes) {
         uint8_t byte = static_cast<uint8_t>(c);
         if (!con.pending.empty()) {
             if (con.pending[0] == kEsc) {
                 con.pending += c;
-                if (escape_byte(ctx, con.pending)) con.pending.clear();
+                if (escape_byte(m, con.pending)) con.pending.clear();
                 continue;
             }
             uint8_t lead = static_cast<uint8_t>(con.pending[0]);
             con.pending.clear();
             uint16_t jis = sjis_to_jis(static_cast<uint16_t>(lead << 8 | byte));
             if (jis != 0) {
-                put_double(ctx, jis);
+                put_double(m, jis);
                 continue;
             }
             // Not a valid second byte: the lead byte stands for itself, this byte is read anew.
-            put_single(ctx, lead);
+            put_single(m, lead);
         }
         switch (byte) {
             case 0x1B: con.pending.assign(1, c); break;
             case '\r': con.column = 0; break;
-            case '\n': line_feed(ctx); break;
+            case '\n': line_feed(m); break;
             case '\b': con.column = std::max(std::min(con.column, kTextColumns) - 1, 0); break;
             case '\t': {
                 int next = std::min(con.column, kTextColumns - 1) / 8 * 8 + 8;
@@ -275,7 +275,7 @@ void console_write(Context& ctx, std::string_view bytes) {
             default:
                 if (byte < 0x20) break;  // other control codes show nothing
                 if (is_sjis_lead(byte)) con.pending.assign(1, c);
-                else put_single(ctx, byte);
+                else put_single(m, byte);
         }
     }
 }

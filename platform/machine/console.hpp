@@ -13,25 +13,25 @@
 
 namespace k2 {
 
-struct Context;
+struct Machine;
 struct TextCell;
 
-void console_write(Context& ctx, std::string_view bytes);
+void console_write(Machine& m, std::string_view bytes);
 
 // What console_write does for a run of double-width characters when no escape sequence or
 // lead byte is pending (console.pending empty): each character of the valid JIS code `jis` at the cursor
 // in the current attribute, the cursor moving on past it, the line breaking where a character
 // no longer fits. A code 0 stands for two single spaces. For writers that would otherwise build
 // the characters' bytes.
-void console_put_doubles(Context& ctx, std::span<const uint16_t> jis);
+void console_put_doubles(Machine& m, std::span<const uint16_t> jis);
 
 // The lines the console uses: 25, or 24 while the function-key row is shown.
-int console_lines(const Context& ctx);
+int console_lines(const Machine& m);
 
 // The cell at 0-based (column, row); direct text-memory access for the screens that write
 // cells themselves (covered columns, semigraphics).
-TextCell& text_cell(Context& ctx, int column, int row);
-const TextCell& text_cell(const Context& ctx, int column, int row);
+TextCell& text_cell(Machine& m, int column, int row);
+const TextCell& text_cell(const Machine& m, int column, int row);
 
 // JIS X 0208 code to Shift-JIS bytes (high byte first) and back; 0 when not a valid pair.
 uint16_t jis_to_sjis(uint16_t jis);

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/host/ending.hpp"
+#include "platform/machine/machine.hpp"
 #include "platform/machine/text_layer.hpp"
-#include "shell/context.hpp"
-#include "shell/exit.hpp"
 
 #ifndef KORVEL2_BUILD_FONT
 #define KORVEL2_BUILD_FONT ""
@@ -27,30 +27,30 @@ std::shared_ptr<const RomFont> read_font_file(const std::string& path) {
     return font;
 }
 
-const RomFont& rom_font(Context& ctx) {
-    if (!ctx.machine.font) {
+const RomFont& rom_font(Machine& m) {
+    if (!m.font) {
         std::error_code error;
         std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-        if (!error) ctx.machine.font = read_font_file((exe.parent_path() / "KORVEL2.fnt").string());
-        if (!ctx.machine.font && std::strlen(KORVEL2_BUILD_FONT) > 0) ctx.machine.font = read_font_file(KORVEL2_BUILD_FONT);
-        if (!ctx.machine.font) {
+        if (!error) m.font = read_font_file((exe.parent_path() / "KORVEL2.fnt").string());
+        if (!m.font && std::strlen(KORVEL2_BUILD_FONT) > 0) m.font = read_font_file(KORVEL2_BUILD_FONT);
+        if (!m.font) {
             // Blank glyphs from now on, so that the exit paths can still draw while this ends the run.
-            ctx.machine.font = std::make_shared<RomFont>();
+            m.font = std::make_shared<RomFont>();
             fatal_error({"KORVEL2.fnt: the font file beside the program cannot be read"});
         }
     }
-    return *ctx.machine.font;
+    return *m.font;
 }
 
-uint8_t glyph_row(Context& ctx, uint16_t code, int r) {
-    if (code < 0x100) return rom_font(ctx).half[code][static_cast<size_t>(r)];
+uint8_t glyph_row(Machine& m, uint16_t code, int r) {
+    if (code < 0x100) return rom_font(m).half[code][static_cast<size_t>(r)];
     bool right = (code & kRightHalf) != 0;
     uint16_t jis = static_cast<uint16_t>(code & ~kRightHalf);
-    if (const CharPattern* pattern = user_char(ctx, jis))
+    if (const CharPattern* pattern = user_char(m, jis))
         return (*pattern)[static_cast<size_t>(r * 2 + (right ? 1 : 0))];
     int row = (jis >> 8) - 0x21, column = (jis & 0xFF) - 0x21;
     if (row < 0 || row >= kJisSide || column < 0 || column >= kJisSide) return 0;
-    return rom_font(ctx).kanji[static_cast<size_t>(row * kJisSide + column)][static_cast<size_t>(r * 2 + (right ? 1 : 0))];
+    return rom_font(m).kanji[static_cast<size_t>(row * kJisSide + column)][static_cast<size_t>(r * 2 + (right ? 1 : 0))];
 }
 
 }  // namespace k2

@@ -15,7 +15,7 @@
 
 namespace k2 {
 
-struct Context;
+struct Machine;
 
 inline constexpr char kFontMagic[] = "K2FONT1\n";
 inline constexpr int kJisSide = 94;
@@ -30,10 +30,10 @@ std::shared_ptr<const RomFont> read_font_file(const std::string& path);
 
 // The machine's ROM font, read at first use: KORVEL2.fnt beside the program, else the one of
 // the build tree. A missing font file is a fatal error.
-const RomFont& rom_font(Context& ctx);
+const RomFont& rom_font(Machine& m);
 
 // Row r (0-15) of the glyph in the text cell with this code: 8 pixels, MSB leftmost. Double-
 // width codes give their left or right half (kRightHalf); user-definable codes their RAM glyph.
-uint8_t glyph_row(Context& ctx, uint16_t code, int r);
+uint8_t glyph_row(Machine& m, uint16_t code, int r);
 
 }  // namespace k2

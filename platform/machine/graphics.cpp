@@ -5,15 +5,15 @@
 #include <cstring>
 #include <new>
 
+#include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
-#include "shell/context.hpp"
-#include "shell/exit.hpp"
+#include "platform/machine/machine.hpp"
 
 namespace k2 {
 
 namespace {
 
-Page& draw_page(Context& ctx) { return ctx.machine.pages[static_cast<size_t>(ctx.machine.draw_page)]; }
+Page& draw_page(Machine& m) { return m.pages[static_cast<size_t>(m.draw_page)]; }
 
 // Sets the bits of `mask` in byte `offset` of each plane to the matching bit of colour c.
 void put_bits(Page& page, int offset, uint8_t mask, int colour) {
@@ -79,37 +79,37 @@ void check_slot(int slot, const char* message) {
 
 }  // namespace
 
-void graphics_display(Context& ctx, int on) {
-    if (on == 0 || on == 1) ctx.machine.graphics_shown = on == 1;
+void graphics_display(Machine& m, int on) {
+    if (on == 0 || on == 1) m.graphics_shown = on == 1;
 }
 
-void set_graphics_mode(Context&) {
+void set_graphics_mode(Machine&) {
     // The model is always 640 x 400 with every line shown.
 }
 
-void set_pages(Context& ctx, int draw, int display) {
+void set_pages(Machine& m, int draw, int display) {
     if ((draw != 0 && draw != 1) || (display != 0 && display != 1)) return;
-    ctx.machine.display_page = display;
-    ctx.machine.draw_page = draw;
+    m.display_page = display;
+    m.draw_page = draw;
 }
 
-void set_draw_page(Context& ctx, int page) { ctx.machine.draw_page = page & 1; }
+void set_draw_page(Machine& m, int page) { m.draw_page = page & 1; }
 
-void clear_page(Context& ctx, int colour) {
-    Page& page = draw_page(ctx);
+void clear_page(Machine& m, int colour) {
+    Page& page = draw_page(m);
     for (int p = 0; p < 4; ++p) page[static_cast<size_t>(p)].fill((colour >> p & 1) ? 0xFF : 0x00);
 }
 
-void plot(Context& ctx, int x, int y, int colour) {
+void plot(Machine& m, int x, int y, int colour) {
     if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return;
-    put_bits(draw_page(ctx), y * kRowBytes + x / 8, static_cast<uint8_t>(0x80 >> (x % 8)), colour);
+    put_bits(draw_page(m), y * kRowBytes + x / 8, static_cast<uint8_t>(0x80 >> (x % 8)), colour);
 }
 
-void hline(Context& ctx, int x1, int x2, int y, int colour) {
+void hline(Machine& m, int x1, int x2, int y, int colour) {
     int from = std::max(std::min(x1, x2), 0);
     int to = std::min(std::max(x1, x2), kScreenWidth);  // exclusive
     if (from >= to || y < 0 || y >= kScreenHeight) return;
-    Page& page = draw_page(ctx);
+    Page& page = draw_page(m);
     int row = y * kRowBytes;
     int first = from / 8, last = (to - 1) / 8;
     if (last - first < 8) return fill_word(page, row + first, word_bits(first, from, to), colour);
@@ -123,7 +123,7 @@ void hline(Context& ctx, int x1, int x2, int y, int colour) {
     put_bits(page, row + last, tail, colour);
 }
 
-void fill_rect(Context& ctx, int x1, int y1, int x2, int y2, int colour) {
+void fill_rect(Machine& m, int x1, int y1, int x2, int y2, int colour) {
     const int from = std::max(std::min(x1, x2), 0);
     const int to = std::min(std::max(x1, x2), kScreenWidth);  // exclusive
     const int first = from / 8;
@@ -132,26 +132,26 @@ void fill_rect(Context& ctx, int x1, int y1, int x2, int y2, int colour) {
         const uint64_t bits = word_bits(first, from, to);
         const int top = std::max(std::min(y1, y2), 0);
         const int bottom = std::min(std::max(y1, y2), kScreenHeight - 1);
-        Page& page = draw_page(ctx);
+        Page& page = draw_page(m);
         for (int y = top; y <= bottom; ++y) fill_word(page, y * kRowBytes + first, bits, colour);
         return;
     }
-    for (int y = std::min(y1, y2); y <= std::max(y1, y2); ++y) hline(ctx, x1, x2, y, colour);
+    for (int y = std::min(y1, y2); y <= std::max(y1, y2); ++y) hline(m, x1, x2, y, colour);
 }
 
-void draw_box(Context& ctx, int x1, int y1, int x2, int y2, std::array<int, 3> colours) {
+void draw_box(Machine& m, int x1, int y1, int x2, int y2, std::array<int, 3> colours) {
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
-    fill_rect(ctx, x1 + 1, y1 + 1, x2, y2 - 1, colours[1]);
-    fill_rect(ctx, x1, y1, x2, y1, colours[2]);
-    fill_rect(ctx, x1, y2, x2, y2, colours[0]);
+    fill_rect(m, x1 + 1, y1 + 1, x2, y2 - 1, colours[1]);
+    fill_rect(m, x1, y1, x2, y1, colours[2]);
+    fill_rect(m, x1, y2, x2, y2, colours[0]);
 }
 
-void draw_sprite(Context& ctx, int x, int y, const Sprite& sprite) {
+void draw_sprite(Machine& m, int x, int y, const Sprite& sprite) {
     if (x < 0 || y < 0) return;  // no column or row left of the page exists to hold it
     const int first_byte = (x / 16) * 2;  // the word that holds x
     if (first_byte >= kRowBytes) return;
-    Page& page = draw_page(ctx);
+    Page& page = draw_page(m);
     const int shift = x % 16;
     // A row of the sprite covers 6 bytes from first_byte (fewer at the right edge: the rest of
     // the row is not drawn), as the top of an eight-byte word; the word's other bytes are
@@ -171,10 +171,10 @@ void draw_sprite(Context& ctx, int x, int y, const Sprite& sprite) {
     }
 }
 
-void restore_block(Context& ctx, int x, int y) {
-    const StoredPlanes* store = ctx.machine.store[0].get();
+void restore_block(Machine& m, int x, int y) {
+    const StoredPlanes* store = m.store[0].get();
     if (store == nullptr || x < 0 || y < 0) return;
-    Page& page = draw_page(ctx);
+    Page& page = draw_page(m);
     int first = x / 8;
     int width = std::min(6, kRowBytes - first);
     if (width <= 0) return;
@@ -185,41 +185,41 @@ void restore_block(Context& ctx, int x, int y) {
     }
 }
 
-void vram_copy(Context& ctx, int slot) {
+void vram_copy(Machine& m, int slot) {
     check_slot(slot, "Illegal parameter in vram_copy");
-    ctx.machine.draw_page = 0;
-    auto& held = ctx.machine.store[static_cast<size_t>(slot)];
+    m.draw_page = 0;
+    auto& held = m.store[static_cast<size_t>(slot)];
     if (!held) {
         held.reset(new (std::nothrow) StoredPlanes);
         if (!held) fatal_error({utf8_to_sjis("メモリが足りません。")});
     }
     for (size_t p = 0; p < 4; ++p)
-        std::memcpy((*held)[p].data(), ctx.machine.pages[0][p].data(), kShownBytes);
+        std::memcpy((*held)[p].data(), m.pages[0][p].data(), kShownBytes);
 }
 
-void restore_vram(Context& ctx, int slot) {
-    ctx.machine.draw_page = 0;
+void restore_vram(Machine& m, int slot) {
+    m.draw_page = 0;
     check_slot(slot, "Illegal parameter in restore_vram");
-    const StoredPlanes* held = ctx.machine.store[static_cast<size_t>(slot)].get();
+    const StoredPlanes* held = m.store[static_cast<size_t>(slot)].get();
     if (held == nullptr) return;
-    for (size_t p = 0; p < 4; ++p) copy_changed(ctx.machine.pages[0][p].data(), (*held)[p].data(), kShownBytes);
+    for (size_t p = 0; p < 4; ++p) copy_changed(m.pages[0][p].data(), (*held)[p].data(), kShownBytes);
 }
 
-void free_store(Context& ctx, int slot) {
-    if (slot == 0 || slot == 1) ctx.machine.store[static_cast<size_t>(slot)].reset();
+void free_store(Machine& m, int slot) {
+    if (slot == 0 || slot == 1) m.store[static_cast<size_t>(slot)].reset();
 }
 
-void copy_page(Context& ctx, int page) {
+void copy_page(Machine& m, int page) {
     int from = page & 1, to = 1 - from;
     for (size_t p = 0; p < 4; ++p) {
-        copy_changed(ctx.machine.pages[static_cast<size_t>(to)][p].data(),
-                     ctx.machine.pages[static_cast<size_t>(from)][p].data(), kPlaneBytes);
+        copy_changed(m.pages[static_cast<size_t>(to)][p].data(),
+                     m.pages[static_cast<size_t>(from)][p].data(), kPlaneBytes);
     }
-    ctx.machine.draw_page = to;
+    m.draw_page = to;
 }
 
-int pixel_at(const Context& ctx, int page, int x, int y) {
-    const Page& pg = ctx.machine.pages[static_cast<size_t>(page & 1)];
+int pixel_at(const Machine& m, int page, int x, int y) {
+    const Page& pg = m.pages[static_cast<size_t>(page & 1)];
     size_t offset = static_cast<size_t>(y * kRowBytes + x / 8);
     int bit = 7 - x % 8;
     int colour = 0;

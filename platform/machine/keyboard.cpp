@@ -6,8 +6,8 @@
 #include "platform/host/backend.hpp"
 #include "platform/machine/graphics.hpp"
 #include "platform/machine/key_table.hpp"
+#include "platform/machine/machine.hpp"
 #include "platform/machine/timer.hpp"
-#include "shell/context.hpp"
 
 namespace k2 {
 
@@ -77,13 +77,13 @@ constexpr std::array<CommandKey, 53> kCommandKeys{{
 
 constexpr size_t kBufferCapacity = 16;  // presses the BIOS key buffer holds
 
-bool group_bit(const Context& ctx, int group, int bit) {
+bool group_bit(const Machine& m, int group, int bit) {
     if (group < 0 || group >= kKeyGroups || bit < 0 || bit > 7) return false;
-    return (ctx.machine.keys.held[static_cast<size_t>(group)] >> bit & 1) != 0;
+    return (m.keys.held[static_cast<size_t>(group)] >> bit & 1) != 0;
 }
 
-void set_bit(Context& ctx, uint8_t scan, bool on) {
-    uint8_t& byte = ctx.machine.keys.held[scan / 8];
+void set_bit(Machine& m, uint8_t scan, bool on) {
+    uint8_t& byte = m.keys.held[scan / 8];
     byte = on ? static_cast<uint8_t>(byte | (1 << (scan % 8))) : static_cast<uint8_t>(byte & ~(1 << (scan % 8)));
 }
 
@@ -94,126 +94,200 @@ const KeyRow* row_of(uint8_t scan) {
 }
 
 // A key wait that found nothing to come presses ESC for good; a held ESC repeats its press.
-void supply_escape_if_idle(Context& ctx) {
-    if (!ctx.machine.keys.escape_forced && nothing_more_to_come(ctx)) force_escape(ctx);
-    if (ctx.machine.keys.escape_forced && ctx.machine.keys.buffer.empty())
-        ctx.machine.keys.buffer.push_back(KeyPress{kScanEsc, 0x1B});
+void supply_escape_if_idle(Machine& m) {
+    if (!m.keys.escape_forced && nothing_more_to_come(m)) force_escape(m);
+    if (m.keys.escape_forced && m.keys.buffer.empty())
+        m.keys.buffer.push_back(KeyPress{kScanEsc, 0x1B});
 }
 
-bool any_held_now(const Context& ctx) {
+bool any_held_now(const Machine& m) {
     for (int g = 0; g < 14; ++g)
-        if (ctx.machine.keys.held[static_cast<size_t>(g)] != 0) return true;
+        if (m.keys.held[static_cast<size_t>(g)] != 0) return true;
     return false;
 }
 
 }  // namespace
 
-void clear_key_buffer(Context& ctx) { ctx.machine.keys.buffer.clear(); }
+void clear_key_buffer(Machine& m) { m.keys.buffer.clear(); }
 
-bool any_key_down(Context& ctx) {
-    poll_host(ctx);
-    return any_held_now(ctx);
+void forget_taps(Machine& m) {
+    KeyboardState& keys = m.keys;
+    if (!keys.tracking) return;
+    for (size_t g = 0; g < keys.held.size(); ++g) {
+        keys.held[g] = static_cast<uint8_t>(keys.held[g] & ~(keys.latched[g] | keys.seen[g]));
+        keys.latched[g] = 0;
+        keys.seen[g] = 0;
+    }
 }
 
-bool key_held(Context& ctx, int group, int bit) {
-    wait_gdc_idle(ctx);
-    poll_host(ctx);
-    return group_bit(ctx, group, bit);
+namespace {
+
+// The latched keys a read looked at before this retrace are let go.
+void let_go_seen(KeyboardState& keys, uint64_t now) {
+    if (now <= keys.seen_at) return;
+    bool left = false;
+    for (size_t g = 0; g < keys.held.size(); ++g) {
+        keys.held[g] = static_cast<uint8_t>(keys.held[g] & ~keys.seen[g]);
+        keys.seen[g] = 0;
+        left = left || keys.unseen[g] != 0 || keys.latched[g] != 0;
+    }
+    keys.tracking = left;
 }
 
-char command_code_of_held(const Context& ctx) {
+// A read looks at the keys of the mask in group g.
+void look_at(KeyboardState& keys, size_t g, uint8_t mask, uint64_t now) {
+    keys.unseen[g] = static_cast<uint8_t>(keys.unseen[g] & ~mask);
+    if (keys.latched[g] & mask) {
+        keys.seen[g] = static_cast<uint8_t>(keys.seen[g] | (keys.latched[g] & mask));
+        keys.latched[g] = static_cast<uint8_t>(keys.latched[g] & ~mask);
+        keys.seen_at = now;
+    }
+}
+
+}  // namespace
+
+void look_at_keys(Machine& m, int first, int last) {
+    KeyboardState& keys = m.keys;
+    if (!keys.tracking) return;
+    const uint64_t now = m.retraces.load();
+    let_go_seen(keys, now);
+    for (int g = first; g <= last; ++g) look_at(keys, static_cast<size_t>(g), 0xFF, now);
+}
+
+void look_at_key(Machine& m, uint8_t scan) {
+    KeyboardState& keys = m.keys;
+    if (!keys.tracking || scan >= 0x80) return;
+    const uint64_t now = m.retraces.load();
+    let_go_seen(keys, now);
+    look_at(keys, scan / 8, static_cast<uint8_t>(1 << (scan % 8)), now);
+}
+
+bool any_key_down(Machine& m) {
+    poll_host(m);
+    look_at_keys(m, 0, 13);
+    return any_held_now(m);
+}
+
+bool key_held(Machine& m, int group, int bit) {
+    wait_gdc_idle(m);
+    poll_host(m);
+    if (group >= 0 && group < kKeyGroups && bit >= 0 && bit <= 7) look_at_key(m, static_cast<uint8_t>(group * 8 + bit));
+    return group_bit(m, group, bit);
+}
+
+char command_code_of_held(Machine& m) {
+    look_at_keys(m, 0, kKeyGroups - 1);
     char code = 0;
     for (const CommandKey& key : kCommandKeys)
-        if (group_bit(ctx, key.group, key.bit)) code = key.code;
+        if (group_bit(m, key.group, key.bit)) code = key.code;
     return code;
 }
 
-char read_command_key(Context& ctx) {
+char read_command_key(Machine& m) {
+    // A tap whose press is gone from the buffer came before this wait: it must not join the
+    // keys of the press the wait takes.
+    if (m.keys.buffer.empty()) forget_taps(m);
     for (;;) {
-        read_key(ctx);
-        char code = command_code_of_held(ctx);
+        read_key(m);
+        char code = command_code_of_held(m);
         if (code != 0) {
-            flush_keys(ctx);
+            flush_keys(m);
             return code;
         }
     }
 }
 
-void wait_release(Context& ctx, int n) {
+void wait_release(Machine& m, int n) {
     for (int attempt = 0; attempt < 5 * n; ++attempt) {
         int clear = 0;
-        while (clear < 4 && !any_key_down(ctx)) ++clear;
+        while (clear < 4 && !any_key_down(m)) ++clear;
         if (clear == 4) return;
-        wait_ms(ctx, 19);
+        wait_ms(m, 19);
     }
 }
 
-KeyPress read_key(Context& ctx) {
+KeyPress read_key(Machine& m) {
     for (;;) {
-        poll_host(ctx);
-        if (ctx.machine.keys.buffer.empty()) supply_escape_if_idle(ctx);
-        if (!ctx.machine.keys.buffer.empty()) {
-            KeyPress press = ctx.machine.keys.buffer.front();
-            ctx.machine.keys.buffer.pop_front();
+        poll_host(m);
+        if (m.keys.buffer.empty()) supply_escape_if_idle(m);
+        if (!m.keys.buffer.empty()) {
+            KeyPress press = m.keys.buffer.front();
+            m.keys.buffer.pop_front();
             return press;
         }
-        wait_retrace(ctx);
+        wait_retrace(m);
     }
 }
 
-bool key_pressed(Context& ctx) {
-    poll_host(ctx);
-    return !ctx.machine.keys.buffer.empty();
+bool key_pressed(Machine& m) {
+    poll_host(m);
+    return !m.keys.buffer.empty();
 }
 
-void wait_key_down(Context& ctx) {
+void wait_key_down(Machine& m) {
     for (;;) {
-        poll_host(ctx);
-        if (!any_held_now(ctx)) supply_escape_if_idle(ctx);
-        if (any_held_now(ctx)) return;
-        wait_retrace(ctx);
+        poll_host(m);
+        look_at_keys(m, 0, 13);
+        if (!any_held_now(m)) supply_escape_if_idle(m);
+        if (any_held_now(m)) return;
+        wait_retrace(m);
     }
 }
 
-void press_key(Context& ctx, uint8_t scan) {
-    KeyboardState& keys = ctx.machine.keys;
+void press_key(Machine& m, uint8_t scan) {
+    KeyboardState& keys = m.keys;
     if (scan >= 0x80) return;
     if (keys.escape_forced) return;  // after the forced ESC no other key comes in
     if (scan == kScanCaps || scan == kScanKana) {
         bool& lock = scan == kScanCaps ? keys.caps_locked : keys.kana_locked;
         lock = !lock;
-        set_bit(ctx, scan, lock);
+        set_bit(m, scan, lock);
         return;
     }
     if (scan == kScanShift) keys.shift_down = true;
-    set_bit(ctx, scan, true);
+    set_bit(m, scan, true);
+    const auto bit = static_cast<uint8_t>(1 << (scan % 8));
+    keys.unseen[scan / 8] = static_cast<uint8_t>(keys.unseen[scan / 8] | bit);
+    keys.latched[scan / 8] = static_cast<uint8_t>(keys.latched[scan / 8] & ~bit);
+    keys.seen[scan / 8] = static_cast<uint8_t>(keys.seen[scan / 8] & ~bit);
+    keys.tracking = true;
     if (scan >= kScanShift) return;  // SHIFT, GRPH and CTRL put nothing in the buffer
-    if (keys.buffer.size() < kBufferCapacity) keys.buffer.push_back(KeyPress{scan, typed_character(ctx, scan)});
+    if (keys.buffer.size() < kBufferCapacity) keys.buffer.push_back(KeyPress{scan, typed_character(m, scan)});
 }
 
-void release_key(Context& ctx, uint8_t scan) {
-    KeyboardState& keys = ctx.machine.keys;
+void release_key(Machine& m, uint8_t scan) {
+    KeyboardState& keys = m.keys;
     if (scan >= 0x80 || scan == kScanCaps || scan == kScanKana) return;  // locks stay until pressed again
     if (keys.escape_forced && scan == kScanEsc) return;
     if (scan == kScanShift) keys.shift_down = false;
-    set_bit(ctx, scan, false);
+    const auto bit = static_cast<uint8_t>(1 << (scan % 8));
+    if (keys.unseen[scan / 8] & bit) {  // no read has looked at it yet: latched
+        keys.unseen[scan / 8] = static_cast<uint8_t>(keys.unseen[scan / 8] & ~bit);
+        keys.latched[scan / 8] = static_cast<uint8_t>(keys.latched[scan / 8] | bit);
+        return;
+    }
+    set_bit(m, scan, false);
 }
 
-void release_all_keys(Context& ctx) {
-    KeyboardState& keys = ctx.machine.keys;
-    for (int scan = 0; scan < 0x80; ++scan) release_key(ctx, static_cast<uint8_t>(scan));
+void release_all_keys(Machine& m) {
+    KeyboardState& keys = m.keys;
+    keys.unseen = {};  // let go at once, latched or not
+    keys.latched = {};
+    keys.seen = {};
+    keys.tracking = false;
+    for (int scan = 0; scan < 0x80; ++scan) release_key(m, static_cast<uint8_t>(scan));
     keys.shift_down = false;
 }
 
-void force_escape(Context& ctx) {
-    KeyboardState& keys = ctx.machine.keys;
+void force_escape(Machine& m) {
+    KeyboardState& keys = m.keys;
     if (keys.escape_forced) return;
-    release_all_keys(ctx);
-    press_key(ctx, kScanEsc);
+    release_all_keys(m);
+    press_key(m, kScanEsc);
     keys.escape_forced = true;
 }
 
-bool is_held(const Context& ctx, uint8_t scan) { return scan < 0x80 && group_bit(ctx, scan / 8, scan % 8); }
+bool is_held(const Machine& m, uint8_t scan) { return scan < 0x80 && group_bit(m, scan / 8, scan % 8); }
 
 std::optional<uint8_t> scan_of_key_name(std::string_view name) {
     std::string upper;
@@ -231,14 +305,14 @@ const char* key_name_of_scan(uint8_t scan) {
     return row ? row->name : nullptr;
 }
 
-uint8_t typed_character(const Context& ctx, uint8_t scan) {
+uint8_t typed_character(const Machine& m, uint8_t scan) {
     const KeyRow* row = row_of(scan);
     if (row == nullptr) return 0;
-    const KeyboardState& keys = ctx.machine.keys;
+    const KeyboardState& keys = m.keys;
     bool shift = keys.shift_down;
     uint8_t c = keys.kana_locked ? (shift ? row->kana_shifted : row->kana) : (shift ? row->shifted : row->plain);
     if (!keys.kana_locked && keys.caps_locked && std::isalpha(c)) c = static_cast<uint8_t>(c ^ 0x20);
-    if (is_held(ctx, kScanCtrl) && std::isalpha(row->plain)) c = static_cast<uint8_t>(row->plain & 0x1F);
+    if (is_held(m, kScanCtrl) && std::isalpha(row->plain)) c = static_cast<uint8_t>(row->plain & 0x1F);
     return c;
 }
 

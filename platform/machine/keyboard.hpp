@@ -23,64 +23,73 @@ namespace k2 {
 
 // --- Operations of the game ----------------------------------------------------------------
 
-void clear_key_buffer(Context& ctx);
+void clear_key_buffer(Machine& m);
 // Empties the key buffer. Every tick of a match flushes, nearly always an empty buffer.
-inline void flush_keys(Context& ctx) {
-    wait_gdc_idle(ctx);
-    poll_host(ctx);
-    if (!ctx.machine.keys.buffer.empty()) clear_key_buffer(ctx);
+inline void flush_keys(Machine& m) {
+    wait_gdc_idle(m);
+    poll_host(m);
+    if (!m.keys.buffer.empty()) clear_key_buffer(m);
 }
-bool any_key_down(Context& ctx);                 // a key of groups 0-13 held now
-bool key_held(Context& ctx, int group, int bit);
+// A read of the held keys of groups first to last looks at them (see KeyboardState: the latch).
+// Every read below calls it; a screen that reads key_state or the held keys itself calls it first.
+void look_at_keys(Machine& m, int first, int last);
+void look_at_key(Machine& m, uint8_t scan);
+// Lets go at once the keys held only by the latch: a wait that starts afresh (after emptying the
+// key buffer) takes no tap that came before it.
+void forget_taps(Machine& m);
+
+bool any_key_down(Machine& m);                 // a key of groups 0-13 held now
+bool key_held(Machine& m, int group, int bit);
 // key_state = groups 0-14 now; flush_keys. Whether a key of them is held. Every match tick
 // reads the keys once.
-inline bool read_key_groups(Context& ctx) {
-    const bool serving = host_needs_poll(ctx);
-    if (serving) serve_host(ctx);
+inline bool read_key_groups(Machine& m) {
+    const bool serving = host_needs_poll(m);
+    if (serving) serve_host(m);
+    if (m.keys.tracking) look_at_keys(m, 0, kKeyGroups - 1);
     // Groups 0-7 and 7-14: two words of 8 that overlap at group 7.
     static_assert(kKeyGroups == 15, "groups 0-14 make two overlapping words");
     uint64_t low = 0, high = 0;
-    std::memcpy(&low, ctx.machine.keys.held.data(), 8);
-    std::memcpy(&high, ctx.machine.keys.held.data() + 7, 8);
-    std::memcpy(ctx.machine.key_state.data(), &low, 8);
-    std::memcpy(ctx.machine.key_state.data() + 7, &high, 8);
+    std::memcpy(&low, m.keys.held.data(), 8);
+    std::memcpy(&high, m.keys.held.data() + 7, 8);
+    std::memcpy(m.key_state.data(), &low, 8);
+    std::memcpy(m.key_state.data() + 7, &high, 8);
     // flush_keys. When the poll above had nothing to do, only the copy ran since: its poll can
     // find only what came from outside the program's thread meanwhile.
-    wait_gdc_idle(ctx);
-    if (serving || host_event_came(ctx)) serve_host(ctx);
-    if (!ctx.machine.keys.buffer.empty()) clear_key_buffer(ctx);
+    wait_gdc_idle(m);
+    if (serving || host_event_came(m)) serve_host(m);
+    if (!m.keys.buffer.empty()) clear_key_buffer(m);
     return (low | high) != 0;
 }
 
-char read_command_key(Context& ctx);             // waits; the command code of the held keys
+char read_command_key(Machine& m);             // waits; the command code of the held keys
 // Waits until no key is held: four false readings in a row; after a true one waits 19 ms and
 // tries again, at most 5n times.
-void wait_release(Context& ctx, int n);
+void wait_release(Machine& m, int n);
 
 // Waits for the next press in the buffer and takes it.
-KeyPress read_key(Context& ctx);
+KeyPress read_key(Machine& m);
 // Whether a press waits in the buffer (it stays there).
-bool key_pressed(Context& ctx);
+bool key_pressed(Machine& m);
 // Waits until a key of groups 0-13 is held.
-void wait_key_down(Context& ctx);
+void wait_key_down(Machine& m);
 
 // The command code of the keys held now by the command-key table (the last held entry wins),
-// or 0 when none of its keys is held.
-char command_code_of_held(const Context& ctx);
+// or 0 when none of its keys is held. A read of every key.
+char command_code_of_held(Machine& m);
 
 // --- Host side: backends and the key script -----------------------------------------------
 
-void press_key(Context& ctx, uint8_t scan);      // held; a press with its character buffered
-void release_key(Context& ctx, uint8_t scan);
-void release_all_keys(Context& ctx);
-void force_escape(Context& ctx);                 // ESC pressed and held for good
-bool is_held(const Context& ctx, uint8_t scan);
+void press_key(Machine& m, uint8_t scan);      // held; a press with its character buffered
+void release_key(Machine& m, uint8_t scan);
+void release_all_keys(Machine& m);
+void force_escape(Machine& m);                 // ESC pressed and held for good
+bool is_held(const Machine& m, uint8_t scan);
 
 // Scan code of a key name of key scripts ("RETURN", "KP8", "F5", "A", ...), any case.
 std::optional<uint8_t> scan_of_key_name(std::string_view name);
 const char* key_name_of_scan(uint8_t scan);      // null for an unknown scan code
 // The character the key types now (shift, locks), 0 for none.
-uint8_t typed_character(const Context& ctx, uint8_t scan);
+uint8_t typed_character(const Machine& m, uint8_t scan);
 // The key (and whether SHIFT is needed) that types the ASCII character c unshifted by locks.
 std::optional<std::pair<uint8_t, bool>> key_for_character(uint8_t c);
 

@@ -88,8 +88,19 @@ struct KeyPress {
 };
 
 // The held-key state and the buffer of presses.
+//
+// No tap is lost: a key pressed and let go before any read of the held keys looked at it stays
+// held until one does (the latch), and is let go at the first retrace after that read, so every
+// read of the same look of a screen sees it. A wait that starts afresh (a menu's wait for a
+// command key that finds the buffer empty, a wait for frames or a key) lets the latched keys go
+// first: as on the PC-9801, a tap that came before a screen waited for keys is gone.
 struct KeyboardState {
-    std::array<uint8_t, 16> held{};   // live: bit k mod 8 of group k / 8 while key k is down
+    std::array<uint8_t, 16> held{};   // bit k mod 8 of group k / 8 while key k is down (or latched)
+    std::array<uint8_t, 16> unseen{}; // pressed since a read last looked at the key
+    std::array<uint8_t, 16> latched{};// let go while unseen: held until a read looks at it
+    std::array<uint8_t, 16> seen{};   // latched and looked at: let go at the retrace after seen_at
+    uint64_t seen_at = 0;             // the retrace of the read that last looked at a latched key
+    bool tracking = false;            // any bit of unseen, latched or seen is set
     bool shift_down = false;
     bool caps_locked = false;        // shown as bit 71h held while locked
     bool kana_locked = false;        // shown as bit 72h held while locked
@@ -166,6 +177,15 @@ struct Machine {
     bool record_beeps = true;                  // keep the sequence below (tests read it)
     std::mutex beep_log_lock;                  // the clock thread appends too
     std::vector<BeepEvent> beep_log;
+
+    // The program's settings that the machine obeys where they act. They point at values the
+    // program owns (a context points them at its settings when it is made); a bare machine reads
+    // zero for each: colours, no touch sound, a yen sign, waits that wait.
+    static constexpr int16_t kNoChoice = 0;
+    const int16_t* graph_mode = &kNoChoice;      // 'n' (note): palette entries become eight grey steps
+    const int16_t* touch_sound = &kNoChoice;     // the retrace handler's touch sound, 0..4
+    const int16_t* use_back_slash = &kNoChoice;  // 1: the game font's code 5Ch is a backslash, else a yen sign
+    const int16_t* fast_mode = &kNoChoice;       // 1: wait_frames_or_key returns at once
 
     // Host side, null until open_platform: then headless with the virtual clock.
     std::shared_ptr<Backend> backend;

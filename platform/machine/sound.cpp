@@ -1,6 +1,6 @@
 #include "platform/machine/sound.hpp"
 
-#include "shell/context.hpp"
+#include "platform/machine/machine.hpp"
 
 namespace k2 {
 

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "shell/context.hpp"
+#include "platform/machine/machine.hpp"
 
 namespace k2 {
 
@@ -22,8 +22,8 @@ inline void beeper_off(Machine& machine) {
     if (machine.record_beeps || machine.beep_sounding.load(std::memory_order_relaxed)) silence_beeper(machine);
 }
 
-inline void beep_on(Context& ctx, int freq) { beeper_on(ctx.machine, freq); }
-inline void beep_off(Context& ctx) { beeper_off(ctx.machine); }
+inline void beep_on(Machine& m, int freq) { beeper_on(m, freq); }
+inline void beep_off(Machine& m) { beeper_off(m); }
 
 // The frequency the speaker sounds now (the counter's divisor applied), 0 when silent.
 double beeper_output_hz(const Machine& machine);

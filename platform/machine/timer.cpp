@@ -4,11 +4,11 @@
 #include <thread>
 
 #include "platform/host/backend.hpp"
-#include "platform/machine/keyboard.hpp"
-#include "platform/machine/sound.hpp"
-#include "shell/context.hpp"
-#include "shell/exit.hpp"
+#include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
+#include "platform/machine/keyboard.hpp"
+#include "platform/machine/machine.hpp"
+#include "platform/machine/sound.hpp"
 
 namespace k2 {
 
@@ -80,15 +80,14 @@ bool retrace_step(Machine& m, int touch_sound) {
 
 [[noreturn]] void bad_touch_sound() { fatal_error({utf8_to_sjis("touch_sound の値が不正です。(inc_crtv_intr)")}); }
 
-bool real(const Context& ctx) { return ctx.machine.clock == ClockKind::real_clock && ctx.machine.real_clock; }
+bool real(const Machine& m) { return m.clock == ClockKind::real_clock && m.real_clock; }
 
 // Virtual clock: lets the next retrace happen now.
-void virtual_retrace(Context& ctx) {
-    Machine& m = ctx.machine;
+void virtual_retrace(Machine& m) {
     m.virtual_ns = static_cast<int64_t>(m.retraces.load() + 1) * kRetraceNs;
     m.retraces.fetch_add(1);
-    if (m.handler_installed) inc_crtv_intr(ctx);
-    poll_host(ctx);
+    if (m.handler_installed) inc_crtv_intr(m);
+    poll_host(m);
 }
 
 void sleep_a_little() { std::this_thread::sleep_for(std::chrono::microseconds(500)); }
@@ -109,92 +108,92 @@ void RealClock::run() {
     }
 }
 
-void inc_crtv_intr(Context& ctx) {
-    if (!retrace_step(ctx.machine, ctx.settings.touch_sound)) bad_touch_sound();
+void inc_crtv_intr(Machine& m) {
+    if (!retrace_step(m, *m.touch_sound)) bad_touch_sound();
 }
 
-void install_retrace_handler(Context& ctx) {
-    forget_interrupts(ctx);  // the Ctrl-Cs typed while a child program had the terminal
-    ctx.machine.handler_touch_sound = ctx.settings.touch_sound;
-    ctx.machine.handler_installed = true;
+void install_retrace_handler(Machine& m) {
+    forget_interrupts(m);  // the Ctrl-Cs typed while a child program had the terminal
+    m.handler_touch_sound = *m.touch_sound;
+    m.handler_installed = true;
 }
 
-void remove_retrace_handler(Context& ctx) { ctx.machine.handler_installed = false; }
+void remove_retrace_handler(Machine& m) { m.handler_installed = false; }
 
-void start_real_clock(Context& ctx) {
-    if (ctx.machine.real_clock) return;
-    ctx.machine.clock = ClockKind::real_clock;
-    ctx.machine.real_clock = std::make_shared<RealClock>(ctx.machine);
+void start_real_clock(Machine& m) {
+    if (m.real_clock) return;
+    m.clock = ClockKind::real_clock;
+    m.real_clock = std::make_shared<RealClock>(m);
 }
 
-void stop_real_clock(Context& ctx) {
-    ctx.machine.real_clock.reset();
-    ctx.machine.clock = ClockKind::virtual_clock;
+void stop_real_clock(Machine& m) {
+    m.real_clock.reset();
+    m.clock = ClockKind::virtual_clock;
 }
 
-void raise_handler_fault(Context& ctx) {
+void raise_handler_fault(Machine& m) {
     // Called on every host poll: a plain load sees the (rare) fault, and only then is it taken
     // over in one indivisible step.
-    std::atomic<bool>& fault = ctx.machine.handler_fault;
+    std::atomic<bool>& fault = m.handler_fault;
     if (fault.load(std::memory_order_relaxed) && fault.exchange(false)) bad_touch_sound();
 }
 
-void wait_retrace(Context& ctx) {
-    poll_host(ctx);
-    if (!real(ctx)) {
-        virtual_retrace(ctx);
+void wait_retrace(Machine& m) {
+    poll_host(m);
+    if (!real(m)) {
+        virtual_retrace(m);
         return;
     }
-    const uint64_t start = ctx.machine.retraces.load();
-    while (ctx.machine.retraces.load() == start) {
+    const uint64_t start = m.retraces.load();
+    while (m.retraces.load() == start) {
         sleep_a_little();
-        poll_host(ctx);
+        poll_host(m);
     }
 }
 
-void wait_frames(Context& ctx, int n) {
+void wait_frames(Machine& m, int n) {
     for (int i = 0; i < n; ++i) {
-        wait_retrace(ctx);
-        ctx.machine.keys.buffer.clear();
+        wait_retrace(m);
+        clear_key_buffer(m);
     }
 }
 
-void wait_frames_or_key(Context& ctx, int n) {
-    flush_keys(ctx);
-    if (ctx.settings.fast_mode == 1) return;
+void wait_frames_or_key(Machine& m, int n) {
+    flush_keys(m);
+    forget_taps(m);
+    if (*m.fast_mode == 1) return;
     for (int i = 0; i < n; ++i) {
-        wait_retrace(ctx);
-        if (any_key_down(ctx)) return;
+        wait_retrace(m);
+        if (any_key_down(m)) return;
     }
 }
 
-void wait_ms(Context& ctx, int ms) {
+void wait_ms(Machine& m, int ms) {
     if (ms <= 0) {
-        poll_host(ctx);
+        poll_host(m);
         return;
     }
-    Machine& m = ctx.machine;
-    if (!real(ctx)) {
+    if (!real(m)) {
         const int64_t target = m.virtual_ns + static_cast<int64_t>(ms) * 1'000'000;
-        while (static_cast<int64_t>(m.retraces.load() + 1) * kRetraceNs <= target) virtual_retrace(ctx);
+        while (static_cast<int64_t>(m.retraces.load() + 1) * kRetraceNs <= target) virtual_retrace(m);
         m.virtual_ns = target;
         return;
     }
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < until) {
-        poll_host(ctx);
+        poll_host(m);
         sleep_a_little();
     }
-    poll_host(ctx);
+    poll_host(m);
 }
 
-void wait_for_tick_byte(Context& ctx, int n) {
-    while (ctx.machine.tick_byte.load() < n) {
-        if (!ctx.machine.handler_installed) return;  // nothing counts: waiting would never end
-        wait_retrace(ctx);
+void wait_for_tick_byte(Machine& m, int n) {
+    while (m.tick_byte.load() < n) {
+        if (!m.handler_installed) return;  // nothing counts: waiting would never end
+        wait_retrace(m);
     }
 }
 
-int64_t virtual_time_ns(const Context& ctx) { return ctx.machine.virtual_ns; }
+int64_t virtual_time_ns(const Machine& m) { return m.virtual_ns; }
 
 }  // namespace k2

@@ -49,7 +49,7 @@ TEST_F(KordalTest, VanishedSourceFileIsFatal) {
     load("x0=(1/0)@");
     const std::string file = (dir_ / "bot.kdl").string();
     std::filesystem::remove(file);
-    const auto e = ending_of([&] { k2::run_program(ctx(), 1); });
+    const auto e = ending_of([&] { k2::run_program(ctx(), 1, k2::program_keys(ctx())); });
     EXPECT_EQ(e.code, 2);
     EXPECT_NE(e.stderr_text.find("*** 【ゼロで割ってはいけません。】というエラーが発生しましたが <" + file + "> が見つかりません。 *** "),
               std::string::npos)
@@ -68,7 +68,7 @@ TEST_F(KordalTest, CampaignAndBuiltInErrorsAreInternalFaults) {
     ctx().settings.play_mode = k2::PlayMode::confrontation;
     const std::string block = k2::scramble_text("[{}]x0=(1/0)@");
     k2::load_program(ctx(), 1, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(block.data()), block.size()));
-    e = ending_of([&] { k2::run_program(ctx(), 1); });
+    e = ending_of([&] { k2::run_program(ctx(), 1, k2::program_keys(ctx())); });
     EXPECT_EQ(e.code, 2);
     EXPECT_EQ(e.message, k2::KordalMessage::divide_by_zero);
     EXPECT_NE(e.stderr_text.find(bug), std::string::npos) << e.stderr_text;

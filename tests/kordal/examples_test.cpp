@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/kordal/kordal_fixture.hpp"
 #include "match/physics.hpp"
 #include "match/player_stepping.hpp"
+#include "tests/kordal/kordal_fixture.hpp"
 
 namespace {
 
@@ -71,7 +71,7 @@ TEST_F(KordalTest, ChaserCarriesTheBallAndKeeperStaysInItsMouth) {
     // The right keeper guards x = +1050 in the world; the chaser is near the ball.
     EXPECT_GT(b[0].x, 800);
     EXPECT_LT(std::abs(b[0].y), 400);
-    EXPECT_LT(k2::approx_distance(ctx(), static_cast<int16_t>(b[1].x - b[2].x), static_cast<int16_t>(b[1].y - b[2].y)), 400);
+    EXPECT_LT(k2::approx_distance(ctx().physics.distance, static_cast<int16_t>(b[1].x - b[2].x), static_cast<int16_t>(b[1].y - b[2].y)), 400);
 }
 
 }  // namespace

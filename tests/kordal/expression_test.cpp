@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "arith/random.hpp"
 #include "kordal/trig.hpp"
 #include "tests/kordal/kordal_fixture.hpp"
-#include "arith/random.hpp"
 
 namespace {
 

@@ -16,9 +16,10 @@
 #include "kordal/loader.hpp"
 #include "kordal/messages.hpp"
 #include "kordal/names.hpp"
-#include "shell/context.hpp"
-#include "shell/exit.hpp"
 #include "match/physics.hpp"
+#include "match/player_stepping.hpp"
+#include "platform/host/ending.hpp"
+#include "shell/context.hpp"
 
 namespace kordal_test {
 
@@ -48,7 +49,7 @@ protected:
     void SetUp() override {
         ctx_ = std::make_unique<k2::Context>();
         ctx_->programs.output = collect;
-        k2::build_distance_tables(*ctx_);
+        k2::build_distance_tables(ctx_->physics.distance);
         collected() = {};
         std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
         for (char& c : name) {
@@ -73,7 +74,7 @@ protected:
     // Loads and runs once; the program's user variables are then in user().
     void run(const std::string& source, int player = 1) {
         load(source, player);
-        k2::run_program(ctx(), player);
+        k2::run_program(ctx(), player, k2::program_keys(ctx()));
     }
 
     int16_t x(int i, int player = 1) { return ctx().programs.slot[static_cast<size_t>(player)].user[static_cast<size_t>(i)]; }

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "kordal/loader.hpp"
 #include "datafile/scramble.hpp"
+#include "kordal/loader.hpp"
 #include "tests/kordal/kordal_fixture.hpp"
 
 namespace {

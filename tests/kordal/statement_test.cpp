@@ -174,7 +174,7 @@ using kordal_test::KordalTest;
 std::string pixels(const k2::Context& ctx, int page, int px, int py) {
     std::string s;
     for (int y = py - 1; y <= py + 5; ++y) {
-        for (int x = px - 1; x <= px + 4; ++x) s += static_cast<char>("0123456789abcdef"[k2::pixel_at(ctx, page, x, y)]);
+        for (int x = px - 1; x <= px + 4; ++x) s += static_cast<char>("0123456789abcdef"[k2::pixel_at(ctx.machine, page, x, y)]);
         s += '\n';
     }
     return s;
@@ -201,10 +201,10 @@ TEST_F(KordalTest, MarkersFillTheBoxOnBothPagesInTheSidesColour) {
         {"f?@0,0@", 1, 318, 230, 'e'},
     };
     for (const Case& c : cases) {
-        k2::set_draw_page(ctx(), 1);
+        k2::set_draw_page(ctx().machine, 1);
         for (int page = 0; page < 2; ++page) {
-            k2::set_draw_page(ctx(), page);
-            k2::clear_page(ctx(), 0);
+            k2::set_draw_page(ctx().machine, page);
+            k2::clear_page(ctx().machine, 0);
         }
         run(c.source, c.player);
         for (int page = 0; page < 2; ++page) EXPECT_EQ(pixels(ctx(), page, c.px, c.py), box_of(c.colour)) << c.source << " page " << page;

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/machine/console.hpp"
 #include "platform/host/key_script.hpp"
+#include "platform/machine/console.hpp"
 #include "platform/machine/text_layer.hpp"
 #include "platform/machine/timer.hpp"
 #include "shell/context.hpp"
@@ -16,7 +16,7 @@ namespace k2::test {
 
 inline std::unique_ptr<Context> fresh_match() {
     auto ctx = std::make_unique<Context>();
-    install_retrace_handler(*ctx);
+    install_retrace_handler(ctx->machine);
     ctx->players[0].player_name = "Righty";
     ctx->players[1].player_name = "Lefty";
     // Square sprites in colours 2, 3 and 15 (the data file's are round).
@@ -36,7 +36,7 @@ inline void run_script(Context& ctx, std::string_view script) { ctx.machine.scri
 inline std::string game_text(const Context& ctx, int column, int row, int n) {
     std::string out;
     for (int k = 0; k < n; ++k) {
-        const uint16_t code = text_cell(ctx, column - 1 + 2 * k, row - 1).code;
+        const uint16_t code = text_cell(ctx.machine, column - 1 + 2 * k, row - 1).code;
         char c = '?';
         if (code >= 0x7621 && code <= 0x765F) c = static_cast<char>(code - 0x7600);
         else if (code >= 0x7721 && code <= 0x7750) c = static_cast<char>(code - 0x7721 + 0x60);
@@ -49,7 +49,7 @@ inline std::string game_text(const Context& ctx, int column, int row, int n) {
 // n single-byte cells from column, row (both from 1).
 inline std::string console_text(const Context& ctx, int column, int row, int n) {
     std::string out;
-    for (int k = 0; k < n; ++k) out += static_cast<char>(text_cell(ctx, column - 1 + k, row - 1).code & 0xFF);
+    for (int k = 0; k < n; ++k) out += static_cast<char>(text_cell(ctx.machine, column - 1 + k, row - 1).code & 0xFF);
     return out;
 }
 

@@ -6,11 +6,11 @@
 #include <sstream>
 #include <vector>
 
-#include "tests/match/display_fixture.hpp"
 #include "match/display.hpp"
+#include "platform/host/snapshot.hpp"
 #include "platform/machine/graphics.hpp"
 #include "platform/machine/keyboard.hpp"
-#include "platform/host/snapshot.hpp"
+#include "tests/match/display_fixture.hpp"
 #include "tests/support/temp_path.hpp"
 
 namespace k2 {
@@ -24,10 +24,10 @@ constexpr int kPicture = 6;  // colour of the test's field picture
 
 // Both pages and background store slot 0 hold a plain picture of colour kPicture.
 void plain_field(Context& ctx) {
-    set_draw_page(ctx, 0);
-    fill_rect(ctx, 0, 0, 640, 399, kPicture);
-    vram_copy(ctx, 0);
-    copy_page(ctx, 0);
+    set_draw_page(ctx.machine, 0);
+    fill_rect(ctx.machine, 0, 0, 640, 399, kPicture);
+    vram_copy(ctx.machine, 0);
+    copy_page(ctx.machine, 0);
 }
 
 std::vector<std::string> read_lines(const std::string& path) {
@@ -38,7 +38,7 @@ std::vector<std::string> read_lines(const std::string& path) {
 }
 
 std::vector<std::string> dump_lines(const Context& ctx) {
-    std::istringstream in(text_dump(ctx));
+    std::istringstream in(text_dump(ctx.machine));
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     lines.resize(25);
@@ -75,27 +75,27 @@ TEST(ScoreMarks, TenPointsSpacedByThirtyOneWithAWedgeAfterTheFifthOnly) {
             SCOPED_TRACE("page " + std::to_string(page) + " point " + std::to_string(i));
             const bool left_won = i < 7, right_won = i < 3;
             // Left: interior x0 + 1 .. x1 - 1 on rows 56..64, top row 55, bottom row 65.
-            EXPECT_EQ(pixel_at(*ctx, page, x0[i] + 1, 60), left_won ? 11 : 4);
-            EXPECT_EQ(pixel_at(*ctx, page, x1[i] - 1, 60), left_won ? 11 : 4);
-            EXPECT_EQ(pixel_at(*ctx, page, x0[i], 55), left_won ? 14 : 8);
-            EXPECT_EQ(pixel_at(*ctx, page, x0[i], 65), left_won ? 3 : 0);
-            EXPECT_EQ(pixel_at(*ctx, page, x1[i], 60), kPicture);  // the gap
+            EXPECT_EQ(pixel_at(ctx->machine, page, x0[i] + 1, 60), left_won ? 11 : 4);
+            EXPECT_EQ(pixel_at(ctx->machine, page, x1[i] - 1, 60), left_won ? 11 : 4);
+            EXPECT_EQ(pixel_at(ctx->machine, page, x0[i], 55), left_won ? 14 : 8);
+            EXPECT_EQ(pixel_at(ctx->machine, page, x0[i], 65), left_won ? 3 : 0);
+            EXPECT_EQ(pixel_at(ctx->machine, page, x1[i], 60), kPicture);  // the gap
             // Right: mirrored, filling from the right edge.
-            EXPECT_EQ(pixel_at(*ctx, page, 640 - x0[i] - 1, 60), right_won ? 9 : 4);
-            EXPECT_EQ(pixel_at(*ctx, page, 640 - x1[i] + 1, 60), right_won ? 9 : 4);
-            EXPECT_EQ(pixel_at(*ctx, page, 640 - x1[i], 60), kPicture);
+            EXPECT_EQ(pixel_at(ctx->machine, page, 640 - x0[i] - 1, 60), right_won ? 9 : 4);
+            EXPECT_EQ(pixel_at(ctx->machine, page, 640 - x1[i] + 1, 60), right_won ? 9 : 4);
+            EXPECT_EQ(pixel_at(ctx->machine, page, 640 - x1[i], 60), kPicture);
         }
         // The wedge after the fifth point: rows 48..52 widen upwards over column 157 (483 on
         // the right); its tip row 53 stays empty.
-        for (int x = 152; x < 162; ++x) EXPECT_EQ(pixel_at(*ctx, page, x, 48), 15) << x;
-        EXPECT_EQ(pixel_at(*ctx, page, 156, 52), 15);
-        EXPECT_EQ(pixel_at(*ctx, page, 157, 52), 15);
-        EXPECT_EQ(pixel_at(*ctx, page, 158, 52), kPicture);
-        EXPECT_EQ(pixel_at(*ctx, page, 157, 53), kPicture);
-        for (int x = 478; x < 488; ++x) EXPECT_EQ(pixel_at(*ctx, page, x, 48), 15) << x;
+        for (int x = 152; x < 162; ++x) EXPECT_EQ(pixel_at(ctx->machine, page, x, 48), 15) << x;
+        EXPECT_EQ(pixel_at(ctx->machine, page, 156, 52), 15);
+        EXPECT_EQ(pixel_at(ctx->machine, page, 157, 52), 15);
+        EXPECT_EQ(pixel_at(ctx->machine, page, 158, 52), kPicture);
+        EXPECT_EQ(pixel_at(ctx->machine, page, 157, 53), kPicture);
+        for (int x = 478; x < 488; ++x) EXPECT_EQ(pixel_at(ctx->machine, page, x, 48), 15) << x;
         // None after the tenth.
-        EXPECT_EQ(pixel_at(*ctx, page, 312, 50), kPicture);
-        EXPECT_EQ(pixel_at(*ctx, page, 328, 50), kPicture);
+        EXPECT_EQ(pixel_at(ctx->machine, page, 312, 50), kPicture);
+        EXPECT_EQ(pixel_at(ctx->machine, page, 328, 50), kPicture);
     }
 }
 
@@ -106,14 +106,14 @@ TEST(ScoreMarks, OnePointSpansThreeHundredAndSixColumns) {
     ctx->settings.max_score = 1;
     ctx->match.score = {0, 1};
     draw_score(*ctx);
-    EXPECT_EQ(pixel_at(*ctx, 0, 5, 55), 14);
-    EXPECT_EQ(pixel_at(*ctx, 0, 310, 55), 14);
-    EXPECT_EQ(pixel_at(*ctx, 0, 311, 55), kPicture);
-    EXPECT_EQ(pixel_at(*ctx, 0, 6, 60), 11);
-    EXPECT_EQ(pixel_at(*ctx, 0, 310, 60), 11);
-    EXPECT_EQ(pixel_at(*ctx, 0, 330, 60), 4);  // right mark 329..635, not won
-    EXPECT_EQ(pixel_at(*ctx, 0, 634, 60), 4);
-    EXPECT_EQ(pixel_at(*ctx, 0, 635, 60), kPicture);
+    EXPECT_EQ(pixel_at(ctx->machine, 0, 5, 55), 14);
+    EXPECT_EQ(pixel_at(ctx->machine, 0, 310, 55), 14);
+    EXPECT_EQ(pixel_at(ctx->machine, 0, 311, 55), kPicture);
+    EXPECT_EQ(pixel_at(ctx->machine, 0, 6, 60), 11);
+    EXPECT_EQ(pixel_at(ctx->machine, 0, 310, 60), 11);
+    EXPECT_EQ(pixel_at(ctx->machine, 0, 330, 60), 4);  // right mark 329..635, not won
+    EXPECT_EQ(pixel_at(ctx->machine, 0, 634, 60), 4);
+    EXPECT_EQ(pixel_at(ctx->machine, 0, 635, 60), kPicture);
 }
 
 // Every wedge row 48 is ten columns of colour 15: count them per max_score.
@@ -126,7 +126,7 @@ TEST(ScoreMarks, WedgesGroupFivePointsButNeverFollowTheLast) {
         ctx->settings.max_score = static_cast<int16_t>(c.max_score);
         draw_score(*ctx);
         int lit = 0;
-        for (int x = 0; x < 640; ++x) lit += pixel_at(*ctx, 1, x, 48) == 15;
+        for (int x = 0; x < 640; ++x) lit += pixel_at(ctx->machine, 1, x, 48) == 15;
         EXPECT_EQ(lit, 10 * c.wedges) << "max_score " << c.max_score;
     }
 }
@@ -138,13 +138,13 @@ TEST(ScoreMarks, RedrawRemovesTrailsExceptInCampaignMode) {
         plain_field(*ctx);
         ctx->settings.play_mode = mode;
         for (int page = 0; page < 2; ++page) {
-            set_draw_page(*ctx, page);
-            plot(*ctx, 300, 300, 9);
+            set_draw_page(ctx->machine, page);
+            plot(ctx->machine, 300, 300, 9);
         }
         draw_score(*ctx);
         const int want = mode == PlayMode::campaign ? 9 : kPicture;
-        EXPECT_EQ(pixel_at(*ctx, 0, 300, 300), want);
-        EXPECT_EQ(pixel_at(*ctx, 1, 300, 300), want);
+        EXPECT_EQ(pixel_at(ctx->machine, 0, 300, 300), want);
+        EXPECT_EQ(pixel_at(ctx->machine, 1, 300, 300), want);
     }
 }
 
@@ -155,7 +155,7 @@ TEST(ScoreLine, NeverEndShowsBothTotalsAndTheEvenRounds) {
     ctx->match.even_rounds = 4;
     draw_score(*ctx);
     EXPECT_EQ(game_text(*ctx, 26, 2, 15), "   7 - 4 - 6   ");
-    for (int x = 0; x < 640; ++x) ASSERT_EQ(pixel_at(*ctx, 0, x, 60), 0) << "no marks";
+    for (int x = 0; x < 640; ++x) ASSERT_EQ(pixel_at(ctx->machine, 0, x, 60), 0) << "no marks";
 }
 
 // --- Names ------------------------------------------------------------------------------------
@@ -218,7 +218,7 @@ TEST(ShowSpeed, DigitFromTheLastEightTicksAndTheLatenessMark) {
             ctx->machine.tick_byte = static_cast<uint8_t>(v);
             show_speed(*ctx, c.frames);
         }
-        EXPECT_EQ(text_cell(*ctx, 0, 0).code, static_cast<uint16_t>(c.mark)) << c.tick_bytes.size() << " ticks";
+        EXPECT_EQ(text_cell(ctx->machine, 0, 0).code, static_cast<uint16_t>(c.mark)) << c.tick_bytes.size() << " ticks";
     }
 }
 
@@ -276,7 +276,7 @@ TEST(InGameKeys, F5PausesUntilAKeyIsPressed) {
 
 // The sprite's centre pixel, which the bodies' sprites always cover.
 bool drawn_at(const Context& ctx, int page, int column, int row) {
-    return pixel_at(ctx, page, column + 16, row + 16) != kPicture;
+    return pixel_at(ctx.machine, page, column + 16, row + 16) != kPicture;
 }
 
 void place_bodies(Context& ctx, int16_t ball_x, int16_t ball_y) {
@@ -318,7 +318,7 @@ TEST(Bodies, EachTickDrawsTheHiddenPageAndErasesItsOldPositions) {
     erase_bodies_everywhere(*ctx);
     for (int page = 0; page < 2; ++page)
         for (int y = 0; y < 400; y += 4)
-            for (int x = 0; x < 640; x += 4) ASSERT_EQ(pixel_at(*ctx, page, x, y), kPicture) << x << "," << y;
+            for (int x = 0; x < 640; x += 4) ASSERT_EQ(pixel_at(ctx->machine, page, x, y), kPicture) << x << "," << y;
 }
 
 TEST(Bodies, CapsAndKanaLeaveTrailsOnBothPages) {

@@ -4,8 +4,8 @@
 
 #include "match/history.hpp"
 #include "match/replay_viewer.hpp"
+#include "platform/host/ending.hpp"
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include <map>
 #include <vector>
 
-#include "tests/match/display_fixture.hpp"
 #include "kordal/loader.hpp"
 #include "match/display.hpp"
 #include "match/physics.hpp"
 #include "match/rules.hpp"
 #include "platform/machine/graphics.hpp"
+#include "tests/match/display_fixture.hpp"
 
 namespace k2 {
 namespace {
@@ -141,12 +141,12 @@ uint32_t shown_colour(const Context& ctx, int index) {
 
 // The field: a plain picture in the background store and on both pages; the physics' tables.
 void plain_field(Context& ctx) {
-    build_distance_tables(ctx);
-    graphics_display(ctx, 1);
-    set_draw_page(ctx, 0);
-    fill_rect(ctx, 0, 0, 640, 399, 6);
-    vram_copy(ctx, 0);
-    copy_page(ctx, 0);
+    build_distance_tables(ctx.physics.distance);
+    graphics_display(ctx.machine, 1);
+    set_draw_page(ctx.machine, 0);
+    fill_rect(ctx.machine, 0, 0, 640, 399, 6);
+    vram_copy(ctx.machine, 0);
+    copy_page(ctx.machine, 0);
 }
 
 // --- Two programs -----------------------------------------------------------------------------

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "match/physics.hpp"
+#include "platform/host/ending.hpp"
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
 
 namespace {
 
@@ -19,7 +19,7 @@ class Physics : public testing::Test {
 protected:
     void SetUp() override {
         ctx_ = std::make_unique<k2::Context>();
-        k2::build_distance_tables(ctx());
+        k2::build_distance_tables(ctx().physics.distance);
         for (k2::ForceState& f : ctx_->physics.force) f.ramp = k2::kForceRamp;  // settled: pull 4
         body(0).x = 1000;
         body(0).y = -500;
@@ -39,8 +39,8 @@ TEST_F(Physics, DistanceTablesHoldTheirKnownValues) {
     const int16_t base[11] = {500, 502, 509, 522, 538, 559, 583, 610, 640, 672, 707};
     const int16_t slope[11] = {0, 1, 3, 4, 5, 6, 6, 7, 8, 8, 0};
     for (int i = 0; i < 11; ++i) {
-        EXPECT_EQ(ctx().physics.dist_base[i], base[i]) << i;
-        EXPECT_EQ(ctx().physics.dist_slope[i], slope[i]) << i;
+        EXPECT_EQ(ctx().physics.distance.base[i], base[i]) << i;
+        EXPECT_EQ(ctx().physics.distance.slope[i], slope[i]) << i;
     }
 }
 
@@ -61,14 +61,14 @@ TEST_F(Physics, ApproxDistanceKnownValues) {
         {-32768, 1, 22000},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(k2::approx_distance(ctx(), c.a, c.b), c.expected) << c.a << ", " << c.b;
+        EXPECT_EQ(k2::approx_distance(ctx().physics.distance, c.a, c.b), c.expected) << c.a << ", " << c.b;
     }
 }
 
 TEST_F(Physics, ApproxDistanceIsEvenAndAtMostSixPercentBelowTheLength) {
     for (int a = -2400; a <= 2400; a += 37) {
         for (int b = -1200; b <= 1200; b += 29) {
-            const int d = k2::approx_distance(ctx(), static_cast<int16_t>(a), static_cast<int16_t>(b));
+            const int d = k2::approx_distance(ctx().physics.distance, static_cast<int16_t>(a), static_cast<int16_t>(b));
             const double len = std::hypot(a, b);
             ASSERT_EQ(d % 2, 0) << a << ", " << b;
             ASSERT_LE(d, len) << a << ", " << b;
@@ -82,7 +82,7 @@ TEST_F(Physics, ApproxDistanceIsEvenAndAtMostSixPercentBelowTheLength) {
 TEST_F(Physics, ApproxDistanceIsAtMostTheLongerComponentTimesRootTwo) {
     for (int a = 0; a <= 1500; ++a) {
         for (int b = 0; b <= a; ++b) {
-            const int d = k2::approx_distance(ctx(), static_cast<int16_t>(a), static_cast<int16_t>(b));
+            const int d = k2::approx_distance(ctx().physics.distance, static_cast<int16_t>(a), static_cast<int16_t>(b));
             ASSERT_LE(d * 1000, a * 1414) << a << ", " << b;
         }
     }
@@ -245,7 +245,7 @@ TEST_F(Physics, SpeedIsCappedByBodyAndBrake) {
         body(c.body).vx = c.vx;
         body(c.body).vy = c.vy;
         k2::physics_step(ctx());
-        const int speed = k2::approx_distance(ctx(), body(c.body).vx, body(c.body).vy);
+        const int speed = k2::approx_distance(ctx().physics.distance, body(c.body).vx, body(c.body).vy);
         EXPECT_LE(speed, c.limit) << c.body << ": " << c.vx << ", " << c.vy;
         EXPECT_GE(speed, c.at_least) << c.body << ": " << c.vx << ", " << c.vy;
     }

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/kordal/kordal_fixture.hpp"
 #include "match/player_stepping.hpp"
+#include "tests/kordal/kordal_fixture.hpp"
 
 namespace {
 
@@ -129,7 +129,7 @@ TEST_F(KordalTest, ProgramsReadTheRightHandKeysWhateverTheirSide) {
         ctx().settings.controle_by_cursor = c.controle_by_cursor;
         load("@", c.player);
         hold(ctx(), c.keys);
-        k2::run_program(ctx(), c.player);
+        k2::run_program(ctx(), c.player, k2::program_keys(ctx()));
         EXPECT_EQ(sys(k2::sv_kd), c.kd);
         EXPECT_EQ(sys(k2::sv_kr), c.kr);
         EXPECT_EQ(sys(k2::sv_kb), c.kb);

@@ -10,13 +10,13 @@
 #include <fstream>
 #include <vector>
 
-#include "tests/match/display_fixture.hpp"
 #include "match/history.hpp"
-#include "match/results.hpp"
 #include "match/replay_viewer.hpp"
+#include "match/results.hpp"
 #include "platform/dos/host_files.hpp"
+#include "platform/host/ending.hpp"
 #include "platform/machine/keyboard.hpp"
-#include "shell/exit.hpp"
+#include "tests/match/display_fixture.hpp"
 
 namespace k2 {
 namespace {
@@ -104,14 +104,14 @@ TEST(Replay, F4HeldLongRunsSlowReverseAfterTheHoldTimeOfTheSpeed) {
         auto ctx = fresh_match();
         ctx->settings.wait_time = c.wait_time;
         test::run_script(*ctx, "wait 100000\n");  // more to come: no ESC forced
-        press_key(*ctx, 0x65);                      // f4
+        press_key(ctx->machine, 0x65);                      // f4
         int16_t mode = replay_play;
         for (int read = 1; read <= c.first_long_read + 3; ++read) {
             mode = replay_control(*ctx, mode);
             const int16_t want = read == 1 ? replay_reverse : read < c.first_long_read ? replay_still : replay_slow_reverse;
             ASSERT_EQ(mode, want) << "read " << read;
         }
-        release_key(*ctx, 0x65);
+        release_key(ctx->machine, 0x65);
         EXPECT_EQ(replay_control(*ctx, mode), replay_still);
     }
 }

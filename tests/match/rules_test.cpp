@@ -20,8 +20,8 @@ namespace {
 
 std::unique_ptr<k2::Context> fresh_context() {
     auto ctx = std::make_unique<k2::Context>();
-    k2::build_distance_tables(*ctx);
-    k2::install_retrace_handler(*ctx);   // the virtual clock counts the retraces waited for
+    k2::build_distance_tables(ctx->physics.distance);
+    k2::install_retrace_handler(ctx->machine);   // the virtual clock counts the retraces waited for
     return ctx;
 }
 
@@ -206,7 +206,7 @@ namespace {
 // Row `row` (1-based) of the text layer as text, blanks squeezed out: the game font's double
 // cells make "Deuce." read the same whatever the spacing.
 std::string row_text(const k2::Context& ctx, int row) {
-    const std::string dump = k2::text_dump(ctx);
+    const std::string dump = k2::text_dump(ctx.machine);
     size_t at = 0;
     for (int r = 1; r < row && at != std::string::npos; ++r) at = dump.find('\n', at) + 1;
     std::string line = dump.substr(at, dump.find('\n', at) - at);
@@ -241,7 +241,7 @@ TEST(AnnounceDeuce, DeuceAndMatchPointSequences) {
         ctx->settings.fast_mode = 1;
         ctx->match.score = {c.right, c.left};
         for (const Step& step : c.steps) {
-            k2::clear_screen(*ctx);
+            k2::clear_screen(ctx->machine);
             ctx->match.round_result = step.result;
             k2::update_score(*ctx);
             k2::announce_deuce(*ctx);

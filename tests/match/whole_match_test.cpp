@@ -14,13 +14,13 @@
 #include "kordal/loader.hpp"
 #include "match/physics.hpp"
 #include "match/rules.hpp"
-#include "platform/host/backend.hpp"
 #include "platform/dos/host_files.hpp"
-#include "platform/machine/keyboard.hpp"
+#include "platform/host/backend.hpp"
+#include "platform/host/ending.hpp"
 #include "platform/host/snapshot.hpp"
+#include "platform/machine/keyboard.hpp"
 #include "platform/machine/timer.hpp"
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
 
 namespace {
 
@@ -53,9 +53,9 @@ protected:
     std::unique_ptr<k2::Context> new_match(const std::string& left = "keeper.kdl", const std::string& right = "chaser.kdl") {
         auto ctx = std::make_unique<k2::Context>();
         ctx->files = k2::make_host_files("", dir_, "/usr/bin/korvel2");
-        k2::open_platform(*ctx);
-        k2::install_retrace_handler(*ctx);
-        k2::build_distance_tables(*ctx);
+        k2::open_platform(ctx->machine);
+        k2::install_retrace_handler(ctx->machine);
+        k2::build_distance_tables(ctx->physics.distance);
         k2::Settings& s = ctx->settings;
         s.fast_mode = 1;
         s.sudden_exec = 1;
@@ -143,7 +143,7 @@ TEST_F(WholeMatch, MaxRoundStopsAfterTheLastCountedRoundEvenWhenItDecided) {
         k2::play_match(*ctx);
         EXPECT_EQ(ctx->match.round_result, k2::round_max_round) << c.max_score;
         EXPECT_EQ(ctx->match.total_rounds, 1) << c.max_score;
-        EXPECT_NE(squeezed(k2::text_dump(*ctx)).find("Toomanyrounds."), std::string::npos) << k2::text_dump(*ctx);
+        EXPECT_NE(squeezed(k2::text_dump(ctx->machine)).find("Toomanyrounds."), std::string::npos) << k2::text_dump(ctx->machine);
         EXPECT_EQ(!results().empty(), c.summary) << c.max_score << " " << c.record_suspended_game;
     }
 }
@@ -154,7 +154,7 @@ TEST_F(WholeMatch, EscapeHeldAtTheStartSuspendsBeforeTheFirstTick) {
         auto ctx = new_match();
         ctx->settings.play_mode = mode;
         ctx->settings.record_suspended_game = 1;
-        k2::press_key(*ctx, 0x00);   // ESC
+        k2::press_key(ctx->machine, 0x00);   // ESC
         k2::play_match(*ctx);
         EXPECT_EQ(ctx->match.round_result, k2::round_suspended);
         EXPECT_EQ(ctx->match.total_rounds, 0);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/file_io.hpp"
 #include "settings/score_file.hpp"
 #include "tests/ui/campaign_fixture.hpp"
 
@@ -68,7 +69,9 @@ TEST(ScoreRecords, RecordLinesAreLaidOutAndReadBackByColumns) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(k2::record_line(c.record), c.line);
-        const BestRecord back = k2::parse_record_line(c.line);
+        const auto parsed = k2::parse_record_line(c.line);
+        ASSERT_TRUE(parsed);
+        const BestRecord& back = *parsed;
         EXPECT_EQ(back.stage, c.record.stage);
         EXPECT_EQ(back.goal_difference, c.record.goal_difference);
         EXPECT_EQ(share_text(back.timeout_share), share_text(c.record.timeout_share));
@@ -77,12 +80,39 @@ TEST(ScoreRecords, RecordLinesAreLaidOutAndReadBackByColumns) {
     }
     // A name longer than its ten columns is cut; blanks round a name read back are dropped.
     EXPECT_EQ(k2::record_line(record(4, 1, 1.0f, "ElevenChars")), " 4   1   1.00 ElevenChar 95/04/05");
-    EXPECT_EQ(k2::parse_record_line(" 4   1   1.00   two  w   95/04/05").name, "two  w");
-    // A line cut short leaves the missing fields empty rather than reading past it.
-    const BestRecord cut = k2::parse_record_line(" 7  3");
-    EXPECT_EQ(cut.stage, 7);
-    EXPECT_EQ(cut.goal_difference, 3);
-    EXPECT_EQ(cut.name, "");
+    EXPECT_EQ(k2::parse_record_line(" 4   1   1.00   two  w   95/04/05")->name, "two  w");
+    // A line cut short after its numbers leaves the name and date empty rather than reading past it.
+    const auto cut = k2::parse_record_line(" 7   3   1.00");
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->stage, 7);
+    EXPECT_EQ(cut->name, "");
+}
+
+TEST(ScoreRecords, LinesWithValuesNoCampaignLeavesAreDamaged) {
+    struct Case {
+        const char* line;
+        bool valid;
+    };
+    const Case cases[] = {
+        {" 1 -99   0.00     Nobody --/--/--", true},
+        {"11 999 100.00     Nobody --/--/--", true},
+        {" 0   1   1.00     Nobody --/--/--", false},                 // stage below 1
+        {"999  1   1.00     Nobody --/--/--", false},                 // stage 999
+        {"12   1   1.00     Nobody --/--/--", false},                 // stage above all won
+        {" 3 99999 1.00     Nobody --/--/--", false},                 // goal difference beyond 16 bits
+        {" 3 -40000 1.00    Nobody --/--/--", false},
+        {" 3   1    nan     Nobody --/--/--", false},                 // a share that breaks the ordering
+        {" 3   1    inf     Nobody --/--/--", false},
+        {" 3   1 -1.00      Nobody --/--/--", false},                 // a share outside 0..100
+        {" 3   1 100.01     Nobody --/--/--", false},
+        {"ab  cd  ef.gh     Nobody --/--/--", false},                 // no numbers
+        {" 7  3", false},                                            // cut before the share
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(k2::parse_record_line(c.line).has_value(), c.valid);
+    }
 }
 
 TEST(ScoreRecords, RankingOrdersStageThenGoalsThenTheSmallerShare) {
@@ -214,8 +244,9 @@ TEST_F(ScoreFileTest, AListCutShortKeepsDefaultRecordsForItsMissingLines) {
 TEST_F(ScoreFileTest, ASaveThatCannotCreateTheFileIsFatalAndTheOldFileStays) {
     const std::string old = std::string(kHeader) + "\r\n";
     dir.write("KORVEL2.scr", old);
-    std::filesystem::create_directory(dir / "KORVEL2.scr.new");  // the new file cannot be made
+    k2::arm_io_fault(k2::IoCall::open, 2, ENOSPC);  // the new file cannot be made
     auto [ending, err] = k2test::ending_of([&] { k2::save_best_list(*ctx, 0); });
+    k2::clear_io_faults();
     EXPECT_EQ(ending.code, 2);
     EXPECT_NE(err.find("ファイルが作れません"), std::string::npos) << err;
     EXPECT_EQ(score(), old);

@@ -120,30 +120,30 @@ TEST(ExitPaths, PutTheUserCharactersBackUnlessShowMemoryIsOn) {
         original.fill(0x11);
         game.fill(0xEE);
         uint16_t code = k2::game_font_slot_code(0);
-        k2::define_user_char(ctx, code, original);
-        k2::save_user_chars(ctx);
-        k2::define_user_char(ctx, code, game);
+        k2::define_user_char(ctx.machine, code, original);
+        k2::save_user_chars(ctx.machine);
+        k2::define_user_char(ctx.machine, code, game);
         ctx.settings.show_memory = show_memory;
         testing::internal::CaptureStderr();
         k2::finish_program(ctx, {0, k2::ExitPath::quick});
         testing::internal::GetCapturedStderr();
-        EXPECT_EQ(*k2::user_char(ctx, code), show_memory ? game : original) << show_memory;
+        EXPECT_EQ(*k2::user_char(ctx.machine, code), show_memory ? game : original) << show_memory;
     }
 }
 
 TEST(ExitPaths, TheOrderlyExitPutsTheScreenAsFoundBackUnlessAPictureCoveredIt) {
     for (bool picture : {false, true}) {
         k2::Context ctx;
-        k2::set_pages(ctx, 0, 0);
-        k2::plot(ctx, 5, 7, 9);
-        k2::vram_copy(ctx, 0);  // the screen as the program found it
-        k2::clear_page(ctx, 3);
+        k2::set_pages(ctx.machine, 0, 0);
+        k2::plot(ctx.machine, 5, 7, 9);
+        k2::vram_copy(ctx.machine, 0);  // the screen as the program found it
+        k2::clear_page(ctx.machine, 3);
         ctx.machine.picture_drawn = picture;
         testing::internal::CaptureStderr();
         k2::finish_program(ctx, {2, k2::ExitPath::orderly});
         testing::internal::GetCapturedStderr();
-        EXPECT_EQ(k2::pixel_at(ctx, 0, 5, 7), picture ? 3 : 9) << picture;
-        EXPECT_EQ(k2::pixel_at(ctx, 1, 5, 7), 0);
+        EXPECT_EQ(k2::pixel_at(ctx.machine, 0, 5, 7), picture ? 3 : 9) << picture;
+        EXPECT_EQ(k2::pixel_at(ctx.machine, 1, 5, 7), 0);
         EXPECT_EQ(ctx.machine.display_page, 0);
         EXPECT_EQ(ctx.machine.draw_page, 0);
         EXPECT_FALSE(ctx.machine.graphics_shown);
@@ -152,14 +152,14 @@ TEST(ExitPaths, TheOrderlyExitPutsTheScreenAsFoundBackUnlessAPictureCoveredIt) {
 
 TEST(ExitPaths, TheExitRoutineGivesTheConsoleBack) {
     k2::Context ctx;
-    k2::install_retrace_handler(ctx);
+    k2::install_retrace_handler(ctx.machine);
     ctx.exit_state.function_key_row_shown = true;
-    k2::text_display(ctx, true);  // hides the function-key row
-    k2::cursor(ctx, false);
+    k2::text_display(ctx.machine, true);  // hides the function-key row
+    k2::cursor(ctx.machine, false);
     k2::finish_program(ctx, {0, k2::ExitPath::quick});
     EXPECT_FALSE(ctx.machine.handler_installed);
     EXPECT_TRUE(ctx.machine.console.cursor_shown);
-    EXPECT_TRUE(k2::function_key_row_shown(ctx));
+    EXPECT_TRUE(k2::function_key_row_shown(ctx.machine));
     EXPECT_TRUE(ctx.machine.text_shown);
 }
 

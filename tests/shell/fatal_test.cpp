@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/exit.hpp"
+#include "platform/host/ending.hpp"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "platform/host/ending.hpp"
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
 
 namespace k2test {
 

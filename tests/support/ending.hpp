@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "shell/exit.hpp"
+#include "platform/host/ending.hpp"
 
 namespace k2test {
 

@@ -101,8 +101,8 @@ TEST_F(BestListTest, TheListShowsItsRowsAndTheNewRecordInRed) {
     EXPECT_TRUE(ctx->machine.text_shown);
     const auto red = k2::text_attribute(4);
     const auto white = k2::text_attribute(15);
-    EXPECT_EQ(k2::text_cell(*ctx, 2, 8).attr, red);
-    EXPECT_EQ(k2::text_cell(*ctx, 2, 6).attr, white);
+    EXPECT_EQ(k2::text_cell(ctx->machine, 2, 8).attr, red);
+    EXPECT_EQ(k2::text_cell(ctx->machine, 2, 6).attr, white);
 }
 
 TEST_F(BestListTest, ACampaignRecordSumsItsStagesAndIsNamedAndSaved) {
@@ -170,7 +170,7 @@ TEST_F(BestListTest, ARecordRankedEleventhIsNeitherShownForNamingNorSaved) {
     const auto rows = k2test::screen_rows(*ctx);
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(rows[static_cast<size_t>(2 * i + 4)].find("L o s e r"), std::string::npos);
-        EXPECT_EQ(k2::text_cell(*ctx, 2, 2 * i + 4).attr, k2::text_attribute(15)) << i;
+        EXPECT_EQ(k2::text_cell(ctx->machine, 2, 2 * i + 4).attr, k2::text_attribute(15)) << i;
     }
     EXPECT_EQ(dir.read("KORVEL2.scr"), old);
 }

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "platform/dos/host_files.hpp"
+#include "platform/host/ending.hpp"
 #include "platform/host/key_script.hpp"
 #include "platform/host/snapshot.hpp"
 #include "platform/machine/timer.hpp"
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
 #include "tests/support/ending.hpp"
 
 namespace k2test {
@@ -65,14 +65,14 @@ inline std::unique_ptr<k2::Context> context_in(const ProgramDir& dir) {
 
 // Keys for the context from now on; the script's waits count retraces.
 inline void use_keys(k2::Context& ctx, const std::string& script) {
-    k2::install_retrace_handler(ctx);
+    k2::install_retrace_handler(ctx.machine);
     ctx.machine.script = k2::parse_key_script(script, "test");
 }
 
 // The text screen's 25 rows as the dump shows them.
 inline std::vector<std::string> screen_rows(const k2::Context& ctx) {
     std::vector<std::string> rows;
-    std::istringstream in(k2::text_dump(ctx));
+    std::istringstream in(k2::text_dump(ctx.machine));
     for (std::string line; std::getline(in, line);) rows.push_back(line);
     rows.resize(25);
     return rows;

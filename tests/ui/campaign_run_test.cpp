@@ -13,8 +13,8 @@
 #include "platform/dos/dos_path.hpp"
 #include "platform/host/match_host.hpp"
 #include "settings/score_file.hpp"
-#include "ui/campaign_texts.hpp"
 #include "tests/ui/campaign_fixture.hpp"
+#include "ui/campaign_texts.hpp"
 
 namespace {
 
@@ -114,8 +114,9 @@ TEST(CampaignRun, AnEasyCampaignFromTheMenuEndsInTheBestPlayersList) {
     std::snprintf(date, sizeof date, "%02d/%02d/%02d", today.year % 100, today.month, today.day);
     const size_t at = saved.find("     Tester " + std::string(date) + "\r\n");
     ASSERT_NE(at, std::string::npos) << saved;
-    const k2::BestRecord tester = k2::parse_record_line(saved.substr(saved.rfind('\n', at) + 1));
-    EXPECT_GE(tester.stage, 1);
+    const auto tester = k2::parse_record_line(saved.substr(saved.rfind('\n', at) + 1));
+    ASSERT_TRUE(tester);
+    EXPECT_GE(tester->stage, 1);
     EXPECT_EQ(saved.find("Weak9"), std::string::npos) << saved;
     EXPECT_EQ(saved.size(), scores.size());
 }

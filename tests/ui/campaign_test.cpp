@@ -5,19 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "datafile/builtin_names.hpp"
 #include "datafile_offsets.hpp"
 #include "kordal/loader.hpp"
 #include "opponent_profiles.hpp"
-#include "platform/machine/console.hpp"
 #include "platform/dos/data_access.hpp"
 #include "platform/dos/dos_path.hpp"
+#include "platform/machine/console.hpp"
 #include "platform/machine/graphics.hpp"
 #include "platform/machine/text_layer.hpp"
 #include "settings/score_file.hpp"
+#include "tests/ui/campaign_fixture.hpp"
 #include "ui/campaign.hpp"
 #include "ui/campaign_texts.hpp"
-#include "tests/ui/campaign_fixture.hpp"
-#include "ui/builtin_names.hpp"
 
 namespace {
 
@@ -258,7 +258,7 @@ TEST_F(CampaignTest, TheHeaderFillsTheLeftPlayerFromTheOpponentsBlock) {
         EXPECT_EQ(left.file_name, name);
         EXPECT_FALSE(left.is_human);
         EXPECT_EQ(left.weight_state, k2::WeightState::weight_known);
-        EXPECT_EQ(left.weight, k2::measure_program(k2::read_campaign_block(*ctx, k)));
+        EXPECT_EQ(left.weight, k2::measure_program(k2::read_campaign_block(ctx->files, k)));
         EXPECT_GT(left.weight, 6);
         EXPECT_EQ(ctx->selection.sides[1].drive, 0);
         EXPECT_EQ(ctx->selection.sides[1].selected, k + 1);
@@ -286,8 +286,8 @@ TEST_F(CampaignTest, TheBackgroundChangesAtStagesOneFourSevenAndTen) {
     std::vector<k2::Page> pictures;
     for (int p = 0; p < 4; ++p) {
         fresh();
-        k2::set_pages(*ctx, 0, 0);
-        k2::load_g_data(*ctx, k2::kSectionOffsets[static_cast<size_t>(k2::Section::gn0) + static_cast<size_t>(p)]);
+        k2::set_pages(ctx->machine, 0, 0);
+        k2::load_g_data(ctx->machine, ctx->files, k2::kSectionOffsets[static_cast<size_t>(k2::Section::gn0) + static_cast<size_t>(p)]);
         pictures.push_back(ctx->machine.pages[0]);
     }
     fresh();
@@ -348,7 +348,7 @@ TEST_F(CampaignTest, TheRankMenuMovesWithinTheThreeRanks) {
                            k2test::wide("Rank Hard"));
     const int columns[3] = {4, 4 + 18 + 6, 4 + 18 + 6 + 22 + 6};
     for (int r = 0; r < 3; ++r)
-        EXPECT_EQ((k2::text_cell(*ctx, columns[r], 13).attr & k2::kAttrReverse) != 0, r == 2) << r;
+        EXPECT_EQ((k2::text_cell(ctx->machine, columns[r], 13).attr & k2::kAttrReverse) != 0, r == 2) << r;
 }
 
 TEST_F(CampaignTest, TheStageChooserOffersEveryOpponentAndTakesItsRank) {

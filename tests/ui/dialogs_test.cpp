@@ -174,7 +174,7 @@ TEST_F(DialogTest, AShallowTreeShowsEveryLevelAndTheListComesBack) {
     EXPECT_NE(k2test::row_of(screen, 13).find(wide("SUB")), std::string::npos) << screen;
     EXPECT_NE(k2test::row_of(screen, 14).find(wide("INNER")), std::string::npos) << screen;
     EXPECT_EQ(screen.find("Too Deep"), std::string::npos);
-    EXPECT_NE(list_part(k2::text_dump(*ctx), 10).find(wide("*Human*")), std::string::npos);
+    EXPECT_NE(list_part(k2::text_dump(ctx->machine), 10).find(wide("*Human*")), std::string::npos);
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/ending.hpp"
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
 #include "ui/file_list.hpp"
 
 namespace {

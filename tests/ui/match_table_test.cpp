@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "ui/match_table.hpp"
 #include "tests/ui/ui_fixture.hpp"
 #include "ui/first_choice.hpp"
+#include "ui/match_table.hpp"
 #include "ui/sides.hpp"
 
 namespace {

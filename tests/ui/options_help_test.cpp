@@ -19,7 +19,7 @@ struct OptionsTest : k2test::SelectionFixture {
     // The text of options line `line` as drawn, without the blanks after it.
     std::string drawn_line(int line) {
         k2::show_options(*ctx, -1);
-        std::string text = list_part(k2::text_dump(*ctx), line == 12 ? 23 : 10 + line);
+        std::string text = list_part(k2::text_dump(ctx->machine), line == 12 ? 23 : 10 + line);
         while (!text.empty() && text.back() == ' ') text.pop_back();
         return text;
     }
@@ -67,7 +67,7 @@ TEST_F(OptionsTest, BackgroundAndWeightLinesActAtOnce) {
         p.weight = 500;
     }
     k2::change_option(*ctx, 7);
-    const std::string screen = k2::text_dump(*ctx);
+    const std::string screen = k2::text_dump(ctx->machine);
     EXPECT_EQ(k2test::count_lines_with(screen, wide("lbs")), 1);
     EXPECT_NE(k2test::row_of(screen, 8).rfind(wide("lbs")), k2test::row_of(screen, 8).find(wide("lbs")));
 }
@@ -160,7 +160,7 @@ TEST_F(HelpTest, KeyPartsAreCyanAndDescriptionsYellowWithoutTheColon) {
     k2::show_help(*ctx);  // the keys run out on page 4, which stays on the screen
     auto cell = [&](int column, int row) { return ctx->machine.text[static_cast<size_t>((row - 1) * 80 + column - 1)]; };
     // Row 20: "f･10 : 今の時刻をメモリーする" drawn from column 30.
-    const std::string row20 = k2test::row_of(k2::text_dump(*ctx), 20);
+    const std::string row20 = k2test::row_of(k2::text_dump(ctx->machine), 20);
     EXPECT_EQ(row20.find(':'), std::string::npos) << row20;
     EXPECT_NE(row20.find("f･10 "), std::string::npos) << row20;
     EXPECT_EQ(cell(30, 20).attr, k2::text_attribute(3));

@@ -90,6 +90,15 @@ TEST_F(RoadTest, ATableOfTwentyMatchesWritesTwentyResults) {
     EXPECT_EQ(summary_lines(k2test::read_text(tree / "results.txt")), 20);
 }
 
+TEST_F(RoadTest, ATableWhoseResultFileIsFullEndsWithAFatalError) {
+    tree.file("league.txt", "BOTS/CHASER.KDL BOTS/PUSHER.KDL\nBOTS/PUSHER.KDL BOTS/CHASER.KDL\n");
+    auto result = run_korvel2(tree.root(), {"-@league.txt", "-s+", "-f+", "-o/dev/full"});
+    EXPECT_EQ(result.code, 2) << result.err;
+    EXPECT_NE(result.err.find("<A:\\DEV\\FULL> "), std::string::npos) << result.err;  // the name as the setting keeps it
+    EXPECT_NE(result.err.find("No space left on device"), std::string::npos) << result.err;
+    EXPECT_EQ(count_lines_with(result.out, "BOTS/PUSHER.KDL BOTS/CHASER.KDL"), 0) << result.out;  // no second match
+}
+
 TEST_F(RoadTest, ATableEndsAtALineWithOnePlayer) {
     tree.file("short.txt", "BOTS/CHASER.KDL BOTS/PUSHER.KDL\nBOTS/CHASER.KDL\nBOTS/PUSHER.KDL BOTS/CHASER.KDL\n");
     auto result = run_korvel2(tree.root(), {"-@short.txt", "-s+", "-f+", "-o"});

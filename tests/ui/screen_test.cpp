@@ -200,7 +200,7 @@ TEST_F(ScreenTest, DatesAndSuffixesOfTheListRows) {
     entries[3].date = (45 << 9) | (7 << 5) | 9;  // 2025-07-09
     entries[4].date = (19 << 9) | (12 << 5) | 31; // 1999-12-31
     k2::draw_file_list(*ctx);
-    const std::string screen = k2::text_dump(*ctx);
+    const std::string screen = k2::text_dump(ctx->machine);
     EXPECT_EQ(list_part(screen, 10), wide("  *Human*     --------"));
     EXPECT_EQ(list_part(screen, 13), wide("   Chaser.Kdl 25/07/09"));
     EXPECT_EQ(list_part(screen, 14), wide("   Pusher.Kdl 99/12/31"));

@@ -55,7 +55,7 @@ struct SelectionFixture : testing::Test {
     void make_context(const std::string& cwd, Adjust adjust) {
         ctx = context_on(tree, cwd);
         k2::select_drive(ctx->files, 1);  // browsing starts on B:
-        k2::install_retrace_handler(*ctx);
+        k2::install_retrace_handler(ctx->machine);
         adjust(ctx->settings);
         k2::init_player_selection(*ctx);
     }

@@ -19,7 +19,7 @@ using k2test::ScratchTree;
 // The four panel lines of a side as the large font shows them (every character two columns).
 std::vector<std::string> panel_lines(const k2::Context& ctx, int side) {
     std::vector<std::string> lines;
-    std::istringstream in(k2::text_dump(ctx));
+    std::istringstream in(k2::text_dump(ctx.machine));
     std::vector<std::string> rows;
     for (std::string line; std::getline(in, line);) rows.push_back(line);
     const size_t column = side == 1 ? 1 : 41;

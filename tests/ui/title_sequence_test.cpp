@@ -7,8 +7,8 @@
 
 #include "platform/host/key_script.hpp"
 #include "platform/machine/timer.hpp"
-#include "ui/title.hpp"
 #include "tests/ui/ui_fixture.hpp"
+#include "ui/title.hpp"
 
 namespace {
 
@@ -19,7 +19,7 @@ struct TitleTest : testing::Test {
     std::unique_ptr<k2::Context> ctx = k2test::context_on(tree);
 
     void script(const std::string& text) {
-        k2::install_retrace_handler(*ctx);  // the script's waits count retraces
+        k2::install_retrace_handler(ctx->machine);  // the script's waits count retraces
         ctx->machine.script = k2::parse_key_script(text, "test");
     }
 };
@@ -79,12 +79,12 @@ TEST_F(TitleTest, MenuShowsTheFourItemsCentredOnTheirRows) {
 
 TEST_F(TitleTest, WithTheModeChosenTheTitleShowsBrieflyAndTheSweepOnlyOnce) {
     ctx->settings.play_mode = PlayMode::campaign;
-    k2::install_retrace_handler(*ctx);
-    const int64_t start = k2::virtual_time_ns(*ctx);
+    k2::install_retrace_handler(ctx->machine);
+    const int64_t start = k2::virtual_time_ns(ctx->machine);
     k2::title_and_menu(*ctx);
-    const int64_t first = k2::virtual_time_ns(*ctx) - start;
+    const int64_t first = k2::virtual_time_ns(ctx->machine) - start;
     k2::title_and_menu(*ctx);
-    const int64_t second = k2::virtual_time_ns(*ctx) - start - first;
+    const int64_t second = k2::virtual_time_ns(ctx->machine) - start - first;
     EXPECT_EQ(ctx->settings.play_mode, PlayMode::campaign);
     // Fade in 15 x 25 ms, 200 ms, fade out 15 x 50 ms; the sweep adds 83 x 18 ms.
     EXPECT_NEAR(second / 1e6, 1325, 60);

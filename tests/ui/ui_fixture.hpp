@@ -12,8 +12,8 @@
 #include <string>
 
 #include "platform/dos/host_files.hpp"
+#include "platform/host/ending.hpp"
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
 #include "tests/support/ending.hpp"
 
 namespace k2test {

@@ -14,10 +14,10 @@ namespace {
 
 std::unique_ptr<k2::Context> field() {
     auto ctx = std::make_unique<k2::Context>();
-    k2::set_draw_page(*ctx, 0);
-    k2::fill_rect(*ctx, 0, 0, 640, 399, 6);
-    k2::vram_copy(*ctx, 0);
-    k2::copy_page(*ctx, 0);
+    k2::set_draw_page(ctx->machine, 0);
+    k2::fill_rect(ctx->machine, 0, 0, 640, 399, 6);
+    k2::vram_copy(ctx->machine, 0);
+    k2::copy_page(ctx->machine, 0);
     for (auto& s : ctx->data.sprites) {
         s.mask.fill(0x3C);
         s.planes[1].fill(0x3C);

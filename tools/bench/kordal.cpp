@@ -10,9 +10,9 @@
 #include <span>
 #include <string>
 
+#include "datafile/scramble.hpp"
 #include "kordal/interpreter.hpp"
 #include "kordal/loader.hpp"
-#include "datafile/scramble.hpp"
 #include "match/physics.hpp"
 #include "match/player_stepping.hpp"
 #include "shell/context.hpp"
@@ -63,7 +63,7 @@ void load_source(k2::Context& ctx, int player, const std::string& source) {
 
 std::unique_ptr<k2::Context> prepared(const std::string& source) {
     auto ctx = std::make_unique<k2::Context>();
-    k2::build_distance_tables(*ctx);
+    k2::build_distance_tables(ctx->physics.distance);
     ctx->physics.bodies[0] = {400, -120, -35, 12, 0, 0};
     ctx->physics.bodies[1] = {-400, 80, 20, -9, 0, 0};
     ctx->physics.bodies[k2::kBall] = {150, 300, 600, -700, 0, 0};
@@ -76,7 +76,7 @@ void run_benchmark(benchmark::State& state, const std::string& source) {
     const auto weight = static_cast<double>(ctx->programs.slot[1].text.size());
     const long before = allocated_bytes.load();
     for (auto _ : state) {
-        k2::run_program(*ctx, 1);
+        k2::run_program(*ctx, 1, k2::program_keys(*ctx));
         benchmark::DoNotOptimize(ctx->physics.controls[1]);
     }
     const long made = allocated_bytes.load() - before;

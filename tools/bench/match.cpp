@@ -18,8 +18,8 @@
 #include "kordal/loader.hpp"
 #include "match/physics.hpp"
 #include "match/rules.hpp"
-#include "platform/host/backend.hpp"
 #include "platform/dos/host_files.hpp"
+#include "platform/host/backend.hpp"
 #include "platform/machine/timer.hpp"
 #include "shell/context.hpp"
 
@@ -42,7 +42,7 @@ namespace {
 // so that contacts and wall bounces occur along the way.
 void BM_physics_step(benchmark::State& state) {
     auto ctx = std::make_unique<k2::Context>();
-    k2::build_distance_tables(*ctx);
+    k2::build_distance_tables(ctx->physics.distance);
     k2::seed_random(ctx->random, 1);
     auto& ph = ctx->physics;
     ph.bodies[0].x = 400;
@@ -68,7 +68,7 @@ BENCHMARK(BM_physics_step);
 void BM_physics_of_an_idle_match(benchmark::State& state) {
     constexpr int kRounds = 200, kTicksPerRound = 910;
     auto ctx = std::make_unique<k2::Context>();
-    k2::build_distance_tables(*ctx);
+    k2::build_distance_tables(ctx->physics.distance);
     k2::seed_random(ctx->random, 1);
     auto& ph = ctx->physics;
     for (auto _ : state) {
@@ -136,9 +136,9 @@ MatchSetup prepare(const char* program) {
 int64_t run_match(const MatchSetup& setup, uint32_t seed) {
     auto ctx = std::make_unique<k2::Context>();
     ctx->files = k2::make_host_files("", setup.dir, "/usr/bin/korvel2");
-    k2::open_platform(*ctx);
-    k2::install_retrace_handler(*ctx);
-    k2::build_distance_tables(*ctx);
+    k2::open_platform(ctx->machine);
+    k2::install_retrace_handler(ctx->machine);
+    k2::build_distance_tables(ctx->physics.distance);
     ctx->settings.fast_mode = 1;
     ctx->settings.sudden_exec = 1;
     ctx->settings.max_score = 10;
@@ -148,7 +148,7 @@ int64_t run_match(const MatchSetup& setup, uint32_t seed) {
     setenv("KORVEL2_SEED", std::to_string(seed).c_str(), 1);
     k2::play_match(*ctx);
     const int64_t ticks = ctx->match.ticks_played;
-    k2::close_platform(*ctx);
+    k2::close_platform(ctx->machine);
     return ticks;
 }
 
@@ -187,9 +187,9 @@ void BM_round_loop_allocations(benchmark::State& state) {
     const MatchSetup setup = prepare(kBusyProgram);
     auto ctx = std::make_unique<k2::Context>();
     ctx->files = k2::make_host_files("", setup.dir, "/usr/bin/korvel2");
-    k2::open_platform(*ctx);
-    k2::install_retrace_handler(*ctx);
-    k2::build_distance_tables(*ctx);
+    k2::open_platform(ctx->machine);
+    k2::install_retrace_handler(ctx->machine);
+    k2::build_distance_tables(ctx->physics.distance);
     ctx->settings.fast_mode = 1;
     k2::load_program(*ctx, 0, setup.right);
     k2::load_program(*ctx, 1, setup.left);
@@ -211,7 +211,7 @@ void BM_round_loop_allocations(benchmark::State& state) {
     state.counters["ticks_per_round"] = static_cast<double>(ticks) / static_cast<double>(rounds);
     state.counters["allocations_per_tick"] = static_cast<double>(allocations) / static_cast<double>(ticks);
     k2::free_history(*ctx);
-    k2::close_platform(*ctx);
+    k2::close_platform(ctx->machine);
     std::filesystem::remove_all(setup.dir);
 }
 BENCHMARK(BM_round_loop_allocations)->Unit(benchmark::kMillisecond)->Iterations(50);

@@ -6,8 +6,8 @@
 #include "kordal/loader.hpp"
 #include "match/physics.hpp"
 #include "match/rules.hpp"
+#include "platform/host/ending.hpp"
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
 
 namespace k2::ladder {
 
@@ -46,7 +46,7 @@ MatchResult play_ladder_match(const std::string& right_path, const std::string& 
     ::setenv("KORVEL2_SEED", std::to_string(seed).c_str(), 1);
     auto ctx = std::make_unique<Context>();
     set_up(ctx->settings);
-    build_distance_tables(*ctx);
+    build_distance_tables(ctx->physics.distance);
     set_side(ctx->players[0], right_path);
     set_side(ctx->players[1], left_path);
     MatchResult result;

@@ -14,12 +14,12 @@
 #include "datafile_offsets.hpp"
 #include "kordal/loader.hpp"
 #include "platform/dos/data_access.hpp"
-#include "platform/machine/graphics.hpp"
 #include "platform/dos/host_files.hpp"
+#include "platform/host/ending.hpp"
+#include "platform/machine/graphics.hpp"
 #include "platform/machine/text_layer.hpp"
 #include "platform/machine/timer.hpp"
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
 
 namespace {
 
@@ -72,12 +72,12 @@ protected:
 
 TEST(DataAccess, GetDirIsTheProgramsDirectoryInDosFormWithAFinalBackslash) {
     auto ctx = context_for("/usr/./lib/../bin");
-    EXPECT_EQ(k2::get_dir(*ctx), "A:\\USR\\BIN\\");
+    EXPECT_EQ(k2::get_dir(ctx->files), "A:\\USR\\BIN\\");
 }
 
 TEST(DataAccess, OpenSectionSeeksToTheContentJustPastItsMarker) {
     auto ctx = context_for(KORVEL2_BUILD_DIR);
-    const k2::FileStream pal = k2::open_section(*ctx, k2::kMarkerOffsets[int(k2::Section::pal)], "rb");
+    const k2::FileStream pal = k2::open_section(ctx->files, k2::kMarkerOffsets[int(k2::Section::pal)], "rb");
     char marker[29] = {};
     ASSERT_EQ(std::fread(marker, 1, 28, pal.get()), 28u);
     EXPECT_STREQ(marker, "\r\nbeginning of KORVEL2.PAL\r\n");
@@ -89,15 +89,15 @@ TEST(DataAccess, OpenSectionSeeksToTheContentJustPastItsMarker) {
 TEST_F(DataFileCopy, TheDataFileIsFoundWithoutRegardToCase) {
     write("korvel2.dat");
     auto ctx = context_for(dir);
-    EXPECT_TRUE(k2::open_section(*ctx, k2::Section::usg, "rt"));
+    EXPECT_TRUE(k2::open_section(ctx->files, k2::Section::usg, "rt"));
 }
 
 TEST_F(DataFileCopy, AMissingDataFileCannotBeOpened) {
     auto ctx = context_for(dir);
-    const std::string text = fatal_message([&] { k2::open_section(*ctx, 0u, "rb"); });
+    const std::string text = fatal_message([&] { k2::open_section(ctx->files, 0u, "rb"); });
     EXPECT_NE(text.find("KORVEL2.dat>"), std::string::npos) << text;
     EXPECT_NE(text.find("*** <A:\\"), std::string::npos) << text;
-    EXPECT_NE(fatal_message([&] { k2::load_g_data(*ctx, k2::section_offset(k2::Section::ttl)); }).find("<KORVEL2.dat>"),
+    EXPECT_NE(fatal_message([&] { k2::load_g_data(ctx->machine, ctx->files, k2::section_offset(k2::Section::ttl)); }).find("<KORVEL2.dat>"),
               std::string::npos);
 }
 
@@ -107,12 +107,12 @@ TEST(DataAccess, PatternsOfEachGraphModeAreTheirSectionsWordsAndStayInsideTheirM
                                         std::pair{int16_t('m'), k2::Section::m32}, std::pair{int16_t('n'), k2::Section::m32}}) {
         auto ctx = context_for(KORVEL2_BUILD_DIR);
         ctx->settings.graph_mode = mode;
-        k2::load_patterns(*ctx);
+        k2::load_patterns(ctx->files, ctx->data, colour_graphics(ctx->settings));
         const uint32_t at = k2::section_offset(section);
         EXPECT_EQ(ctx->data.pattern_words[0], uint16_t(uint8_t(file[at]) << 8 | uint8_t(file[at + 1])));
         EXPECT_EQ(ctx->data.pattern_words[959], uint16_t(uint8_t(file[at + 1918]) << 8 | uint8_t(file[at + 1919])));
         for (int body = 0; body < 3; ++body) {
-            const k2::Sprite& sprite = k2::pattern(*ctx, body);
+            const k2::Sprite& sprite = k2::pattern(ctx->data, body);
             EXPECT_EQ(sprite.mask[0], uint8_t(file[at + body * 640]));
             for (int p = 0; p < 4; ++p)
                 for (int i = 0; i < 128; ++i) ASSERT_EQ(sprite.planes[p][i] & ~sprite.mask[i], 0) << body << p << i;
@@ -124,28 +124,28 @@ TEST_F(DataFileCopy, APatternSectionCutShortIsDamaged) {
     bytes.resize(k2::section_offset(k2::Section::c32) + 1000);
     write();
     auto ctx = context_for(dir);
-    EXPECT_NE(fatal_message([&] { k2::load_patterns(*ctx); }).find("<KORVEL2.dat / c32> "), std::string::npos);
+    EXPECT_NE(fatal_message([&] { k2::load_patterns(ctx->files, ctx->data, colour_graphics(ctx->settings)); }).find("<KORVEL2.dat / c32> "), std::string::npos);
     ctx->settings.graph_mode = 'm';
-    EXPECT_NE(fatal_message([&] { k2::load_patterns(*ctx); }).find("<KORVEL2.dat / m32> "), std::string::npos);
+    EXPECT_NE(fatal_message([&] { k2::load_patterns(ctx->files, ctx->data, colour_graphics(ctx->settings)); }).find("<KORVEL2.dat / m32> "), std::string::npos);
 }
 
 TEST(DataAccess, FontDefinesTheGameFontsUserCharactersInOrder) {
     auto ctx = context_for(KORVEL2_BUILD_DIR);
-    k2::load_font(*ctx);
+    k2::load_font(ctx->machine, ctx->files);
     const std::string file = built_data_file();
     const uint32_t at = k2::section_offset(k2::Section::fnt);
     for (int i : {0, 59, 63, 95, 110}) {
-        const k2::CharPattern* glyph = k2::user_char(*ctx, k2::game_font_slot_code(i));
+        const k2::CharPattern* glyph = k2::user_char(ctx->machine, k2::game_font_slot_code(i));
         ASSERT_NE(glyph, nullptr);
         EXPECT_EQ(std::string(glyph->begin(), glyph->end()), file.substr(at + i * 32, 32)) << i;
     }
     // The yen sign (5Ch) and the backslash (80h) are different glyphs.
-    EXPECT_NE(*k2::user_char(*ctx, k2::game_font_slot_code(59)), *k2::user_char(*ctx, k2::game_font_slot_code(95)));
+    EXPECT_NE(*k2::user_char(ctx->machine, k2::game_font_slot_code(59)), *k2::user_char(ctx->machine, k2::game_font_slot_code(95)));
 }
 
 TEST(DataAccess, PaletteFillsTheTableFromThePaletteSection) {
     auto ctx = context_for(KORVEL2_BUILD_DIR);
-    k2::load_palette(*ctx);
+    k2::load_palette(ctx->machine, ctx->files);
     const auto levels = k2::build::parse_palette_levels(KORVEL2_SOURCE_DIR "/assets/palette.txt");
     for (int i = 0; i < 16; ++i) {
         const k2::RgbEntry& e = ctx->machine.palette_table[i];
@@ -160,14 +160,14 @@ TEST_F(DataFileCopy, PaletteLinesThatAreNotFourNumbersAreDamaged) {
         bytes.replace(pal + 3 * 14, 12, std::string(line).substr(0, 12));
         write();
         auto ctx = context_for(dir);
-        EXPECT_NE(fatal_message([&] { k2::load_palette(*ctx); }).find("<KORVEL2.dat / pal> "), std::string::npos) << line;
+        EXPECT_NE(fatal_message([&] { k2::load_palette(ctx->machine, ctx->files); }).find("<KORVEL2.dat / pal> "), std::string::npos) << line;
     }
 }
 
 TEST(DataAccess, PicturesArePaintedIntoTheDrawPage) {
     auto ctx = context_for(KORVEL2_BUILD_DIR);
     ctx->machine.draw_page = 1;
-    k2::load_g_data(*ctx, k2::section_offset(k2::Section::gh2));
+    k2::load_g_data(ctx->machine, ctx->files, k2::section_offset(k2::Section::gh2));
     const k2::PicturePlanes asset = k2::build::read_picture_png(KORVEL2_SOURCE_DIR "/assets/pictures/field_gh2.png");
     for (int p = 0; p < 4; ++p)
         EXPECT_TRUE(std::equal(asset[p].begin(), asset[p].end(), ctx->machine.pages[1][p].begin())) << p;
@@ -178,7 +178,7 @@ TEST_F(DataFileCopy, APictureTheTitleProgramRefusesIsAnInternalFault) {
     bytes[k2::section_offset(k2::Section::ge1)] = '\x80';
     write();
     auto ctx = context_for(dir);
-    EXPECT_NE(fatal_message([&] { k2::load_g_data(*ctx, k2::section_offset(k2::Section::ge1)); }).find("(load_g_data)"),
+    EXPECT_NE(fatal_message([&] { k2::load_g_data(ctx->machine, ctx->files, k2::section_offset(k2::Section::ge1)); }).find("(load_g_data)"),
               std::string::npos);
 }
 
@@ -193,7 +193,7 @@ TEST(DataAccess, ShowBackgroundByBackGround) {
         for (auto& plane : ctx->machine.pages[0]) plane.fill(0x5A);
         ctx->machine.picture_drawn = false;
         ctx->settings.back_ground = c.back_ground;
-        k2::show_background(*ctx);
+        k2::show_background(ctx->machine, ctx->files, ctx->settings.back_ground);
         EXPECT_EQ(ctx->machine.picture_drawn, c.picture) << c.back_ground;
         const uint8_t expected = c.back_ground == 0 ? 0x00 : c.back_ground == 2 ? gn0[0][20000] : 0x5A;
         EXPECT_EQ(ctx->machine.pages[0][0][20000], expected) << c.back_ground;
@@ -209,7 +209,7 @@ namespace {
 TEST(CampaignBlocks, EachOpponentLoadsFromTheDataFileAsFromItsSource) {
     auto ctx = context_for(KORVEL2_BUILD_DIR);
     for (int i = 0; i < k2::kOpponentCount; ++i) {
-        const std::vector<uint8_t> block = k2::read_campaign_block(*ctx, i);
+        const std::vector<uint8_t> block = k2::read_campaign_block(ctx->files, i);
         ASSERT_FALSE(block.empty());
         EXPECT_EQ(block.back(), 0x1A) << i;
         const std::string head(block.begin(), block.begin() + 9);
@@ -227,7 +227,7 @@ TEST(CampaignBlocks, EachOpponentLoadsFromTheDataFileAsFromItsSource) {
             if (b >= 'A' && b <= 'Z') b = static_cast<uint8_t>(b + 32);
         EXPECT_EQ(stored, plain) << k2::kOpponentNames[i];
     }
-    EXPECT_NE(fatal_message([&] { k2::read_campaign_block(*ctx, 30); }).find("(read_campaign_block)"), std::string::npos);
+    EXPECT_NE(fatal_message([&] { k2::read_campaign_block(ctx->files, 30); }).find("(read_campaign_block)"), std::string::npos);
 }
 
 }  // namespace
@@ -237,15 +237,15 @@ namespace {
 TEST_F(DataFileCopy, FilesOfTheProgramDirectoryOpenWithoutRegardToCase) {
     std::ofstream(dir + "/Korvel2.Cfg") << "fast_mode = on\n";
     auto ctx = context_for(dir);
-    EXPECT_TRUE(k2::open_in_program_dir(*ctx, "KORVEL2.CFG", "rt"));
-    EXPECT_FALSE(k2::open_in_program_dir(*ctx, "KORVEL2.SCR", "rt"));
+    EXPECT_TRUE(k2::open_in_program_dir(ctx->files, "KORVEL2.CFG", "rt"));
+    EXPECT_FALSE(k2::open_in_program_dir(ctx->files, "KORVEL2.SCR", "rt"));
 }
 
 TEST(DataAccess, PaintingAPictureLeavesTheRetraceHandlerAsItFoundIt) {
     for (const bool installed : {true, false}) {
         auto ctx = context_for(KORVEL2_BUILD_DIR);
-        if (installed) k2::install_retrace_handler(*ctx);
-        k2::load_g_data(*ctx, k2::section_offset(k2::Section::set));
+        if (installed) k2::install_retrace_handler(ctx->machine);
+        k2::load_g_data(ctx->machine, ctx->files, k2::section_offset(k2::Section::set));
         EXPECT_EQ(ctx->machine.handler_installed.load(), installed);
     }
 }

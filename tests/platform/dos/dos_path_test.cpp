@@ -40,7 +40,7 @@ TEST(ParsePath, TakesPathsApartAgainstTheCurrentDrivesDirectory) {
         {"A:\\X\\\\Y\\a.b.cdef", {'A', "\\X\\Y\\", "a.b", "cde"}},  // last ".", three characters
         {"b:\\", {'B', "\\", "", ""}},
     };
-    for (const Case& c : cases) EXPECT_EQ(k2::parse_path(*ctx, c.path), c.record) << c.path;
+    for (const Case& c : cases) EXPECT_EQ(k2::parse_path(ctx->files, c.path), c.record) << c.path;
 }
 
 TEST(BuildPath, JoinsARecordAndResolvesItsDirectory) {
@@ -55,9 +55,9 @@ TEST(BuildPath, JoinsARecordAndResolvesItsDirectory) {
         {{'A', "SUB\\", "foo", "kdl"}, "A:\\WORK\\SUB\\foo.kdl"},          // below the current directory
         {{'C', "\\GAMES\\.\\K2\\..\\K2\\", "", ""}, "C:\\GAMES\\K2\\."},
     };
-    for (const Case& c : cases) EXPECT_EQ(k2::build_path(*ctx, c.record), c.path);
+    for (const Case& c : cases) EXPECT_EQ(k2::build_path(ctx->files, c.record), c.path);
     // A path taken apart and joined again is the full path.
-    EXPECT_EQ(k2::build_path(*ctx, k2::parse_path(*ctx, "a:foo.kdl")), "A:\\WORK\\foo.kdl");
+    EXPECT_EQ(k2::build_path(ctx->files, k2::parse_path(ctx->files, "a:foo.kdl")), "A:\\WORK\\foo.kdl");
 }
 
 TEST(AppendOrdinal, SuffixByTheLastDigitExceptInTheTeens) {
@@ -90,7 +90,7 @@ TEST(DisplayCase, EachModeOfUseCapialOrSmall) {
     for (const Case& c : cases) {
         ctx.settings.use_capial_or_small = c.mode;
         std::string name = c.name;
-        k2::display_case(ctx, name);
+        k2::display_case(ctx.settings.use_capial_or_small, name);
         EXPECT_EQ(name, c.shown) << c.mode << " " << c.name;
     }
 }
@@ -113,17 +113,17 @@ TEST(TextRoutines, BlanksAreTheBytesOneTo32Only) {
 TEST(DriveScan, NegligibleDrivesCountAsAbsentAndTheCurrentDriveComesBack) {
     k2::Context ctx;
     ctx.files = k2::make_host_files("B=/tmp,D=/", "/", "/usr/bin/korvel2");
-    EXPECT_TRUE(k2::drive_ready(ctx, 'b'));
-    EXPECT_FALSE(k2::drive_ready(ctx, 'C')) << "not mapped";
-    EXPECT_FALSE(k2::drive_ready(ctx, '1'));
-    EXPECT_EQ(k2::count_drives(ctx, 26), 3);
-    EXPECT_EQ(k2::drives_to_scan(ctx, 2), 3);    // A and B: two letters tried
-    EXPECT_EQ(k2::drives_to_scan(ctx, 3), 5);    // C is tried and skipped
-    EXPECT_EQ(k2::drives_to_scan(ctx, 9), 27);   // all 26 tried
+    EXPECT_TRUE(k2::drive_ready(ctx.files, ctx.settings.negligible_drives, 'b'));
+    EXPECT_FALSE(k2::drive_ready(ctx.files, ctx.settings.negligible_drives, 'C')) << "not mapped";
+    EXPECT_FALSE(k2::drive_ready(ctx.files, ctx.settings.negligible_drives, '1'));
+    EXPECT_EQ(k2::count_drives(ctx.files, ctx.settings.negligible_drives, 26), 3);
+    EXPECT_EQ(k2::drives_to_scan(ctx.files, 2), 3);    // A and B: two letters tried
+    EXPECT_EQ(k2::drives_to_scan(ctx.files, 3), 5);    // C is tried and skipped
+    EXPECT_EQ(k2::drives_to_scan(ctx.files, 9), 27);   // all 26 tried
     ctx.settings.negligible_drives = 1u << 1;     // b
-    EXPECT_FALSE(k2::drive_ready(ctx, 'B'));
-    EXPECT_FALSE(k2::drive_selectable(ctx, 1));
-    EXPECT_EQ(k2::count_drives(ctx, 26), 2);
+    EXPECT_FALSE(k2::drive_ready(ctx.files, ctx.settings.negligible_drives, 'B'));
+    EXPECT_FALSE(k2::drive_selectable(ctx.files, ctx.settings.negligible_drives, 1));
+    EXPECT_EQ(k2::count_drives(ctx.files, ctx.settings.negligible_drives, 26), 2);
     EXPECT_EQ(k2::current_drive(ctx.files), 0);
 }
 

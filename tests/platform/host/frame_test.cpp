@@ -2,9 +2,9 @@
 
 #include <memory>
 
+#include "platform/host/frame.hpp"
 #include "platform/machine/console.hpp"
 #include "platform/machine/font.hpp"
-#include "platform/host/frame.hpp"
 #include "platform/machine/graphics.hpp"
 #include "platform/machine/palette.hpp"
 #include "platform/machine/text_layer.hpp"
@@ -19,9 +19,9 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 // A picture of vertical stripes: column x has colour x / 8 % 16; the palette a ramp of distinct colours.
 std::unique_ptr<Context> striped() {
     auto ctx = std::make_unique<Context>();
-    for (int x = 0; x < 640; x += 8) k2::fill_rect(*ctx, x, 0, x + 8, 399, x / 8 % 16);
-    for (int i = 0; i < 16; ++i) k2::set_palette_entry(*ctx, i, i, 15 - i, i / 2);
-    k2::graphics_display(*ctx, 1);
+    for (int x = 0; x < 640; x += 8) k2::fill_rect(ctx->machine, x, 0, x + 8, 399, x / 8 % 16);
+    for (int i = 0; i < 16; ++i) k2::set_palette_entry(ctx->machine, i, i, 15 - i, i / 2);
+    k2::graphics_display(ctx->machine, 1);
     ctx->machine.console.cursor_shown = false;
     return ctx;
 }
@@ -36,26 +36,26 @@ uint32_t at(const k2::Frame& f, int x, int y) { return f[static_cast<size_t>(y *
 TEST(Compose, PaletteColoursTheDisplayPage) {
     auto ctx = striped();
     k2::Frame frame;
-    k2::compose_frame(*ctx, frame);
+    k2::compose_frame(ctx->machine, frame);
     for (int x : {0, 9, 100, 639}) EXPECT_EQ(at(frame, x, 300), picture_rgb(x)) << x;
-    k2::set_pages(*ctx, 1, 1);  // page 1 is blank: colour 0
-    k2::compose_frame(*ctx, frame);
+    k2::set_pages(ctx->machine, 1, 1);  // page 1 is blank: colour 0
+    k2::compose_frame(ctx->machine, frame);
     EXPECT_EQ(at(frame, 100, 300), picture_rgb(0));
-    k2::graphics_display(*ctx, 0);
-    k2::compose_frame(*ctx, frame);
+    k2::graphics_display(ctx->machine, 0);
+    k2::compose_frame(ctx->machine, frame);
     EXPECT_EQ(at(frame, 100, 300), 0u);
 }
 
 TEST(Compose, TextCellsInFrontOfThePicture) {
     auto ctx = striped();
-    const auto& glyph_a = k2::rom_font(*ctx).half['A'];
-    k2::text_cell(*ctx, 10, 2) = {'A', 0xE1};    // white A
-    k2::text_cell(*ctx, 11, 2) = {0x87, 0x01};   // covered column: a black full block
-    k2::text_cell(*ctx, 12, 2) = {'A', 0xE5};    // reversed A
-    k2::text_cell(*ctx, 13, 2) = {'A', 0xE0};    // secret
-    k2::text_cell(*ctx, 14, 2) = {0x21, 0x51};   // red semigraphics: dots 0 and 5
+    const auto& glyph_a = k2::rom_font(ctx->machine).half['A'];
+    k2::text_cell(ctx->machine, 10, 2) = {'A', 0xE1};    // white A
+    k2::text_cell(ctx->machine, 11, 2) = {0x87, 0x01};   // covered column: a black full block
+    k2::text_cell(ctx->machine, 12, 2) = {'A', 0xE5};    // reversed A
+    k2::text_cell(ctx->machine, 13, 2) = {'A', 0xE0};    // secret
+    k2::text_cell(ctx->machine, 14, 2) = {0x21, 0x51};   // red semigraphics: dots 0 and 5
     k2::Frame frame;
-    k2::compose_frame(*ctx, frame);
+    k2::compose_frame(ctx->machine, frame);
     for (int r = 0; r < 16; ++r) {
         const int y = 32 + r;
         for (int x = 0; x < 8; ++x) {
@@ -75,11 +75,11 @@ TEST(Compose, DoubleWidthUserCharacterAndTheCursor) {
     auto ctx = striped();
     k2::CharPattern pattern{};
     for (size_t r = 0; r < 16; ++r) pattern[r * 2] = 0x80, pattern[r * 2 + 1] = 0x01;  // left and right edges
-    k2::define_user_char(*ctx, 0x7641, pattern);
-    k2::print_game_text(*ctx, "A");
+    k2::define_user_char(ctx->machine, 0x7641, pattern);
+    k2::print_game_text(ctx->machine, "A");
     ctx->machine.console.cursor_shown = true;  // the cursor now stands at column 2
     k2::Frame frame;
-    k2::compose_frame(*ctx, frame);
+    k2::compose_frame(ctx->machine, frame);
     EXPECT_EQ(at(frame, 0, 5), kWhite);
     EXPECT_EQ(at(frame, 1, 5), picture_rgb(1));
     EXPECT_EQ(at(frame, 15, 5), kWhite);

@@ -16,14 +16,14 @@
 #include <thread>
 
 #include "platform/host/backend.hpp"
+#include "platform/host/ending.hpp"
+#include "platform/host/key_script.hpp"
+#include "platform/host/snapshot.hpp"
 #include "platform/machine/console.hpp"
 #include "platform/machine/graphics.hpp"
-#include "platform/host/key_script.hpp"
 #include "platform/machine/keyboard.hpp"
-#include "platform/host/snapshot.hpp"
 #include "platform/machine/timer.hpp"
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
 
 namespace {
 
@@ -38,15 +38,15 @@ std::string read_file(const fs::path& path) {
 
 // A small screen: echoes every character typed, draws a bar per key, until ESC.
 void echo_screen(k2::Context& ctx) {
-    k2::graphics_display(ctx, 1);
+    k2::graphics_display(ctx.machine, 1);
     int presses = 0;
     for (;;) {
-        k2::KeyPress press = k2::read_key(ctx);
+        k2::KeyPress press = k2::read_key(ctx.machine);
         if (press.scan == 0x00) return;
-        if (press.ch >= 0x20) k2::console_write(ctx, std::string(1, static_cast<char>(press.ch)));
-        k2::fill_rect(ctx, 0, 200 + presses * 4, 40 * (presses + 1), 202 + presses * 4, presses % 15 + 1);
+        if (press.ch >= 0x20) k2::console_write(ctx.machine, std::string(1, static_cast<char>(press.ch)));
+        k2::fill_rect(ctx.machine, 0, 200 + presses * 4, 40 * (presses + 1), 202 + presses * 4, presses % 15 + 1);
         ++presses;
-        k2::wait_frames(ctx, 1);
+        k2::wait_frames(ctx.machine, 1);
     }
 }
 
@@ -65,7 +65,7 @@ std::vector<std::string> scripted_run(const fs::path& dir, uint64_t& retraces) {
         "snapshot " + (dir / "two.png").string() + "\n";
     auto ctx = std::make_unique<k2::Context>();
     ctx->machine.script = k2::parse_key_script(script, "test");
-    k2::install_retrace_handler(*ctx);
+    k2::install_retrace_handler(ctx->machine);
     echo_screen(*ctx);
     retraces = ctx->machine.retraces;
     return {read_file(dir / "one.png"), read_file(dir / "one.txt"), read_file(dir / "two.png")};
@@ -131,7 +131,7 @@ TEST(ScriptedRun, QuitEndsTheProgram) {
     auto ctx = std::make_unique<k2::Context>();
     ctx->machine.script = k2::parse_key_script("wait 5\nquit\ntap A\n", "test");
     try {
-        k2::read_key(*ctx);
+        k2::read_key(ctx->machine);
         FAIL() << "the script's quit did not end the program";
     } catch (const k2::ProgramExit& ending) {
         EXPECT_EQ(ending.code, 0);
@@ -141,25 +141,25 @@ TEST(ScriptedRun, QuitEndsTheProgram) {
 
 TEST(Signals, StopSignalCountsAsEscHeld) {
     auto ctx = std::make_unique<k2::Context>();
-    k2::open_platform(*ctx);  // headless: the tests run with KORVEL2_VIDEO=none
+    k2::open_platform(ctx->machine);  // headless: the tests run with KORVEL2_VIDEO=none
     ctx->machine.script = k2::parse_key_script("wait 100000\ntap A\n", "test");
     std::raise(SIGTERM);
-    EXPECT_EQ(k2::read_command_key(*ctx), 'Q');
+    EXPECT_EQ(k2::read_command_key(ctx->machine), 'Q');
     EXPECT_LT(ctx->machine.retraces, 10u);
-    k2::close_platform(*ctx);
+    k2::close_platform(ctx->machine);
 }
 
 TEST(Signals, AnInterruptWhileAChildProgramRanIsTheChilds) {
     auto ctx = std::make_unique<k2::Context>();
-    k2::open_platform(*ctx);
+    k2::open_platform(ctx->machine);
     ctx->machine.script = k2::parse_key_script("wait 20\ntap A\n", "test");
-    k2::remove_retrace_handler(*ctx);  // a child program runs on the terminal
+    k2::remove_retrace_handler(ctx->machine);  // a child program runs on the terminal
     std::raise(SIGINT);
-    k2::install_retrace_handler(*ctx);
-    EXPECT_EQ(k2::read_command_key(*ctx), 'A');
+    k2::install_retrace_handler(ctx->machine);
+    EXPECT_EQ(k2::read_command_key(ctx->machine), 'A');
     std::raise(SIGINT);
-    EXPECT_EQ(k2::read_command_key(*ctx), 'Q');
-    k2::close_platform(*ctx);
+    EXPECT_EQ(k2::read_command_key(ctx->machine), 'Q');
+    k2::close_platform(ctx->machine);
 }
 
 // Headless without a key script a poll has nothing else to do: a stop signal must still count,
@@ -174,30 +174,30 @@ TEST(Signals, APollWithNothingElseToDoSeesEachStopSignal) {
     };
     for (const Case& c : cases) {
         auto ctx = std::make_unique<k2::Context>();
-        k2::open_platform(*ctx);
-        k2::install_retrace_handler(*ctx);
-        k2::poll_host(*ctx);
-        ASSERT_FALSE(k2::host_needs_poll(*ctx));  // this test is about the poll's quick path
-        if (c.child_ran) k2::remove_retrace_handler(*ctx);
+        k2::open_platform(ctx->machine);
+        k2::install_retrace_handler(ctx->machine);
+        k2::poll_host(ctx->machine);
+        ASSERT_FALSE(k2::host_needs_poll(ctx->machine));  // this test is about the poll's quick path
+        if (c.child_ran) k2::remove_retrace_handler(ctx->machine);
         std::raise(c.signal);
-        if (c.child_ran) k2::install_retrace_handler(*ctx);
-        k2::poll_host(*ctx);
-        k2::poll_host(*ctx);
+        if (c.child_ran) k2::install_retrace_handler(ctx->machine);
+        k2::poll_host(ctx->machine);
+        k2::poll_host(ctx->machine);
         EXPECT_EQ(ctx->machine.keys.escape_forced, c.escape) << c.signal << c.child_ran;
         std::raise(SIGINT);  // a later one counts in every case
-        k2::poll_host(*ctx);
+        k2::poll_host(ctx->machine);
         EXPECT_TRUE(ctx->machine.keys.escape_forced) << c.signal << c.child_ran;
-        k2::close_platform(*ctx);
+        k2::close_platform(ctx->machine);
     }
 }
 
 TEST(RealClock, TicksOnItsOwnThreadAndRaisesItsFaultOnTheProgramsThread) {
     auto ctx = std::make_unique<k2::Context>();
-    k2::start_real_clock(*ctx);
+    k2::start_real_clock(ctx->machine);
     ctx->settings.touch_sound = 4;
-    k2::install_retrace_handler(*ctx);
+    k2::install_retrace_handler(ctx->machine);
     ctx->machine.touch_strength = 100;
-    k2::wait_frames(*ctx, 4);
+    k2::wait_frames(ctx->machine, 4);
     EXPECT_GE(ctx->machine.tick_count, 4);
     EXPECT_EQ(ctx->machine.touch_strength, 0);
     {
@@ -207,9 +207,9 @@ TEST(RealClock, TicksOnItsOwnThreadAndRaisesItsFaultOnTheProgramsThread) {
     }
     ctx->settings.touch_sound = 9;
     testing::internal::CaptureStderr();
-    EXPECT_THROW(k2::wait_frames(*ctx, 4), k2::ProgramExit);
+    EXPECT_THROW(k2::wait_frames(ctx->machine, 4), k2::ProgramExit);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("touch_sound"), std::string::npos);
-    k2::stop_real_clock(*ctx);
+    k2::stop_real_clock(ctx->machine);
 }
 
 }  // namespace

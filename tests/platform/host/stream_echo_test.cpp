@@ -11,17 +11,18 @@
 #include "kordal/interpreter.hpp"
 #include "kordal/loader.hpp"
 #include "match/physics.hpp"
+#include "match/player_stepping.hpp"
 #include "platform/host/backend.hpp"
-#include "platform/machine/console.hpp"
 #include "platform/host/host_text.hpp"
 #include "platform/host/snapshot.hpp"
+#include "platform/machine/console.hpp"
 #include "shell/context.hpp"
 
 namespace {
 
 // Rows 0..n-1 of the text dump, one string each.
 std::vector<std::string> dump_rows(const k2::Context& ctx, int n) {
-    const std::string dump = k2::text_dump(ctx);
+    const std::string dump = k2::text_dump(ctx.machine);
     std::vector<std::string> rows;
     size_t start = 0;
     for (int i = 0; i < n; ++i) {
@@ -34,7 +35,7 @@ std::vector<std::string> dump_rows(const k2::Context& ctx, int n) {
 
 std::unique_ptr<k2::Context> opened() {
     auto ctx = std::make_unique<k2::Context>();
-    k2::open_platform(*ctx);  // headless: the tests run with KORVEL2_VIDEO=none
+    k2::open_platform(ctx->machine);  // headless: the tests run with KORVEL2_VIDEO=none
     ctx->machine.console.function_key_row_shown = false;
     return ctx;
 }
@@ -59,21 +60,21 @@ TEST(StreamEcho, BothStreamsReachTheConsoleAndTheHost) {
         EXPECT_EQ(dump_rows(*ctx, 3), c.rows) << c.bytes;
         EXPECT_EQ(c.stream == k2::HostStream::output ? out : err, c.host) << c.bytes;
         EXPECT_EQ(c.stream == k2::HostStream::output ? err : out, "") << c.bytes;
-        k2::close_platform(*ctx);
+        k2::close_platform(ctx->machine);
     }
 }
 
 TEST(StreamEcho, OnlyTheOpenPlatformsConsoleEchoes) {
     testing::internal::CaptureStderr();
     auto first = opened();
-    k2::close_platform(*first);
+    k2::close_platform(first->machine);
     k2::host_write(k2::HostStream::error, "after close\n");
     EXPECT_EQ(dump_rows(*first, 1)[0], "");
 
     // A later platform takes the streams; the earlier one closing does not take them away.
     auto earlier = opened();
     auto later = opened();
-    k2::close_platform(*earlier);
+    k2::close_platform(earlier->machine);
     k2::host_write(k2::HostStream::error, "later\n");
     EXPECT_EQ(dump_rows(*earlier, 1)[0], "");
     EXPECT_EQ(dump_rows(*later, 1)[0], "later");
@@ -91,15 +92,15 @@ TEST(StreamEcho, AProgramsOutputShowsOnceWithItsLineEnds) {
     const std::string path = (dir / "talker.kdl").string();
     std::ofstream(path, std::ios::binary) << "?\"hi\\nthere\"f?\"\\nwarn\"@";
     auto ctx = opened();
-    k2::build_distance_tables(*ctx);
+    k2::build_distance_tables(ctx->physics.distance);
     k2::load_program(*ctx, 1, path);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    k2::run_program(*ctx, 1);
+    k2::run_program(*ctx, 1, k2::program_keys(*ctx));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "hi\nthere");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "\nwarn");
     EXPECT_EQ(dump_rows(*ctx, 4), (std::vector<std::string>{"hi", "there", "warn", ""}));
-    k2::close_platform(*ctx);
+    k2::close_platform(ctx->machine);
     std::filesystem::remove_all(dir);
 }
 

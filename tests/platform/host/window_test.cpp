@@ -16,11 +16,13 @@
 #include <SDL2/SDL.h>
 
 #include "platform/host/backend.hpp"
+#include "platform/host/sdl_window.hpp"
 #include "platform/machine/console.hpp"
 #include "platform/machine/graphics.hpp"
 #include "platform/machine/keyboard.hpp"
 #include "platform/machine/palette.hpp"
 #include "platform/host/sdl_window.hpp"
+#include "platform/machine/timer.hpp"
 #include "shell/context.hpp"
 
 extern char** environ;
@@ -88,7 +90,7 @@ void push_key(SDL_Scancode key, bool down, Uint16 mod = 0) {
 // The backend takes host events at most once a millisecond.
 void poll_later(k2::Context& ctx) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    k2::poll_host(ctx);
+    k2::poll_host(ctx.machine);
 }
 
 // Host keys arrive as the PC-9801 keys in the same place.
@@ -105,18 +107,19 @@ void check_keys(k2::Context& ctx) {
     for (const Case& c : cases) {
         push_key(c.host, true, c.mod);
         poll_later(ctx);
-        EXPECT_TRUE(k2::is_held(ctx, c.scan)) << SDL_GetScancodeName(c.host);
+        EXPECT_TRUE(k2::key_held(ctx.machine, c.scan / 8, c.scan % 8)) << SDL_GetScancodeName(c.host);
         push_key(c.host, false, c.mod);
         poll_later(ctx);
-        EXPECT_FALSE(k2::is_held(ctx, c.scan)) << SDL_GetScancodeName(c.host);
+        EXPECT_FALSE(k2::is_held(ctx.machine, c.scan)) << SDL_GetScancodeName(c.host);
     }
     push_key(SDL_SCANCODE_SPACE, true);  // a tap between two looks: seen held with its press
     push_key(SDL_SCANCODE_SPACE, false);
     push_key(SDL_SCANCODE_1, true);
     push_key(SDL_SCANCODE_1, false);
-    EXPECT_EQ(k2::read_command_key(ctx), static_cast<char>(0xC7)) << "1 and SPACE both seen, 1 the later entry";
-    poll_later(ctx);
-    EXPECT_FALSE(k2::any_key_down(ctx));
+    EXPECT_EQ(k2::read_command_key(ctx.machine), static_cast<char>(0xC7)) << "1 and SPACE both seen, 1 the later entry";
+    EXPECT_TRUE(k2::any_key_down(ctx.machine)) << "latched keys stay held for the rest of the look";
+    k2::wait_retrace(ctx.machine);
+    EXPECT_FALSE(k2::any_key_down(ctx.machine)) << "and are let go at the next retrace";
     push_key(SDL_SCANCODE_RALT, true);  // KANA locks, and stays locked when let go
     push_key(SDL_SCANCODE_RALT, false);
     poll_later(ctx);
@@ -125,8 +128,8 @@ void check_keys(k2::Context& ctx) {
     quit.type = SDL_QUIT;  // closing the window: ESC held
     SDL_PushEvent(&quit);
     poll_later(ctx);
-    EXPECT_TRUE(k2::is_held(ctx, 0x00));
-    EXPECT_EQ(k2::read_command_key(ctx), 'Q');
+    EXPECT_TRUE(k2::is_held(ctx.machine, 0x00));
+    EXPECT_EQ(k2::read_command_key(ctx.machine), 'Q');
 }
 
 constexpr int kNoWindow = 77;  // exit code of the child that could open no window
@@ -135,27 +138,27 @@ constexpr int kNoWindow = 77;  // exit code of the child that could open no wind
 // leak check of the tests.
 void check_window() {
     auto ctx = std::make_unique<k2::Context>();
-    ctx->machine.backend = k2::make_sdl_backend(*ctx);
+    ctx->machine.backend = k2::make_sdl_backend(ctx->machine);
     if (!ctx->machine.backend) _exit(kNoWindow);
-    k2::SdlWindow* window = k2::sdl_window_of(*ctx);
+    k2::SdlWindow* window = k2::sdl_window_of(ctx->machine);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->has_audio()) << "SDL audio with the dummy driver";
 
-    for (int i = 0; i < 16; ++i) k2::set_palette_entry(*ctx, i, i, (i * 5) % 16, 15 - i);
-    for (int y = 0; y < 400; y += 10) k2::fill_rect(*ctx, 0, y, 640, y + 9, y / 10 % 16);
-    k2::draw_box(*ctx, 100, 100, 300, 200, {15, 3, 9});
-    k2::graphics_display(*ctx, 1);
-    k2::console_write(*ctx, "\x1b[5;10HKORVEL II \x1b[7m test \x1b[0m");
-    k2::text_cell(*ctx, 40, 10) = {0x87, 0x01};
+    for (int i = 0; i < 16; ++i) k2::set_palette_entry(ctx->machine, i, i, (i * 5) % 16, 15 - i);
+    for (int y = 0; y < 400; y += 10) k2::fill_rect(ctx->machine, 0, y, 640, y + 9, y / 10 % 16);
+    k2::draw_box(ctx->machine, 100, 100, 300, 200, {15, 3, 9});
+    k2::graphics_display(ctx->machine, 1);
+    k2::console_write(ctx->machine, "\x1b[5;10HKORVEL II \x1b[7m test \x1b[0m");
+    k2::text_cell(ctx->machine, 40, 10) = {0x87, 0x01};
     ctx->machine.console.cursor_shown = false;
     k2::Frame composed;
-    k2::compose_frame(*ctx, composed);
+    k2::compose_frame(ctx->machine, composed);
 
     struct Case { int width, height, scale, left, top; };
     const Case cases[] = {{1280, 800, 2, 0, 0}, {1000, 900, 1, 180, 250}, {1500, 900, 2, 110, 50}};
     for (const Case& c : cases) {
         if (c.width != 1280) window->set_window_size(c.width, c.height);
-        ctx->machine.backend->present(*ctx);
+        ctx->machine.backend->present(ctx->machine);
         k2::Frame shown;
         int width = 0, height = 0;
         ASSERT_TRUE(window->read_window(shown, width, height));

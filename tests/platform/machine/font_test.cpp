@@ -17,7 +17,7 @@ const std::array<uint8_t, 32>& kanji(const k2::RomFont& font, uint16_t jis) {
 
 TEST(RomFont, ConvertedGlyphsOfEveryKind) {
     auto ctx = std::make_unique<k2::Context>();
-    const k2::RomFont& font = k2::rom_font(*ctx);
+    const k2::RomFont& font = k2::rom_font(ctx->machine);
     for (int c : {0x41, 0x7A, 0x30, 0x7E, 0xB1, 0xDF, 0x96, 0x90, 0xE8, 0xF1}) EXPECT_FALSE(blank(font.half[static_cast<size_t>(c)])) << c;
     for (int c : {0x00, 0x20, 0x7F, 0xA0, 0x8F, 0xFF}) EXPECT_TRUE(blank(font.half[static_cast<size_t>(c)])) << c;
     EXPECT_EQ(font.half[0x87], (std::array<uint8_t, 16>{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
@@ -27,14 +27,14 @@ TEST(RomFont, ConvertedGlyphsOfEveryKind) {
     EXPECT_EQ(font.half[0x8B][5], 0xF0);   // the left half block
     for (int jis : {0x2122, 0x2422, 0x2522, 0x3441, 0x3021, 0x7424, 0x2D21}) EXPECT_FALSE(blank(kanji(font, static_cast<uint16_t>(jis)))) << std::hex << jis;
     EXPECT_TRUE(blank(kanji(font, 0x7621)));   // the user-definable codes have no ROM glyph
-    k2::define_user_char(*ctx, 0x7621, k2::CharPattern{0xAA, 0x55});
-    EXPECT_EQ(k2::glyph_row(*ctx, 0x7621, 0), 0xAA);
-    EXPECT_EQ(k2::glyph_row(*ctx, 0x7621 | k2::kRightHalf, 0), 0x55);
+    k2::define_user_char(ctx->machine, 0x7621, k2::CharPattern{0xAA, 0x55});
+    EXPECT_EQ(k2::glyph_row(ctx->machine, 0x7621, 0), 0xAA);
+    EXPECT_EQ(k2::glyph_row(ctx->machine, 0x7621 | k2::kRightHalf, 0), 0x55);
 }
 
 TEST(RomFont, YenSignAtFiveCDiffersFromTheBackslashOfUnicode) {
     auto ctx = std::make_unique<k2::Context>();
-    const k2::RomFont& font = k2::rom_font(*ctx);
+    const k2::RomFont& font = k2::rom_font(ctx->machine);
     EXPECT_NE(font.half[0x5C], font.half['/']);
     EXPECT_FALSE(blank(font.half[0x5C]));
     EXPECT_EQ(k2::read_font_file("/nonexistent/KORVEL2.fnt"), nullptr);

@@ -3,9 +3,9 @@
 #include <memory>
 #include <random>
 
+#include "platform/host/ending.hpp"
 #include "platform/machine/graphics.hpp"
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
 
 namespace {
 
@@ -17,7 +17,7 @@ std::unique_ptr<Context> fresh() { return std::make_unique<Context>(); }
 std::vector<int> coloured(const Context& ctx, int y, int c) {
     std::vector<int> xs;
     for (int x = 0; x < k2::kScreenWidth; ++x)
-        if (k2::pixel_at(ctx, ctx.machine.draw_page, x, y) == c) xs.push_back(x);
+        if (k2::pixel_at(ctx.machine, ctx.machine.draw_page, x, y) == c) xs.push_back(x);
     return xs;
 }
 
@@ -41,7 +41,7 @@ TEST(Hline, CoversFromTheSmallerEndUpToTheLarger) {
     };
     for (const Case& c : cases) {
         auto ctx = fresh();
-        k2::hline(*ctx, c.x1, c.x2, 50, 9);
+        k2::hline(ctx->machine, c.x1, c.x2, 50, 9);
         EXPECT_EQ(coloured(*ctx, 50, 9), range(c.first, c.end)) << c.x1 << ".." << c.x2;
         EXPECT_TRUE(coloured(*ctx, 49, 9).empty());
         EXPECT_TRUE(coloured(*ctx, 51, 9).empty());
@@ -50,21 +50,21 @@ TEST(Hline, CoversFromTheSmallerEndUpToTheLarger) {
 
 TEST(FillRect, WholePageAndEmptyWidth) {
     auto ctx = fresh();
-    k2::fill_rect(*ctx, 0, 0, 640, 399, 13);
+    k2::fill_rect(ctx->machine, 0, 0, 640, 399, 13);
     for (int y : {0, 200, 399}) EXPECT_EQ(coloured(*ctx, y, 13).size(), 640u);
     auto other = fresh();
-    k2::fill_rect(*other, 100, 10, 100, 20, 13);
+    k2::fill_rect(other->machine, 100, 10, 100, 20, 13);
     for (int y = 0; y < 400; ++y) ASSERT_TRUE(coloured(*other, y, 13).empty());
 }
 
 TEST(DrawBox, InteriorTopAndBottomLeaveColumnX1AndX2) {
     auto ctx = fresh();
-    k2::draw_box(*ctx, 20, 30, 10, 10, {1, 2, 3});  // sorted to (10,10)-(20,30)
+    k2::draw_box(ctx->machine, 20, 30, 10, 10, {1, 2, 3});  // sorted to (10,10)-(20,30)
     EXPECT_EQ(coloured(*ctx, 10, 3), range(10, 20));  // top row: colours[2]
     EXPECT_EQ(coloured(*ctx, 30, 1), range(10, 20));  // bottom row: colours[0]
     EXPECT_EQ(coloured(*ctx, 20, 2), range(11, 20));  // interior: colours[1], from x1 + 1
-    EXPECT_EQ(k2::pixel_at(*ctx, 0, 10, 20), 0);      // column x1 keeps what was there
-    EXPECT_EQ(k2::pixel_at(*ctx, 0, 20, 20), 0);      // column x2 too
+    EXPECT_EQ(k2::pixel_at(ctx->machine, 0, 10, 20), 0);      // column x1 keeps what was there
+    EXPECT_EQ(k2::pixel_at(ctx->machine, 0, 20, 20), 0);      // column x2 too
 }
 
 k2::Sprite ring_sprite() {
@@ -82,12 +82,12 @@ k2::Sprite ring_sprite() {
 TEST(DrawSprite, AnyColumnDrawsTheMaskedPixelsOnly) {
     for (int x : {0, 5, 15, 16, 17, 300, 608}) {
         auto ctx = fresh();
-        k2::clear_page(*ctx, 12);
-        k2::draw_sprite(*ctx, x, 40, ring_sprite());
+        k2::clear_page(ctx->machine, 12);
+        k2::draw_sprite(ctx->machine, x, 40, ring_sprite());
         EXPECT_EQ(coloured(*ctx, 40, 2), range(x, x + 32)) << x;        // top edge of the square
         std::vector<int> sides{x, x + 1, x + 30, x + 31};
         EXPECT_EQ(coloured(*ctx, 50, 2), sides) << x;
-        EXPECT_EQ(k2::pixel_at(*ctx, 0, x + 10, 50), 12) << x;           // inside the mask-free hole
+        EXPECT_EQ(k2::pixel_at(ctx->machine, 0, x + 10, 50), 12) << x;           // inside the mask-free hole
         EXPECT_EQ(coloured(*ctx, 39, 2).size(), 0u);
         EXPECT_EQ(coloured(*ctx, 72, 2).size(), 0u);
     }
@@ -95,7 +95,7 @@ TEST(DrawSprite, AnyColumnDrawsTheMaskedPixelsOnly) {
 
 TEST(DrawSprite, BeyondTheRightAndBottomEdgesStaysInThePage) {
     auto ctx = fresh();
-    k2::draw_sprite(*ctx, 630, 390, ring_sprite());
+    k2::draw_sprite(ctx->machine, 630, 390, ring_sprite());
     EXPECT_EQ(coloured(*ctx, 390, 2), range(630, 640));
     EXPECT_TRUE(coloured(*ctx, 0, 2).empty());  // nothing wrapped to the next row's start
 }
@@ -103,13 +103,13 @@ TEST(DrawSprite, BeyondTheRightAndBottomEdgesStaysInThePage) {
 TEST(RestoreBlock, ErasesASpriteToExactlyTheStore) {
     for (int x : {0, 8, 9, 23, 300, 608}) {
         auto ctx = fresh();
-        for (int y = 0; y < 400; ++y) k2::hline(*ctx, 0, 640, y, (y * 7 + y / 3) % 16);
-        for (int i = 0; i < 640; i += 3) k2::plot(*ctx, i, i % 400, 5);
-        k2::vram_copy(*ctx, 0);
+        for (int y = 0; y < 400; ++y) k2::hline(ctx->machine, 0, 640, y, (y * 7 + y / 3) % 16);
+        for (int i = 0; i < 640; i += 3) k2::plot(ctx->machine, i, i % 400, 5);
+        k2::vram_copy(ctx->machine, 0);
         const k2::Page before = ctx->machine.pages[0];
-        k2::draw_sprite(*ctx, x, 100, ring_sprite());
+        k2::draw_sprite(ctx->machine, x, 100, ring_sprite());
         ASSERT_NE(ctx->machine.pages[0], before);
-        k2::restore_block(*ctx, x, 100);
+        k2::restore_block(ctx->machine, x, 100);
         EXPECT_EQ(ctx->machine.pages[0], before) << x;
     }
 }
@@ -117,11 +117,11 @@ TEST(RestoreBlock, ErasesASpriteToExactlyTheStore) {
 TEST(BackgroundStore, SlotsOutsideZeroAndOneAreFatal) {
     auto ctx = fresh();
     ctx->machine.draw_page = 1;
-    k2::restore_vram(*ctx, 1);  // an empty slot copies nothing
+    k2::restore_vram(ctx->machine, 1);  // an empty slot copies nothing
     EXPECT_EQ(ctx->machine.draw_page, 0);
     for (auto op : {k2::vram_copy, k2::restore_vram}) {
         testing::internal::CaptureStderr();
-        EXPECT_THROW(op(*ctx, 2), k2::ProgramExit);
+        EXPECT_THROW(op(ctx->machine, 2), k2::ProgramExit);
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find("Illegal parameter in "), std::string::npos) << err;
     }
@@ -129,16 +129,16 @@ TEST(BackgroundStore, SlotsOutsideZeroAndOneAreFatal) {
 
 TEST(Pages, SetPagesIgnoresBadNumbersAndCopyPageSwitchesTheDrawPage) {
     auto ctx = fresh();
-    k2::set_pages(*ctx, 1, 0);
-    k2::set_pages(*ctx, 2, 1);
+    k2::set_pages(ctx->machine, 1, 0);
+    k2::set_pages(ctx->machine, 2, 1);
     EXPECT_EQ(ctx->machine.draw_page, 1);
     EXPECT_EQ(ctx->machine.display_page, 0);
-    k2::clear_page(*ctx, 6);
-    k2::copy_page(*ctx, 1);
+    k2::clear_page(ctx->machine, 6);
+    k2::copy_page(ctx->machine, 1);
     EXPECT_EQ(ctx->machine.draw_page, 0);
-    EXPECT_EQ(k2::pixel_at(*ctx, 0, 639, 399), 6);
-    k2::graphics_display(*ctx, 1);
-    k2::graphics_display(*ctx, 2);
+    EXPECT_EQ(k2::pixel_at(ctx->machine, 0, 639, 399), 6);
+    k2::graphics_display(ctx->machine, 1);
+    k2::graphics_display(ctx->machine, 2);
     EXPECT_TRUE(ctx->machine.graphics_shown);
 }
 
@@ -179,7 +179,7 @@ TEST(FillRect, NarrowAndWideSpansOnAPatternedPageTouchExactlyTheirPixels) {
             for (int x = std::max(std::min(c.x1, c.x2), 0); x < std::min(std::max(c.x1, c.x2), 640); ++x)
                 set_pixel(expected, x, y, c.colour);
         const k2::Page other = ctx->machine.pages[1];
-        k2::fill_rect(*ctx, c.x1, c.y1, c.x2, c.y2, c.colour);
+        k2::fill_rect(ctx->machine, c.x1, c.y1, c.x2, c.y2, c.colour);
         EXPECT_TRUE(ctx->machine.pages[0] == expected) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
         EXPECT_TRUE(ctx->machine.pages[1] == other);
     }
@@ -218,7 +218,7 @@ TEST(DrawSprite, AtEveryShiftAndAtTheEdgesOnlyTheMaskedPixelsInsideThePageChange
                     set_pixel(expected, c.x + col, c.y + r, colour);
                 }
         }
-        k2::draw_sprite(*ctx, c.x, c.y, sprite);
+        k2::draw_sprite(ctx->machine, c.x, c.y, sprite);
         EXPECT_TRUE(ctx->machine.pages[0] == expected) << c.x << "," << c.y;
     }
 }
@@ -228,16 +228,16 @@ TEST(Pages, CopiesAndRestoresMakeTheWholePlanesEqualWhereverTheyDiffered) {
     const size_t changed[] = {0, 4095, 4096, 20000, 31999, 32000, 32767};
     auto ctx = fresh();
     fill_pattern(*ctx);
-    k2::copy_page(*ctx, 0);
+    k2::copy_page(ctx->machine, 0);
     ASSERT_TRUE(ctx->machine.pages[1] == ctx->machine.pages[0]);
     for (size_t i = 0; i < std::size(changed); ++i) ctx->machine.pages[0][i % 4][changed[i]] ^= 0x5A;
-    k2::copy_page(*ctx, 0);
+    k2::copy_page(ctx->machine, 0);
     EXPECT_TRUE(ctx->machine.pages[1] == ctx->machine.pages[0]);
 
-    k2::vram_copy(*ctx, 0);
+    k2::vram_copy(ctx->machine, 0);
     const k2::Page stored = ctx->machine.pages[0];
     for (size_t i = 0; i < std::size(changed); ++i) ctx->machine.pages[0][3 - i % 4][changed[i]] ^= 0xA5;
-    k2::restore_vram(*ctx, 0);
+    k2::restore_vram(ctx->machine, 0);
     for (size_t p = 0; p < 4; ++p) {
         // The shown part comes back; the unshown tail is not part of the store and stays.
         EXPECT_TRUE(std::equal(stored[p].begin(), stored[p].begin() + k2::kShownBytes, ctx->machine.pages[0][p].begin())) << p;

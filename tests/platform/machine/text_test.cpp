@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "platform/machine/console.hpp"
 #include "platform/host/host_text.hpp"
-#include "platform/machine/palette.hpp"
 #include "platform/host/snapshot.hpp"
+#include "platform/machine/console.hpp"
+#include "platform/machine/palette.hpp"
 #include "platform/machine/text_layer.hpp"
 #include "platform/machine/timer.hpp"
 #include "shell/context.hpp"
@@ -18,7 +18,7 @@ std::unique_ptr<Context> fresh() { return std::make_unique<Context>(); }
 
 // Row `row` (0-based) of the text dump.
 std::string dump_line(const Context& ctx, int row) {
-    std::string dump = k2::text_dump(ctx);
+    std::string dump = k2::text_dump(ctx.machine);
     size_t start = 0;
     for (int i = 0; i < row; ++i) start = dump.find('\n', start) + 1;
     return dump.substr(start, dump.find('\n', start) - start);
@@ -42,7 +42,7 @@ TEST(Console, ByteStreamsMoveTheCursorAndFillCells) {
     for (const Case& c : cases) {
         auto ctx = fresh();
         ctx->machine.console.function_key_row_shown = false;
-        k2::console_write(*ctx, c.bytes);
+        k2::console_write(ctx->machine, c.bytes);
         EXPECT_EQ(ctx->machine.console.column, c.column) << c.bytes;
         EXPECT_EQ(ctx->machine.console.row, c.row) << c.bytes;
         EXPECT_EQ(dump_line(*ctx, 0), c.line0) << c.bytes;
@@ -51,30 +51,30 @@ TEST(Console, ByteStreamsMoveTheCursorAndFillCells) {
 
 TEST(Console, AttributesCursorAndFunctionKeyRow) {
     auto ctx = fresh();
-    k2::console_write(*ctx, "\x1b[31mr\x1b[7mi\x1b[0mn\x1b[>5h\x1b[>1h");
-    EXPECT_EQ(k2::text_cell(*ctx, 0, 0).attr, 0x41);        // red
-    EXPECT_EQ(k2::text_cell(*ctx, 1, 0).attr, 0x45);        // red reversed
-    EXPECT_EQ(k2::text_cell(*ctx, 2, 0).attr, k2::kAttrWhite);
+    k2::console_write(ctx->machine, "\x1b[31mr\x1b[7mi\x1b[0mn\x1b[>5h\x1b[>1h");
+    EXPECT_EQ(k2::text_cell(ctx->machine, 0, 0).attr, 0x41);        // red
+    EXPECT_EQ(k2::text_cell(ctx->machine, 1, 0).attr, 0x45);        // red reversed
+    EXPECT_EQ(k2::text_cell(ctx->machine, 2, 0).attr, k2::kAttrWhite);
     EXPECT_FALSE(ctx->machine.console.cursor_shown);
-    EXPECT_FALSE(k2::function_key_row_shown(*ctx));
-    k2::show_function_key_row(*ctx);
-    EXPECT_TRUE(k2::function_key_row_shown(*ctx));
-    EXPECT_EQ(k2::console_rows(*ctx), 24);
-    k2::text_display(*ctx, true);  // hides the row again
-    EXPECT_EQ(k2::console_rows(*ctx), 25);
+    EXPECT_FALSE(k2::function_key_row_shown(ctx->machine));
+    k2::show_function_key_row(ctx->machine);
+    EXPECT_TRUE(k2::function_key_row_shown(ctx->machine));
+    EXPECT_EQ(k2::console_rows(ctx->machine), 24);
+    k2::text_display(ctx->machine, true);  // hides the row again
+    EXPECT_EQ(k2::console_rows(ctx->machine), 25);
     EXPECT_EQ(ctx->machine.console.column, 3);               // console_rows puts the cursor back
 }
 
 TEST(Console, ShiftJisDoubleWidthAndScrolling) {
     auto ctx = fresh();
     ctx->machine.console.function_key_row_shown = false;
-    k2::console_write(*ctx, std::string(79, '.') + k2::utf8_to_sjis("漢"));
-    EXPECT_EQ(k2::text_cell(*ctx, 79, 0).code, 0x20);  // the last column left blank
-    EXPECT_EQ(k2::text_cell(*ctx, 0, 1).code, 0x3441);               // JIS of the kanji
-    EXPECT_EQ(k2::text_cell(*ctx, 1, 1).code, 0x3441 | k2::kRightHalf);
+    k2::console_write(ctx->machine, std::string(79, '.') + k2::utf8_to_sjis("漢"));
+    EXPECT_EQ(k2::text_cell(ctx->machine, 79, 0).code, 0x20);  // the last column left blank
+    EXPECT_EQ(k2::text_cell(ctx->machine, 0, 1).code, 0x3441);               // JIS of the kanji
+    EXPECT_EQ(k2::text_cell(ctx->machine, 1, 1).code, 0x3441 | k2::kRightHalf);
     EXPECT_EQ(dump_line(*ctx, 1), "漢");
-    k2::set_cursor_position(*ctx, 1, 25);
-    k2::console_write(*ctx, "bottom\r\n");
+    k2::set_cursor_position(ctx->machine, 1, 25);
+    k2::console_write(ctx->machine, "bottom\r\n");
     EXPECT_EQ(dump_line(*ctx, 0), "漢");  // everything one row up
     EXPECT_EQ(dump_line(*ctx, 23), "bottom");
     EXPECT_EQ(dump_line(*ctx, 24), "");
@@ -86,15 +86,15 @@ TEST(ConsoleLibrary, ColoursFoldAndPositionsOutsideAreIgnored) {
                           {9, 0x81}, {13, 0xC1}, {0, 0x01}, {0x20F, 0xE5}, {0x204, 0x45}};
     for (const Case& c : cases) EXPECT_EQ(k2::text_attribute(c.colour), c.attr) << c.colour;
     auto ctx = fresh();
-    k2::set_cursor_position(*ctx, 10, 5);
-    k2::set_cursor_position(*ctx, 80, 40);
-    k2::set_cursor_position(*ctx, 0, 1);
+    k2::set_cursor_position(ctx->machine, 10, 5);
+    k2::set_cursor_position(ctx->machine, 80, 40);
+    k2::set_cursor_position(ctx->machine, 0, 1);
     EXPECT_EQ(ctx->machine.console.column, 9);
     EXPECT_EQ(ctx->machine.console.row, 4);
-    k2::set_text_colour(*ctx, 0x202);
-    k2::console_printf(*ctx, "%03d", 7);
+    k2::set_text_colour(ctx->machine, 0x202);
+    k2::console_printf(ctx->machine, "%03d", 7);
     EXPECT_EQ(dump_line(*ctx, 4), "         007");
-    EXPECT_EQ(k2::text_cell(*ctx, 9, 4).attr, 0x25);
+    EXPECT_EQ(k2::text_cell(ctx->machine, 9, 4).attr, 0x25);
 }
 
 TEST(GameText, EachCharacterTakesTwoColumns) {
@@ -109,15 +109,15 @@ TEST(GameText, EachCharacterTakesTwoColumns) {
     for (const Case& c : cases) {
         auto ctx = fresh();
         ctx->settings.use_back_slash = static_cast<int16_t>(c.use_back_slash);
-        k2::print_game_text(*ctx, "%s", c.text);
+        k2::print_game_text(ctx->machine, "%s", c.text);
         EXPECT_EQ(ctx->machine.console.column, static_cast<int>(c.codes.size()) * 2) << c.text;
         for (size_t i = 0; i < c.codes.size(); ++i) {
             uint16_t expected = c.codes[i] == 0 ? 0x20 : c.codes[i];
-            EXPECT_EQ(k2::text_cell(*ctx, static_cast<int>(i * 2), 0).code, expected) << c.text << " " << i;
+            EXPECT_EQ(k2::text_cell(ctx->machine, static_cast<int>(i * 2), 0).code, expected) << c.text << " " << i;
         }
     }
     auto ctx = fresh();
-    k2::print_game_text(*ctx, "%5.2f", 3.14159);
+    k2::print_game_text(ctx->machine, "%5.2f", 3.14159);
     EXPECT_EQ(ctx->machine.console.column, 10);
     EXPECT_EQ(dump_line(*ctx, 0), "  3 . 1 4");
 }
@@ -142,18 +142,18 @@ TEST(GameText, StraightToTheCellsAsTheConsoleWouldShowItsBytes) {
         auto direct = fresh();
         auto bytes = fresh();
         for (Context* ctx : {direct.get(), bytes.get()}) {
-            k2::set_cursor_position(*ctx, c.column + 1, c.row + 1);
-            k2::console_write(*ctx, c.before);
+            k2::set_cursor_position(ctx->machine, c.column + 1, c.row + 1);
+            k2::console_write(ctx->machine, c.before);
         }
-        k2::write_game_text(*direct, c.text);
+        k2::write_game_text(direct->machine, c.text);
         std::string sjis;
         for (char ch : c.text) {
-            const uint16_t code = k2::game_font_code(*bytes, static_cast<uint8_t>(ch));
+            const uint16_t code = k2::game_font_code(bytes->machine, static_cast<uint8_t>(ch));
             const uint16_t pair = code == 0 ? uint16_t{0x2020} : k2::jis_to_sjis(code);
             sjis += static_cast<char>(pair >> 8);
             sjis += static_cast<char>(pair & 0xFF);
         }
-        k2::console_write(*bytes, sjis);
+        k2::console_write(bytes->machine, sjis);
         const std::string label = std::to_string(c.column) + "," + std::to_string(c.row) + " " + c.text;
         EXPECT_TRUE(direct->machine.text == bytes->machine.text) << label;
         EXPECT_EQ(direct->machine.console.column, bytes->machine.console.column) << label;
@@ -165,29 +165,29 @@ TEST(GameText, StraightToTheCellsAsTheConsoleWouldShowItsBytes) {
 TEST(TextLayer, PrintCentredAndScrollClear) {
     auto ctx = fresh();
     ctx->machine.console.function_key_row_shown = false;
-    k2::print_centred(*ctx, 3, "abcde");  // column 40 - 5 / 2 = 38
+    k2::print_centred(ctx->machine, 3, "abcde");  // column 40 - 5 / 2 = 38
     EXPECT_EQ(dump_line(*ctx, 2), std::string(37, ' ') + "abcde");
-    k2::set_cursor_position(*ctx, 5, 10);
-    k2::scroll_clear(*ctx);
+    k2::set_cursor_position(ctx->machine, 5, 10);
+    k2::scroll_clear(ctx->machine);
     EXPECT_EQ(ctx->machine.retraces, 40u);
-    EXPECT_EQ(k2::text_dump(*ctx), std::string(25, '\n'));
+    EXPECT_EQ(k2::text_dump(ctx->machine), std::string(25, '\n'));
 }
 
 TEST(TextDump, EveryKindOfCellAsUtf8) {
     auto ctx = fresh();
-    k2::console_write(*ctx, "a\\" + k2::utf8_to_sjis("ｱ漢"));
-    k2::print_game_text(*ctx, "Go");
-    k2::text_cell(*ctx, 10, 0) = {0x87, 0x01};   // covered column
-    k2::text_cell(*ctx, 11, 0) = {0x96, 0xE1};   // line drawing
-    k2::text_cell(*ctx, 12, 0) = {0x0F, 0xF1};   // semigraphics
-    k2::text_cell(*ctx, 13, 0) = {0x00, 0xE1};   // nothing shown
+    k2::console_write(ctx->machine, "a\\" + k2::utf8_to_sjis("ｱ漢"));
+    k2::print_game_text(ctx->machine, "Go");
+    k2::text_cell(ctx->machine, 10, 0) = {0x87, 0x01};   // covered column
+    k2::text_cell(ctx->machine, 11, 0) = {0x96, 0xE1};   // line drawing
+    k2::text_cell(ctx->machine, 12, 0) = {0x0F, 0xF1};   // semigraphics
+    k2::text_cell(ctx->machine, 13, 0) = {0x00, 0xE1};   // nothing shown
     EXPECT_EQ(dump_line(*ctx, 0), "a¥ｱ漢G o  █─█");  // column 9 stays blank
 }
 
 TEST(TextDump, GameFontSymbolsAsTheirCharacters) {
     auto ctx = fresh();
     // The name entry's block cursor, an arrow, the replay legend's first and last icons, 貫目.
-    k2::print_game_text(*ctx, "a\x7f\x81\x83\x8c\x8e\x8f");
+    k2::print_game_text(ctx->machine, "a\x7f\x81\x83\x8c\x8e\x8f");
     EXPECT_EQ(dump_line(*ctx, 0), "a █ ← ⏮ ● 貫目");
 }
 
@@ -195,18 +195,18 @@ TEST(UserChars, SaveDefineRestore) {
     auto ctx = fresh();
     k2::CharPattern a{};
     a.fill(0x11);
-    k2::define_user_char(*ctx, 0x7621, a);
-    k2::save_user_chars(*ctx);
+    k2::define_user_char(ctx->machine, 0x7621, a);
+    k2::save_user_chars(ctx->machine);
     k2::CharPattern b{};
     b.fill(0x22);
-    k2::define_user_char(*ctx, 0x7621, b);
-    k2::define_user_char(*ctx, 0x7750, b);
-    k2::define_user_char(*ctx, 0x3021, b);  // no user-definable code: ignored
-    EXPECT_EQ(*k2::user_char(*ctx, 0x7750), b);
-    EXPECT_EQ(k2::user_char(*ctx, 0x3021), nullptr);
-    k2::restore_user_chars(*ctx);
-    EXPECT_EQ(*k2::user_char(*ctx, 0x7621), a);
-    EXPECT_EQ(*k2::user_char(*ctx, 0x7750), k2::CharPattern{});
+    k2::define_user_char(ctx->machine, 0x7621, b);
+    k2::define_user_char(ctx->machine, 0x7750, b);
+    k2::define_user_char(ctx->machine, 0x3021, b);  // no user-definable code: ignored
+    EXPECT_EQ(*k2::user_char(ctx->machine, 0x7750), b);
+    EXPECT_EQ(k2::user_char(ctx->machine, 0x3021), nullptr);
+    k2::restore_user_chars(ctx->machine);
+    EXPECT_EQ(*k2::user_char(ctx->machine, 0x7621), a);
+    EXPECT_EQ(*k2::user_char(ctx->machine, 0x7750), k2::CharPattern{});
     EXPECT_EQ(k2::game_font_slot_code(0), 0x7621);
     EXPECT_EQ(k2::game_font_slot_code(62), 0x765F);
     EXPECT_EQ(k2::game_font_slot_code(63), 0x7721);
@@ -219,18 +219,18 @@ TEST(Palette, NoteModeLevelsAndFade) {
     struct Case { int r, g, b; k2::RgbEntry shown; };
     const Case cases[] = {{13, 13, 13, {14, 12, 0}}, {15, 15, 15, {14, 12, 15}}, {2, 1, 0, {0, 0, 0}}, {3, 3, 3, {0, 0, 15}}};
     for (const Case& c : cases) {
-        k2::set_palette_entry(*ctx, 4, c.r, c.g, c.b);
+        k2::set_palette_entry(ctx->machine, 4, c.r, c.g, c.b);
         EXPECT_EQ(ctx->machine.palette[4], c.shown) << c.r;
     }
     ctx->settings.graph_mode = 'c';
     ctx->machine.palette_table[2] = {15, 7, 1};
-    k2::set_palette_level(*ctx, 8);
+    k2::set_palette_level(ctx->machine, 8);
     EXPECT_EQ(ctx->machine.palette[2], (k2::RgbEntry{8, 3, 0}));
-    k2::console_write(*ctx, "text");
-    k2::fade(*ctx, 1);
+    k2::console_write(ctx->machine, "text");
+    k2::fade(ctx->machine, 1);
     EXPECT_EQ(ctx->machine.palette[15], k2::RgbEntry{});
-    EXPECT_EQ(k2::text_dump(*ctx), std::string(25, '\n'));
-    EXPECT_EQ(k2::virtual_time_ns(*ctx), 16 * 18'000'000);
+    EXPECT_EQ(k2::text_dump(ctx->machine), std::string(25, '\n'));
+    EXPECT_EQ(k2::virtual_time_ns(ctx->machine), 16 * 18'000'000);
 }
 
 }  // namespace

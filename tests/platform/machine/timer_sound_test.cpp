@@ -2,11 +2,11 @@
 
 #include <memory>
 
+#include "platform/host/ending.hpp"
 #include "platform/machine/keyboard.hpp"
 #include "platform/machine/sound.hpp"
 #include "platform/machine/timer.hpp"
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
 
 namespace {
 
@@ -20,7 +20,7 @@ std::vector<int> touch_sequence(int sound, int16_t t, int retraces, bool record)
     ctx->machine.touch_strength = t;
     std::vector<int> heard;
     for (int i = 0; i < retraces; ++i) {
-        k2::inc_crtv_intr(*ctx);
+        k2::inc_crtv_intr(ctx->machine);
         heard.push_back(ctx->machine.beep_frequency);
     }
     return heard;
@@ -48,11 +48,11 @@ TEST(TouchSound, FrequencySequences) {
 TEST(TouchSound, StateAndTheRecordOfTheBeeper) {
     auto ctx = std::make_unique<Context>();
     ctx->settings.touch_sound = 2;
-    k2::install_retrace_handler(*ctx);
+    k2::install_retrace_handler(ctx->machine);
     ctx->machine.touch_strength = 80;
     std::vector<int> states;
     for (int i = 0; i < 6; ++i) {
-        k2::wait_retrace(*ctx);
+        k2::wait_retrace(ctx->machine);
         states.push_back(ctx->machine.touch_state);
     }
     EXPECT_EQ(states, (std::vector<int>{37, 12, 4, 1, 0, 0}));
@@ -67,21 +67,21 @@ TEST(TouchSound, AValueOutsideZeroToFourIsFatal) {
     auto ctx = std::make_unique<Context>();
     ctx->settings.touch_sound = 5;
     testing::internal::CaptureStderr();
-    EXPECT_THROW(k2::inc_crtv_intr(*ctx), k2::ProgramExit);
+    EXPECT_THROW(k2::inc_crtv_intr(ctx->machine), k2::ProgramExit);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("(inc_crtv_intr)"), std::string::npos);
 }
 
 TEST(Beeper, DivisorRoundsAndOverflowsToZero) {
     auto ctx = std::make_unique<Context>();
-    k2::beep_on(*ctx, 1000);
+    k2::beep_on(ctx->machine, 1000);
     EXPECT_EQ(ctx->machine.beep_divisor, 2458);
-    k2::beep_on(*ctx, 37);  // 66422 does not fit in 16 bits
+    k2::beep_on(ctx->machine, 37);  // 66422 does not fit in 16 bits
     EXPECT_EQ(ctx->machine.beep_divisor, 0);
-    k2::beep_off(*ctx);
+    k2::beep_off(ctx->machine);
     EXPECT_EQ(k2::beeper_output_hz(ctx->machine), 0);
 }
 
-// beep_on(f) or, for 0, beep_off, one after another: the log kept and the state at the end.
+// beep_on(f.machine) or, for 0, beep_off, one after another: the log kept and the state at the end.
 TEST(Beeper, OffSilencesAndTheLogKeepsOnlyChanges) {
     struct Case { bool record; std::vector<int> calls; std::vector<int> logged; int final_frequency; };
     const Case cases[] = {
@@ -95,7 +95,7 @@ TEST(Beeper, OffSilencesAndTheLogKeepsOnlyChanges) {
     for (const Case& c : cases) {
         auto ctx = std::make_unique<Context>();
         ctx->machine.record_beeps = c.record;
-        for (int f : c.calls) f > 0 ? k2::beep_on(*ctx, f) : k2::beep_off(*ctx);
+        for (int f : c.calls) f > 0 ? k2::beep_on(ctx->machine, f) : k2::beep_off(ctx->machine);
         std::vector<int> logged;
         for (const k2::BeepEvent& e : ctx->machine.beep_log) logged.push_back(e.frequency);
         EXPECT_EQ(logged, c.logged) << c.calls.size();
@@ -107,32 +107,33 @@ TEST(Beeper, OffSilencesAndTheLogKeepsOnlyChanges) {
 
 TEST(Waits, CountRetracesOnlyWithTheHandlerInstalled) {
     auto ctx = std::make_unique<Context>();
-    k2::wait_frames(*ctx, 3);
+    k2::wait_frames(ctx->machine, 3);
     EXPECT_EQ(ctx->machine.tick_count, 0);
     EXPECT_EQ(ctx->machine.retraces, 3u);
-    k2::install_retrace_handler(*ctx);
-    k2::wait_ms(*ctx, 1000);  // 56.42 retraces
+    k2::install_retrace_handler(ctx->machine);
+    k2::wait_ms(ctx->machine, 1000);  // 56.42 retraces
     EXPECT_EQ(ctx->machine.tick_count, 56);
-    k2::wait_tick_byte(*ctx, 60);
+    k2::wait_tick_byte(ctx->machine, 60);
     EXPECT_EQ(ctx->machine.tick_byte, 60);
-    k2::remove_retrace_handler(*ctx);
-    k2::wait_frames(*ctx, 2);
+    k2::remove_retrace_handler(ctx->machine);
+    k2::wait_frames(ctx->machine, 2);
     EXPECT_EQ(ctx->machine.tick_byte, 60);
 }
 
 TEST(Waits, FramesOrKeyInFastModeReturnsAtOnceAfterEmptyingTheBuffer) {
     auto ctx = std::make_unique<Context>();
     ctx->settings.fast_mode = 1;
-    k2::press_key(*ctx, 0x1C);
-    k2::wait_frames_or_key(*ctx, 3600);
+    k2::press_key(ctx->machine, 0x1C);
+    k2::wait_frames_or_key(ctx->machine, 3600);
     EXPECT_TRUE(ctx->machine.keys.buffer.empty());
     EXPECT_EQ(ctx->machine.retraces, 0u);
     ctx->settings.fast_mode = 0;
-    k2::release_key(*ctx, 0x1C);
-    k2::wait_frames_or_key(*ctx, 30);
+    EXPECT_TRUE(k2::any_key_down(ctx->machine));  // seen held: let go at once, not latched
+    k2::release_key(ctx->machine, 0x1C);
+    k2::wait_frames_or_key(ctx->machine, 30);
     EXPECT_EQ(ctx->machine.retraces, 30u);
-    k2::press_key(*ctx, 0x1C);
-    k2::wait_frames_or_key(*ctx, 30);
+    k2::press_key(ctx->machine, 0x1C);
+    k2::wait_frames_or_key(ctx->machine, 30);
     EXPECT_EQ(ctx->machine.retraces, 31u);  // ends after the first retrace with a key held
 }
 

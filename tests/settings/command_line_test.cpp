@@ -2,7 +2,7 @@
 // usage screen for every malformed argument.
 #include <gtest/gtest.h>
 
-#include "shell/command_line.hpp"
+#include "settings/command_line.hpp"
 #include "shell/startup.hpp"
 #include "tests/shell/test_support.hpp"
 

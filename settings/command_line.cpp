@@ -1,4 +1,4 @@
-#include "shell/command_line.hpp"
+#include "settings/command_line.hpp"
 
 #include <array>
 #include <cstdio>
@@ -7,11 +7,12 @@
 
 #include "platform/dos/data_access.hpp"
 #include "platform/dos/host_files.hpp"
-#include "platform/machine/console.hpp"
+#include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
+#include "platform/machine/console.hpp"
 #include "settings/config.hpp"
+#include "settings/version.hpp"
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
 
 namespace k2 {
 namespace {
@@ -205,8 +206,8 @@ void copy_help_text(Context& ctx, std::FILE* section) {
         while ((c = std::fgetc(section)) != EOF && c != '\n') line += static_cast<char>(c);
         if (line.empty() && c == EOF) break;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty() && line.front() == '$') quick_exit(0);
-        console_write(ctx, line + "\r\n");
+        if (!line.empty() && line.front() == '$') exit_quickly(0);
+        console_write(ctx.machine, line + "\r\n");
         host_write(HostStream::output, line + "\n");
         if (c == EOF) break;
     }
@@ -215,7 +216,7 @@ void copy_help_text(Context& ctx, std::FILE* section) {
 
 void help_message(Context& ctx, HelpSection section) {
     host_write(HostStream::error, banner() + "\n");
-    FileStream file = open_section(ctx, section == HelpSection::usage ? Section::usg : Section::khp, "rt");
+    FileStream file = open_section(ctx.files, section == HelpSection::usage ? Section::usg : Section::khp, "rt");
     copy_help_text(ctx, file.get());
 }
 

@@ -1,11 +1,11 @@
-#include "ui/weight.hpp"
+#include "match/weight.hpp"
 
 #include <cmath>
 #include <cstdio>
 
+#include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
 
 namespace k2 {
 

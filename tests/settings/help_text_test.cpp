@@ -1,7 +1,7 @@
 // The help screens: a help section's lines up to its "$" line, and a damaged section.
 #include <gtest/gtest.h>
 
-#include "shell/command_line.hpp"
+#include "settings/command_line.hpp"
 #include "tests/shell/test_support.hpp"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
+#include "match/weight.hpp"
+#include "platform/host/ending.hpp"
 #include "shell/context.hpp"
-#include "shell/exit.hpp"
-#include "ui/weight.hpp"
 
 namespace {
 

@@ -1,0 +1,90 @@
+// The decoded form of a program: the loaded text read once, at load time, into a flat array of
+// operations that a run executes one after the other, with no byte read again.
+//
+// The decoder follows the byte reader's grammar (the tables of kordal/grammar.hpp) from the
+// first byte at nest level 0 and writes down what a run would do, in the order it would do it:
+// every word it would write (the internal variables included), every random draw, every error
+// at the position and nest level where the byte reader raises it. What can only be known while
+// running (a division by zero, a subscript out of range, which block a selection runs) is an
+// operation that tests it then. A text whose blocks do not end where their jump slots say (a
+// string literal read one way by the loader and another way by the run) is not decoded: its runs
+// go through the byte reader. Output statements and ":" are handed to the byte reader at their
+// position.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace k2 {
+
+struct Context;
+
+// Where a simple term's word lies: the program's own table of numbers, or the variables.
+enum class OperandKind : uint8_t { number, system, constant, user };
+inline constexpr int kOperandKinds = 4;
+
+// What an operation does. "term" is the value of the term just read (a register of the run),
+// "running" the internal variable of the operation's nest level, "operand" a simple term that
+// the operation reads itself: its kind in `kind`, its word index in `arg`.
+enum class DecodedCode : uint8_t {
+    // Terms: set term.
+    load,             // term = operand
+    user_at,          // term = user variable arg + term; a subscript outside 0..20 is an error
+    group_value,      // term = running (a group's value at its ")")
+    unary,            // term = sub term (a UnaryOp; the root of a negative term is an error)
+    draw,             // draws a random number for the "_" whose operand follows
+    random,           // term = the last number drawn * term / 32768
+    // Groups.
+    keep,             // running = term (a group's first term, a group statement)
+    binary,           // running = running sub term (a BinaryOp; division by 0 is an error)
+    binary_operand,   // running = running sub operand
+    pair,             // "(" operand sub operand2 ")": running = operand sub operand2, term =
+                      //   running; operand2 is the next operation's operand (an `operand`)
+    operand,          // the second operand of a pair; never run on its own
+    // Statements. The assignment form is sub (an AssignForm); the forms that read a term have it.
+    assign_user,      // user variable arg, with running
+    assign_system,    // system variable arg, with running
+    assign_target,    // the user variable that target names, with running
+    target_at,        // target = user variable arg + term; a subscript outside 0..20 is an error
+    select,           // runs block running of the selection whose table starts at arg
+    jump,             // goes on at operation arg
+    end,              // the run ends
+    fail,             // raises the error sub
+    dump,             // the ":" statement
+    output,           // an output statement, to the stream sub (0 output, 1 error)
+};
+
+// One operation, 8 bytes. `position` is the position in the loaded text where the byte reader
+// stands when it does what the operation does: where an error of the operation is reported, and
+// where a debugger shows it.
+struct DecodedOp {
+    DecodedCode code;
+    uint8_t level;       // the nest level the operation works at
+    uint8_t sub;         // BinaryOp, UnaryOp, AssignForm, KordalMessage or stream
+    uint8_t kind = 0;    // the OperandKind of an operand
+    uint16_t arg;        // a number (as its 16 bits), a word index, an operation index
+    uint16_t position;
+};
+static_assert(sizeof(DecodedOp) == 8);
+
+// A selection's table in DecodedProgram::targets: the number of blocks m, the operation index
+// where each block starts, and where a running value at or past m goes (after the "]", or an
+// error).
+struct DecodedProgram {
+    std::vector<DecodedOp> ops;       // empty: the program is not decoded
+    std::vector<uint16_t> targets;    // the selections' tables
+    std::vector<int16_t> numbers;     // the words of the number operands
+
+    bool decoded() const { return !ops.empty(); }
+};
+
+// Decodes a loaded, linked and tokenized text. The result is empty when the text cannot be
+// decoded exactly (see above) or does not fit 16-bit operation indices.
+DecodedProgram decode_program(std::span<const uint8_t> text);
+
+// Runs a decoded program: the run of exec_block from the first byte, for the current player of
+// ctx.programs.run, whose text, size and variables are in place.
+void run_decoded(Context& ctx, const DecodedProgram& program);
+
+}  // namespace k2

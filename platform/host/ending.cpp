@@ -1,0 +1,30 @@
+#include "platform/host/ending.hpp"
+
+#include <string>
+
+#include "platform/host/host_text.hpp"
+
+namespace k2 {
+
+void write_fatal_message(std::initializer_list<std::string_view> parts) {
+    std::string message = "\nThe program was terminated because of lack of memory or the following reason. \n";
+    bool first = true;
+    for (std::string_view part : parts) {
+        if (first) message += "*** ";
+        message += part;
+        first = false;
+    }
+    message += " *** \n";
+    host_write(HostStream::error, message);
+}
+
+void fatal_error(std::initializer_list<std::string_view> parts) {
+    write_fatal_message(parts);
+    orderly_exit(2);
+}
+
+void orderly_exit(int code) { throw ProgramExit{code, ExitPath::orderly}; }
+
+void exit_quickly(int code) { throw ProgramExit{code, ExitPath::quick}; }
+
+}  // namespace k2

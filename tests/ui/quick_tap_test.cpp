@@ -1,0 +1,57 @@
+// Quick taps (a key pressed and let go within one frame, as a quick finger does in 2 ms) are
+// seen on every screen that reads keys: the menus' command keys, the selection screen, the
+// help, the campaign's rank choice, the best-players list and a match.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/ui/run_fixture.hpp"
+#include "ui/campaign_texts.hpp"
+
+namespace {
+
+using k2test::run_korvel2;
+using k2test::ScratchTree;
+
+// A key pressed and let go in the same frame, then a short pause.
+std::string flick(const std::string& key) { return "press " + key + "\nrelease " + key + "\nwait 5\n"; }
+
+constexpr const char* kMenuReady = "wait 300\n";  // the title's sweep and fade are over
+
+TEST(QuickTaps, EveryScreenThatReadsKeysSeesThem) {
+    struct Case {
+        const char* screen;
+        std::vector<std::string> arguments;
+        std::string keys;        // before the dump
+        const char* shown;       // a part of the dump that only the tapped keys lead to
+    };
+    const std::string hint(k2::kCampaignHint.substr(0, k2::kCampaignHint.find('\n')));  // shown as it is
+    const std::string to_selection = std::string(kMenuReady) + flick("DOWN") + flick("RETURN") + "wait 60\n";
+    const Case cases[] = {
+        {"main menu: two moves and RETURN reach Record", {}, std::string(kMenuReady) + flick("DOWN") + flick("DOWN") + flick("RETURN") + "wait 100\n",
+         "L i s t   o f   T h e   B e s t   P l a y e r s"},
+        {"best-players list: ESC back to the menu", {},
+         std::string(kMenuReady) + flick("DOWN") + flick("DOWN") + flick("RETURN") + "wait 100\n" + flick("ESC") + "wait 200\n",
+         "C a m p a i g n   m o d e"},
+        {"selection screen: three moves and RETURN open the options", {},
+         to_selection + flick("DOWN") + flick("DOWN") + flick("DOWN") + flick("RETURN") + "wait 60\n", "W a i t   =   2"},
+        {"selection screen: HELP opens the help", {}, to_selection + flick("HELP") + "wait 30\n", "ウィンドウ内カーソル移動"},
+        {"campaign: a move to the easy rank and RETURN give the beginners' advice", {},
+         std::string(kMenuReady) + flick("RETURN") + "wait 60\n" + flick("UP") + flick("RETURN") + "wait 60\n", hint.c_str()},
+        {"match: ESC suspends it", {"BOTS/CHASER.KDL", "BOTS/PUSHER.KDL", "-s+"}, "wait 400\n" + flick("ESC") + "wait 25\n",
+         "S u s p e n d e d ."},
+    };
+    for (const Case& c : cases) {
+        ScratchTree tree;
+        tree.file("BOTS/CHASER.KDL", k2test::kChaserBot);
+        tree.file("BOTS/PUSHER.KDL", k2test::kPusherBot);
+        tree.file("taps.keys", c.keys + "dump shown.txt\n");
+        const k2test::RunResult run = run_korvel2(tree.root(), c.arguments, "KORVEL2_KEYS=taps.keys");
+        EXPECT_EQ(run.code, 0) << c.screen << "\n" << run.err;
+        const std::string shown = k2test::read_text(tree / "shown.txt");
+        EXPECT_NE(shown.find(c.shown), std::string::npos) << c.screen << ": the screen shows\n" << shown;
+    }
+}
+
+}  // namespace
