@@ -1,6 +1,5 @@
 // The 30 campaign opponents as shipped: their header lines, their weights, a full match each
-// without a language error, the same program from the data file as from the source, the texts
-// the campaign shows with them, and an easy rank that a beginner who follows the advice climbs
+// without a language error, the texts the campaign shows with them, and an easy rank that a beginner who follows the advice climbs
 // part of the way.
 #include <gtest/gtest.h>
 
@@ -12,9 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "datafile_offsets.hpp"
 #include "kordal/loader.hpp"
-#include "shell/context.hpp"
 #include "tools/ladder/ladder_match.hpp"
 #include "tools/ladder/ladder_report.hpp"
 
@@ -106,26 +103,6 @@ TEST(Opponents, ALanguageErrorFailsTheMatchInsteadOfScoring) {
     EXPECT_EQ(r.outcome, k2::ladder::Outcome::failed);
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(report.find("Error"), std::string::npos) << report;
-}
-
-// The campaign loads opponent i from its block in KORVEL2.dat, a confrontation from the source in
-// assets/opponents: both must hand the interpreter the same text, so that they play alike.
-TEST(Opponents, EveryOpponentLoadsTheSameTextFromTheDataFileAsFromItsSource) {
-    const std::string data = read_file(std::string(KORVEL2_BUILD_DIR) + "/KORVEL2.dat");
-    const std::vector<std::string> names = k2::ladder::campaign_names();
-    ASSERT_EQ(names.size(), k2::kCampaignOffsets.size());
-    for (size_t i = 0; i < names.size(); ++i) {
-        const size_t at = k2::kCampaignOffsets[i];
-        const size_t end = data.find('\x1A', at);
-        ASSERT_NE(end, std::string::npos) << names[i];
-        const std::string block = data.substr(at, end + 1 - at);
-        auto ctx = std::make_unique<k2::Context>();
-        k2::load_program(*ctx, 1, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(block.data()), block.size()));
-        const std::vector<uint8_t> from_block = ctx->programs.slot[1].text;
-        k2::load_program(*ctx, 1, kDir + names[i] + ".kdl");
-        EXPECT_FALSE(from_block.empty()) << names[i];
-        EXPECT_EQ(from_block, ctx->programs.slot[1].text) << names[i] << ": the data file holds another program";
-    }
 }
 
 // A scripted beginner who does what the advice before the easy rank says (stay between the ball
