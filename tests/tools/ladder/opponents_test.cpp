@@ -1,6 +1,6 @@
 // The 30 campaign opponents as shipped: their header lines, their weights, a full match each
-// without a language error, the texts the campaign shows with them, and an easy rank that a beginner who follows the advice climbs
-// part of the way.
+// without a language error, the texts the campaign shows with them, and an easy rank that a
+// beginner who follows the advice climbs part of the way.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
