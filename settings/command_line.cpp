@@ -20,7 +20,12 @@ namespace {
 
 bool same_text(std::string_view a, std::string_view b) { return a.size() == b.size() && begins_with_folded(a, b); }
 
-[[noreturn]] void usage(Context& ctx) { help_message(ctx, HelpSection::usage); }
+// The usage screen, after the reason when the options come from somewhere other than the
+// command line (a match table names its line).
+[[noreturn]] void usage(Context& ctx) {
+    if (!ctx.exit_state.usage_reason.empty()) host_write(HostStream::error, ctx.exit_state.usage_reason);
+    help_message(ctx, HelpSection::usage);
+}
 
 // How an option letter reads the rest of its argument.
 enum class OptionKind {
@@ -109,6 +114,11 @@ void apply_row(Context& ctx, const OptionRow& row, std::string_view option) {
 // A path argument in the form the rest of the program reads.
 std::string dos_argument(const Context& ctx, std::string_view text) { return to_dos_path(ctx.files, text); }
 
+// A player's path in that form: a long host name is accepted too, with or without ".kdl".
+std::string player_argument(const Context& ctx, std::string_view text) {
+    return to_dos_argument(ctx.files, text, ".kdl");
+}
+
 }  // namespace
 
 bool is_option_argument(std::string_view argument) {
@@ -136,7 +146,7 @@ void apply_command_line(Context& ctx, const std::vector<std::string>& arguments)
             continue;
         }
         if (paths == 2) usage(ctx);
-        (paths++ == 0 ? ctx.settings.left_player_file : ctx.settings.right_player_file) = dos_argument(ctx, argument);
+        (paths++ == 0 ? ctx.settings.left_player_file : ctx.settings.right_player_file) = player_argument(ctx, argument);
     }
     if (ctx.settings.sudden_exec != 0) ctx.settings.play_mode = PlayMode::confrontation;
     if (!ctx.settings.match_table_file.empty()) ctx.settings.play_mode = PlayMode::match_table;

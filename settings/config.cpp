@@ -164,7 +164,7 @@ bool parse_config_line(Context& ctx, std::string_view line) {
         if (!begins_with_folded(line, key.key)) continue;
         auto value = value_of(line);
         if (!value) return false;
-        if (!(settings.*key.field)) settings.*key.field = to_dos_path(ctx.files, trimmed_path(*value));
+        if (!(settings.*key.field)) settings.*key.field = to_dos_argument(ctx.files, trimmed_path(*value), ".kdl");
         return true;
     }
     for (const TextKey& key : kTextKeys) {

@@ -23,6 +23,7 @@ struct ExitState {
     bool running = false;              // set at start-up; an ending that skips exit_quickly apologises
     bool exit_commands_armed = false;  // set once start_commands has run
     bool function_key_row_shown = false;  // the console showed its function-key row at start
+    std::string usage_reason;          // written on the standard error stream before the usage screen
 };
 
 // The exit path of an ending, run by main(): the orderly steps when asked for, the quick steps,

@@ -63,6 +63,9 @@ void start_up(Context& ctx, const std::vector<std::string>& arguments) {
     find_config_option(ctx, arguments);                              // 11
     read_config_file(ctx);                                           // 12
     apply_command_line(ctx, arguments);                              // 13
+    // 23 comes first: a copy started from one of our children refuses before it runs its own
+    // start commands, so no configuration makes copies start copies.
+    check_resident(ctx);
     run_commands(ctx, ctx.settings.start_commands);                  // 14
     ctx.exit_state.exit_commands_armed = true;
     cursor(ctx.machine, false);                                              // 15
@@ -84,7 +87,7 @@ void start_up(Context& ctx, const std::vector<std::string>& arguments) {
     set_25_lines(ctx.machine);
     cursor(ctx.machine, false);
     host_write(HostStream::error, "\n");
-    check_resident(ctx);                                             // 23
+    // 23: checked before step 14.
     if (high_resolution_mode(ctx))                                   // 24
         fatal_error({utf8_to_sjis("ハイレゾモード"), utf8_to_sjis("では動きません")});
     if (console_rows(ctx.machine) != kTextRows)                              // 25

@@ -2,7 +2,9 @@
 // unifont_jp.hex): the single-byte codes of the PC-9801 (ASCII with the yen sign, half-width
 // katakana, block and line-drawing characters) and the kanji by JIS code through CP932.
 //
-// usage: korvel2_fontconv <unifont.hex> <KORVEL2.fnt>
+// Glyphs of our own (assets/font/rom_glyphs.txt) take the codes that unifont leaves empty.
+//
+// usage: korvel2_fontconv <unifont.hex> <rom_glyphs.txt> <KORVEL2.fnt>
 #include <iconv.h>
 
 #include <array>
@@ -81,11 +83,35 @@ uint32_t cp932_code_point(iconv_t cd, const std::string& bytes) {
     return out;
 }
 
+// The glyphs of our own: "glyph <Shift-JIS code in hex>" followed by 16 rows of 16 characters,
+// '#' a dot; lines starting with "#" are comments. Each goes into the double-width glyph of its
+// JIS code.
+void read_own_glyphs(const char* path, k2::RomFont& font) {
+    std::ifstream in(path);
+    if (!in) {
+        std::cerr << "fontconv: cannot open " << path << "\n";
+        std::exit(1);
+    }
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("glyph ", 0) != 0) continue;
+        unsigned sjis = static_cast<unsigned>(std::stoul(line.substr(6), nullptr, 16));
+        unsigned s1 = sjis >> 8, s2 = sjis & 0xFF;
+        unsigned j1 = (s1 - (s1 <= 0x9F ? 0x70 : 0xB0)) * 2 - (s2 < 0x9F ? 1 : 0);
+        unsigned j2 = s2 < 0x9F ? s2 - (s2 >= 0x80 ? 0x20 : 0x1F) : s2 - 0x7E;
+        std::array<uint8_t, 32> glyph{};
+        for (size_t r = 0; r < 16 && std::getline(in, line); ++r)
+            for (size_t x = 0; x < 16 && x < line.size(); ++x)
+                if (line[x] == '#') glyph[r * 2 + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+        font.kanji[static_cast<size_t>((j1 - 0x21) * k2::kJisSide + (j2 - 0x21))] = glyph;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: korvel2_fontconv <unifont.hex> <KORVEL2.fnt>\n";
+    if (argc != 4) {
+        std::cerr << "usage: korvel2_fontconv <unifont.hex> <rom_glyphs.txt> <KORVEL2.fnt>\n";
         return 1;
     }
     const auto glyphs = read_hex(argv[1]);
@@ -125,13 +151,14 @@ int main(int argc, char** argv) {
         }
     }
     iconv_close(cd);
+    read_own_glyphs(argv[2], font);
 
-    std::ofstream out(argv[2], std::ios::binary);
+    std::ofstream out(argv[3], std::ios::binary);
     out.write(k2::kFontMagic, 8);
     for (const auto& g : font.half) out.write(reinterpret_cast<const char*>(g.data()), g.size());
     for (const auto& g : font.kanji) out.write(reinterpret_cast<const char*>(g.data()), g.size());
     if (!out) {
-        std::cerr << "fontconv: cannot write " << argv[2] << "\n";
+        std::cerr << "fontconv: cannot write " << argv[3] << "\n";
         return 1;
     }
     std::cout << "fontconv: " << kanji << " double-width glyphs\n";

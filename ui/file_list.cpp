@@ -82,7 +82,7 @@ void list_builtins(FileList& list) {
 }
 
 void fill_file_list(Context& ctx, FileList& list, const std::vector<FoundName>& directories,
-                    const std::vector<FoundName>& files) {
+                    const std::vector<FoundName>& files, const std::vector<FoundName>& named) {
     const int v = list.capacity;
     list.entries.clear();
     list.entries.push_back(human_entry());
@@ -98,16 +98,25 @@ void fill_file_list(Context& ctx, FileList& list, const std::vector<FoundName>& 
         ++n;
     }
 
-    // Program files, listed by their base name: the list holds at most V - 2 entries.
-    for (const FoundName& found : files) {
-        if (n >= v - 2) break;
+    // Program files, listed by their base name: the searches fill at most V - 2 entries.
+    auto add_file = [&](const FoundName& found) {
         std::string name = found.name.substr(0, kNameBytes);
         size_t dot = name.find('.');
         if (dot == std::string::npos) fatal_error({utf8_to_sjis("バグです。ごめんなさい。"), "(get_file_names)"});
         name.resize(dot);
-        if (has_lead_byte(name)) continue;
+        if (has_lead_byte(name)) return;
         list.entries.push_back(FileEntry{name, found.date, found.time, static_cast<int16_t>(n + 2 * v)});
         ++n;
+    };
+    for (const FoundName& found : files) {
+        if (n >= v - 2) break;
+        add_file(found);
+    }
+    for (const FoundName& found : named) {
+        std::string base = found.name.substr(0, found.name.find('.'));
+        bool listed = std::any_of(list.entries.begin(), list.entries.end(),
+                                  [&](const FileEntry& e) { return compare_names_folded(e.name, base) == 0; });
+        if (!listed) add_file(found);
     }
 
     // "*Human*" stays first; a stable sort keeps equal entries in the order found.

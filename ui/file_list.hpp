@@ -35,9 +35,11 @@ int func_for_sort(Context& ctx, const FileEntry& a, const FileEntry& b);
 void list_builtins(FileList& list);
 
 // Builds a directory's list from the two searches (the "*." directory search and the file-mask
-// search for ordinary files), in the order the searches found them, then sorts it.
+// search for ordinary files), in the order the searches found them, then sorts it. The program
+// files of `named` are added after those when the list does not hold them yet, even beyond its
+// room: the room limits what the searches show, not a file named by the user.
 void fill_file_list(Context& ctx, FileList& list, const std::vector<FoundName>& directories,
-                    const std::vector<FoundName>& files);
+                    const std::vector<FoundName>& files, const std::vector<FoundName>& named = {});
 
 // The first entry from 1 on whose name equals `name` without regard to case; when none does,
 // the smaller of `fallback` and the last index.

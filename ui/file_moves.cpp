@@ -69,7 +69,12 @@ void get_file_names(Context& ctx) {
     const std::string& path = current_path(ctx);
     std::vector<FoundName> directories = found_names(find_files(ctx.files, path + "\\*.", attr_directory));
     std::vector<FoundName> files = found_names(find_files(ctx.files, path + "\\" + side.file_mask + ".kdl", 0));
-    fill_file_list(ctx, list, directories, files);
+    // The program named at start-up is looked up by its name, wherever the search put it.
+    std::vector<FoundName> named;
+    if (!side.named_file.empty() && compare_names_folded(side.named_dir, path) == 0 &&
+        dos_wildcard_match(side.file_mask + ".kdl", side.named_file + ".KDL"))
+        named = found_names(find_files(ctx.files, path + "\\" + side.named_file + ".kdl", 0));
+    fill_file_list(ctx, list, directories, files, named);
 }
 
 void child(Context& ctx) {

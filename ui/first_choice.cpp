@@ -32,10 +32,9 @@ bool dos_path_exists(Context& ctx, const std::string& path) {
     if (path.size() == 3 && path[1] == ':' && path[2] == '\\') {
         return drive_root_exists(ctx.files, path[0] - 'A');
     }
-    constexpr uint8_t kAnyEntry = attr_directory | attr_hidden | attr_system;
     std::string trimmed = path;
     if (!trimmed.empty() && trimmed.back() == '\\') trimmed.pop_back();
-    return !find_files(ctx.files, trimmed, kAnyEntry).empty();
+    return host_entry_exists(ctx.files, trimmed);
 }
 
 bool has_wildcard(const std::string& name) { return name.find_first_of("?*") != std::string::npos; }
@@ -81,6 +80,8 @@ void select_from_argument(Context& ctx, int side) {
     }
     if (!record.ext.empty() && compare_names_folded(record.ext, "kdl") != 0)
         fatal_error({utf8_to_sjis(".kdl 以外の拡張子は指定しないで下さい")});
+    // A path cut to fit the record would name something else: too long, not "not found".
+    if (record.cut) fatal_error({utf8_to_sjis("ファイル名が長すぎます")});
 
     SideState& state = ctx.selection.sides[side];
     const int drive_index = record.drive - 'A';
@@ -100,6 +101,8 @@ void select_from_argument(Context& ctx, int side) {
             return;
         }
         state.file_mask = "*";
+        state.named_dir = path;
+        state.named_file = record.name;
         get_file_names(ctx);
         const auto& entries = ctx.selection.file_list.entries;
         for (size_t i = 0; i < entries.size(); ++i) {

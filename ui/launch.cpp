@@ -40,7 +40,7 @@ void draw_column_in_use(Context& ctx) {
 
 }  // namespace
 
-std::string expand_file_macro(std::string_view command_template, std::string_view path) {
+std::string expand_file_macro(std::string_view command_template) {
     std::string out;
     for (size_t i = 0; i < command_template.size(); ++i) {
         const char c = command_template[i];
@@ -50,7 +50,7 @@ std::string expand_file_macro(std::string_view command_template, std::string_vie
         }
         if (++i == command_template.size()) break;  // a final "$" is dropped
         const char next = command_template[i];
-        if (next == 'f' || next == 'F') out += path;
+        if (next == 'f' || next == 'F') append_variable_reference(out, kFileVariable);
         else out += next;
     }
     return out;
@@ -63,10 +63,11 @@ void launch_on_selected(Context& ctx, const std::optional<std::string>& command_
     if (!command_template || command_template->empty()) return;
     clear_screen(ctx.machine);
     remember_selected_names(ctx);
-    // The host path, quoted, so that no character of a file name changes what the command does.
+    // The host path travels in the child's environment: no character of a file name can change
+    // what the command does.
     const std::string dos_path = selected_program_path(ctx, side);
     const std::string host_path = to_host_path(ctx.files, dos_path).value_or(dos_path);
-    run_child(ctx, expand_file_macro(sjis_to_host(*command_template), shell_quote(host_path)));
+    run_child(ctx, expand_file_macro(sjis_to_host(*command_template)), {{kFileVariable, host_path}});
     restore_selected_names(ctx);
     draw_file_list(ctx);
     show_status(ctx);
@@ -89,7 +90,7 @@ void shell_escape(Context& ctx) {
     draw_column_in_use(ctx);
 }
 
-void run_child(Context& ctx, const std::string& command) {
+void run_child(Context& ctx, const std::string& command, const std::vector<ChildVariable>& variables) {
     // Before: both pages cleared, the stored background kept when it is to stay, the console's
     // own characters and cursor back. The host has no Ctrl-Break state or function-key
     // definitions to put aside.
@@ -107,7 +108,7 @@ void run_child(Context& ctx, const std::string& command) {
     remove_retrace_handler(ctx.machine);
 
     if (command.empty()) run_interactive_shell();
-    else run_shell_command(command);
+    else run_shell_command(command, variables);
     forget_listings(ctx.files);  // the child may have changed any directory
 
     // After: the handler and the graphics back, what the child left kept as the background when

@@ -77,12 +77,13 @@ void load_builtin_entry(Context& ctx, std::string_view name, int side) {
 void load_table_entry(Context& ctx, std::string_view entry, int side) {
     entry = entry.substr(0, entry.size() - find_blank(entry).size());
     ctx.players[side].is_human = false;
-    const std::string dos = to_dos_path(ctx.files, entry);
+    const std::string dos = to_dos_argument(ctx.files, entry, ".kdl");
     PathRecord record = parse_path(ctx.files, dos);
     if (record.drive == '@') {
         load_builtin_entry(ctx, std::string_view(dos).substr(2), side);
         return;
     }
+    if (record.cut) fatal_error({utf8_to_sjis("ファイル名が長すぎます")});
     if (record.ext.empty()) record.ext = "kdl";
     if (compare_names_folded(record.ext, "kdl") != 0)
         fatal_error({utf8_to_sjis(".kdl 以外の拡張子は指定しないで下さい")});
@@ -149,10 +150,13 @@ void run_match_table(Context& ctx) {
                 std::rewind(file);
                 break;
             case TableLineKind::directive:
+                ctx.exit_state.usage_reason = "<" + parsed.first + utf8_to_sjis("> : 対戦表のこの行は正しいオプションではありません。\n");
                 apply_command_line(ctx, {parsed.first});
+                ctx.exit_state.usage_reason.clear();
                 break;
             case TableLineKind::one_player:
                 host_write(HostStream::output, *line);
+                host_write(HostStream::error, "<" + parsed.first + utf8_to_sjis("> : 対戦表のこの行には右のプレイヤーがありません。対戦表を終わります。\n"));
                 end_match_table(ctx, file);
             case TableLineKind::match:
                 host_write(HostStream::output, *line);

@@ -1,5 +1,6 @@
 #include "ui/match_table_lines.hpp"
 
+#include "settings/command_line.hpp"
 #include "ui/file_list.hpp"
 
 namespace k2 {
@@ -28,7 +29,7 @@ TableLine parse_table_line(std::string_view line) {
 
     size_t end = word_end(line, start);
     out.first = std::string(line.substr(start, end - start));
-    if (line[start] == '-' || line[start] == '/') {
+    if (is_option_argument(out.first)) {  // a first word such as /home/me/ace.kdl is a player
         out.kind = compare_names_folded(std::string_view(out.first).substr(1), "rewind") == 0 ? TableLineKind::rewind
                                                                                              : TableLineKind::directive;
         return out;

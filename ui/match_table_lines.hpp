@@ -15,8 +15,8 @@ inline constexpr int kTableLineChars = 249;
 enum class TableLineKind {
     skip,       // empty, blanks only, or a comment ("*")
     rewind,     // "-rewind" or "/rewind", any case: read the table again from its first line
-    directive,  // any other word beginning "-" or "/": a command-line option
-    match,      // a left and a right player
+    directive,  // any other word beginning "-", or "/" without a further "/": a command-line option
+    match,      // a left and a right player (a first word such as /home/me/ace.kdl is a player)
     one_player, // a match line without a second word: the table ends
 };
 

@@ -34,6 +34,9 @@ struct SideState {
     std::string saved_mask = "*";        // the mask put aside by the mask toggle
     int16_t selected = 0;                // index of the chosen entry; 0 is "*Human*"
     std::string remembered_name;         // the chosen entry's name while the lists are rebuilt
+    std::string named_dir, named_file;   // a program named at start-up (directory path as in
+                                         // dir_paths, base name): its list holds it even when
+                                         // the directory has more entries than the list has room
 };
 
 enum class ScreenState : uint8_t { main_menu = 0, filer = 1, drive_column = 2 };

@@ -17,14 +17,20 @@ extern char** environ;
 namespace k2 {
 namespace {
 
-// Starts `argv` with this process's environment plus the resident marker, and waits.
-int spawn_and_wait(const char* program, std::vector<std::string> arguments) {
-    std::string marker = std::string(kResidentVariable) + "=" + std::to_string(::getpid());
+// Starts `argv` with this process's environment plus the resident marker and `variables`, and
+// waits.
+int spawn_and_wait(const char* program, std::vector<std::string> arguments, const std::vector<ChildVariable>& variables = {}) {
+    std::vector<std::string> added = {std::string(kResidentVariable) + "=" + std::to_string(::getpid())};
+    for (const ChildVariable& v : variables) added.push_back(v.name + "=" + v.value);
+    auto replaced = [&](const char* entry) {
+        for (const std::string& a : added)
+            if (std::strncmp(entry, a.c_str(), a.find('=') + 1) == 0) return true;
+        return false;
+    };
     std::vector<char*> env;
-    size_t prefix = std::strlen(kResidentVariable) + 1;
     for (char** e = environ; e != nullptr && *e != nullptr; ++e)
-        if (std::strncmp(*e, marker.c_str(), prefix) != 0) env.push_back(*e);
-    env.push_back(marker.data());
+        if (!replaced(*e)) env.push_back(*e);
+    for (std::string& a : added) env.push_back(a.data());
     env.push_back(nullptr);
     std::vector<char*> argv;
     for (auto& a : arguments) argv.push_back(a.data());
@@ -48,8 +54,8 @@ int spawn_and_wait(const char* program, std::vector<std::string> arguments) {
 
 }  // namespace
 
-int run_shell_command(std::string_view command) {
-    return spawn_and_wait("/bin/sh", {"sh", "-c", std::string(command)});
+int run_shell_command(std::string_view command, const std::vector<ChildVariable>& variables) {
+    return spawn_and_wait("/bin/sh", {"sh", "-c", std::string(command)}, variables);
 }
 
 bool run_interactive_shell() {
@@ -69,13 +75,59 @@ bool resident_marker_present() {
     return value != nullptr && value[0] != '\0';
 }
 
-std::string shell_quote(std::string_view host_path) {
-    std::string out = "'";
-    for (char c : host_path) {
-        if (c == '\'') out += "'\\''";
-        else out += c;
+void append_variable_reference(std::string& text, std::string_view name) {
+    // The quoting open at the end of the text: a stack of what encloses it. Command
+    // substitutions, $( ) and backticks, start afresh outside quotes.
+    enum class Kind { bare, substitution, backticks, double_quoted, single_quoted };
+    struct Frame {
+        Kind kind;
+        int parens = 0;  // open "(" inside a $( ) substitution
+    };
+    std::vector<Frame> stack{{Kind::bare}};
+    bool pending_escape = false;  // a backslash at the very end
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+        Frame& top = stack.back();
+        if (top.kind == Kind::single_quoted) {
+            if (c == '\'') stack.pop_back();
+            continue;
+        }
+        if (c == '\\') {
+            bool escapes = top.kind != Kind::double_quoted || std::string_view("$`\"\\\n").find(next) != std::string_view::npos;
+            if (i + 1 == text.size()) pending_escape = true;
+            else if (escapes) ++i;
+            continue;
+        }
+        if (c == '$' && next == '(') {
+            stack.push_back({Kind::substitution});
+            ++i;
+            continue;
+        }
+        if (c == '`') {
+            if (top.kind == Kind::backticks) stack.pop_back();
+            else stack.push_back({Kind::backticks});
+            continue;
+        }
+        if (top.kind == Kind::double_quoted) {
+            if (c == '"') stack.pop_back();
+            continue;
+        }
+        if (c == '\'') stack.push_back({Kind::single_quoted});
+        else if (c == '"') stack.push_back({Kind::double_quoted});
+        else if (top.kind == Kind::substitution && c == '(') ++top.parens;
+        else if (top.kind == Kind::substitution && c == ')') {
+            if (top.parens == 0) stack.pop_back();
+            else --top.parens;
+        }
     }
-    return out + "'";
+    if (pending_escape) text.pop_back();
+    const std::string braced = "${" + std::string(name) + "}";
+    switch (stack.back().kind) {
+        case Kind::double_quoted: text += braced; break;                        // "...${NAME}..."
+        case Kind::single_quoted: text += "'\"" + braced + "\"'"; break;        // '...'"${NAME}"'...'
+        default: text += "\"" + braced + "\""; break;                           // "${NAME}"
+    }
 }
 
 }  // namespace k2

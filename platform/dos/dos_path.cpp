@@ -70,6 +70,7 @@ PathRecord parse_path(const HostFiles& files, std::string_view path) {
 
     const std::size_t last = working.rfind('\\');
     record.dir = working.substr(0, last) + "\\";
+    record.cut = record.dir.size() > kPathDirBytes || working.size() - last - 1 > kPathPartBytes;
     if (record.dir.size() > kPathDirBytes) record.dir.resize(kPathDirBytes);
     std::string part = working.substr(last + 1);
     if (part.size() > kPathPartBytes) part.resize(kPathPartBytes);

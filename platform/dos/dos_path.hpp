@@ -22,6 +22,7 @@ struct PathRecord {
     std::string dir = "\\";
     std::string name;
     std::string ext;
+    bool cut = false;        // the directory or the last part was longer than the record holds
     bool operator==(const PathRecord&) const = default;
 };
 

@@ -472,6 +472,29 @@ std::string to_dos_path(const HostFiles& files, std::string_view path) {
     return out;
 }
 
+bool host_entry_exists(const HostFiles& files, std::string_view path) {
+    auto host = to_host_path(files, path);
+    struct stat st {};
+    return host && ::stat(host->c_str(), &st) == 0;
+}
+
+std::string to_dos_argument(const HostFiles& files, std::string_view text, std::string_view default_extension) {
+    const bool host_style = is_host_style(text);
+    const bool bare = !host_style && !text.empty() && text.find_first_of("\\:") == std::string_view::npos;
+    if (!host_style && (!bare || is_dos_name(text))) return std::string(text);
+    std::string host_text = host_style ? std::string(text) : "./" + std::string(text);
+    auto exists = [&](const std::string& written) { return host_entry_exists(files, written); };
+    if (!exists(host_text)) {
+        if (!default_extension.empty() && host_text.back() != '/' && exists(host_text + std::string(default_extension)))
+            host_text += default_extension;
+        else if (bare)
+            return std::string(text);  // names nothing on the host: DOS text, checked as such
+    }
+    std::string out = to_dos_path(files, host_text);
+    if (bare && out.rfind(".\\", 0) == 0) out.erase(0, 2);
+    return out;
+}
+
 std::FILE* open_dos_file(const HostFiles& files, std::string_view path, const char* mode) {
     auto host = to_host_path(files, path);
     if (!host || is_directory(*host)) return nullptr;

@@ -111,8 +111,19 @@ std::optional<std::string> to_host_path(const HostFiles& files, std::string_view
 // DOS text comes back unchanged.
 std::string to_dos_path(const HostFiles& files, std::string_view path);
 
+// A path a user gave (command line, configuration file, match table) in DOS form. Host-style
+// text, and a bare name that is no 8.3 name but names an existing host entry of the host's
+// current directory (verylongname.kdl), go through to_dos_path; when such text names nothing but
+// the text with `default_extension` appended does (".kdl"), that is taken. Any other text is DOS
+// text and comes back unchanged.
+std::string to_dos_argument(const HostFiles& files, std::string_view text, std::string_view default_extension);
+
 // The DOS path of a host path ("A:\HOME\ME\K2"), or absent when it lies on no drive.
 std::optional<std::string> host_to_dos(const HostFiles& files, std::string_view host_path);
+
+// Whether a DOS or host-style path names an existing file or directory (found by its names; no
+// directory is listed when they exist as written).
+bool host_entry_exists(const HostFiles& files, std::string_view path);
 
 // Opens a DOS or host-style path with the fopen mode; null when it cannot be opened or names a
 // directory.

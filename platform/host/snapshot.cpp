@@ -96,6 +96,9 @@ std::string utf8_of(uint32_t c) {
     return out;
 }
 
+// The line-drawing corner of the directory tree (Shift-JIS 86B9h), a code CP932 does not have.
+constexpr uint16_t kTreeBranchJis = 0x2C3B;
+
 std::string cell_text(const TextCell& cell, Cp932ToUtf8& cp932_to_utf8) {
     if (cell.attr & kAttrSemigraphic) return cell.code ? "\u2588" : " ";
     if (cell.code & kRightHalf) return "";
@@ -106,6 +109,7 @@ std::string cell_text(const TextCell& cell, Cp932ToUtf8& cp932_to_utf8) {
     }
     if (char c = game_font_ascii(cell.code)) return std::string(1, c) + " ";
     if (std::string_view symbol = game_font_symbol(cell.code); !symbol.empty()) return std::string(symbol);
+    if (cell.code == kTreeBranchJis) return "\u2514\u2500";  // our branch glyph: a corner
     uint16_t sjis = jis_to_sjis(cell.code);
     std::string text = cp932_to_utf8(std::string{static_cast<char>(sjis >> 8), static_cast<char>(sjis & 0xFF)});
     return text == "?" ? "? " : text;

@@ -81,15 +81,26 @@ TEST_F(Program, AConfigurationFileThatOpensNowhereIsFatal) {
         << r.err;
 }
 
-TEST_F(Program, ACopyStartedFromAnotherCopysChildRefusesToRunAndRunsExitCommands) {
+TEST_F(Program, ACopyStartedFromAnotherCopysChildRefusesBeforeItsStartCommands) {
     write_file(dir / "k.cfg", "start_commands = echo start >> log\nexit_commands = echo exit >> log\n");
     Outcome r = run("-ck.cfg", "KORVEL2_RESIDENT=4242");
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find(std::string(kFatalHead) + "*** 既にメモリ上に KORVEL2 がいます *** \n"), std::string::npos) << r.err;
-    EXPECT_EQ(read_file(dir / "log"), "start\nexit\n");
+    EXPECT_FALSE(k2test::fs::exists(dir / "log"));  // neither the start nor the exit commands ran
     // Converted for the terminal, unless the bytes are asked for as they are.
     Outcome raw = run("-ck.cfg", "KORVEL2_RESIDENT=4242 KORVEL2_CHARSET=sjis");
     EXPECT_NE(raw.err.find("*** \x8A\xF9\x82\xC9"), std::string::npos) << raw.err;
+}
+
+// start_commands that start the program with the same configuration: the copy refuses at once,
+// so there is one copy more, not copies without end.
+TEST_F(Program, StartCommandsThatStartTheProgramStartOneCopyThatRefuses) {
+    write_file(dir / "k.cfg", "start_commands = echo run >> log\\ntimeout 20 '" KORVEL2_BINARY
+                              "' -ck > child.txt 2>&1; echo $? >> codes\n");
+    Outcome r = run("-ck");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(read_file(dir / "log"), "run\n");
+    EXPECT_EQ(read_file(dir / "codes"), "2\n");
 }
 
 TEST_F(Program, ACopyStartedByTheStartCommandsRefusesAndTheFirstGoesOn) {

@@ -173,6 +173,8 @@ TEST_F(DialogTest, AShallowTreeShowsEveryLevelAndTheListComesBack) {
     EXPECT_EQ(k2test::row_of(screen, 11).find(wide("Root")), 30u);
     EXPECT_NE(k2test::row_of(screen, 13).find(wide("SUB")), std::string::npos) << screen;
     EXPECT_NE(k2test::row_of(screen, 14).find(wide("INNER")), std::string::npos) << screen;
+    // Each level below the root begins with the branch, drawn (not an empty cell).
+    for (int row : {12, 13, 14}) EXPECT_NE(k2test::row_of(screen, row).find("\u2514\u2500"), std::string::npos) << screen;
     EXPECT_EQ(screen.find("Too Deep"), std::string::npos);
     EXPECT_NE(list_part(k2::text_dump(ctx->machine), 10).find(wide("*Human*")), std::string::npos);
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/dos/child_process.hpp"
 #include "tests/ui/selection_fixture.hpp"
 #include "ui/file_list.hpp"
 #include "ui/launch.hpp"
@@ -13,20 +14,57 @@ using k2test::read_file;
 using k2test::shell_quoted;
 
 TEST(ExpandFileMacro, DollarCodes) {
+    const std::string ref = "\"${KORVEL2_FILE}\"";
     struct Case {
-        const char* command_template;
-        const char* expanded;
+        std::string command_template;
+        std::string expanded;
     };
     const Case cases[] = {
-        {"vi $f", "vi P"},
-        {"less $F +G", "less P +G"},
-        {"$f$f", "PP"},
+        {"vi $f", "vi " + ref},
+        {"less $F +G", "less " + ref + " +G"},
         {"echo $$ $x", "echo $ x"},   // "$" and any other character: that character
-        {"cat $f $", "cat P "},       // a final "$" is dropped
+        {"cat $f $", "cat " + ref + " "},  // a final "$" is dropped
+        {"vi \"$f\"", "vi \"${KORVEL2_FILE}\""},            // inside double quotes
+        {"vi '$f'", "vi ''\"${KORVEL2_FILE}\"''"},            // inside single quotes
         {"plain", "plain"},
         {"", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(k2::expand_file_macro(c.command_template, "P"), c.expanded) << c.command_template;
+    for (const Case& c : cases) EXPECT_EQ(k2::expand_file_macro(c.command_template), c.expanded) << c.command_template;
+}
+
+// However the template quotes "$f", the command gets the file's exact name as one argument and
+// nothing in the name runs: `vi "$f"` on a program named $(touch PWNED).kdl touches nothing.
+TEST(ExpandFileMacro, HostileNamesReachTheCommandAsOneArgumentInEveryQuoting) {
+    k2test::ScratchTree dir;
+    struct Template {
+        const char* text;    // prints each argument it gets between < and >
+        const char* before;  // what the command prints before the name inside its argument
+    };
+    const Template templates[] = {
+        {"printf '<%s>' $f", ""},
+        {"printf '<%s>' \"$f\"", ""},
+        {"printf '<%s>' '$f'", ""},
+        {"printf '<%s>' \"it's $f\"", "it's "},
+        {"printf '<%s>' 'say \"$f'", "say \""},
+        {"printf '<%s>' \"$$(printf '%s' $f)\"", ""},  // "$$" is the shell's "$"
+        {"printf '<%s>' \"`printf '%s' $f`\"", ""},
+        {"printf '<%s>' \\$f", ""},  // a backslash before $f does not take it apart
+    };
+    const std::string names[] = {
+        "my bot.kdl", "a;b.kdl", "$(touch PWNED).kdl", "`touch PWNED`.kdl", "it's \"q\".kdl",
+        "new\nline.kdl", "a && touch PWNED.kdl", "a|b.kdl", "*.kdl", "\x95\x5C\x83\x65.kdl",
+        "\xE3\x83\x86\xE3\x82\xB9.kdl", "-n.kdl", "$HOME\\.kdl",
+    };
+    const std::string out = dir / "args";
+    for (const Template& t : templates) {
+        for (const std::string& name : names) {
+            SCOPED_TRACE(std::string(t.text) + " on " + name);
+            std::string command = "cd " + shell_quoted(dir.root()) + " && " + k2::expand_file_macro(t.text) + " > args";
+            ASSERT_EQ(k2::run_shell_command(command, {{k2::kFileVariable, name}}), 0) << command;
+            EXPECT_EQ(read_file(out), "<" + std::string(t.before) + name + ">");
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "PWNED"));
 }
 
 // The launch keys on a directory holding a subdirectory and three programs, with a recording

@@ -26,6 +26,8 @@ TEST(MatchTableLine, KindsAndWords) {
         {"-rewinds\n", TableLineKind::directive, "-rewinds", ""},
         {"-m5 -f+ further words\n", TableLineKind::directive, "-m5", ""},  // only the first word applies
         {"/o\n", TableLineKind::directive, "/o", ""},
+        {"/home/me/bots/ace.kdl @:easy_1\n", TableLineKind::match, "/home/me/bots/ace.kdl", "@:easy_1"},
+        {"/home/me/ace.kdl\n", TableLineKind::one_player, "/home/me/ace.kdl", ""},
         {"ace.kdl @:hard_a\n", TableLineKind::match, "ace.kdl", "@:hard_a"},
         {"@:Normal_3\tb:\\progs\\foo\r\n", TableLineKind::match, "@:Normal_3", "b:\\progs\\foo"},
         {"  a.kdl  b.kdl  c.kdl ignored\n", TableLineKind::match, "a.kdl", "b.kdl"},

@@ -21,14 +21,23 @@ TEST(ShellCommand, ReturnsTheExitCodeAndCarriesTheResidentMarker) {
     EXPECT_FALSE(k2::resident_marker_present());  // only the children have it
 }
 
-TEST(ShellQuote, NoCharacterOfAPathChangesTheCommand) {
+// A child's variables reach it, and a reference to one gives its value as one word.
+TEST(ShellCommand, VariablesReachTheChildAndAReferenceIsOneWord) {
     k2test::ScratchDir dir;
     std::string out = dir / "out";
-    for (std::string path : std::vector<std::string>{"plain.kdl", "it's here.kdl", "$(touch " + (dir / "bad") + ")", "a;b|c&d`e`\"f\"\\g", "-n"}) {
-        ASSERT_EQ(k2::run_shell_command("printf '%s' " + k2::shell_quote(path) + " > " + out), 0) << path;
-        EXPECT_EQ(read_file(out), path);
+    for (std::string value : std::vector<std::string>{"plain.kdl", "it's here.kdl", "$(touch " + (dir / "bad") + ")",
+                                                      "a;b|c&d`e`\"f\"\\g", "-n", "two  words\n"}) {
+        std::string command = "printf '%s' ";
+        k2::append_variable_reference(command, "K2_VALUE");
+        ASSERT_EQ(k2::run_shell_command(command + " > " + out, {{"K2_VALUE", value}}), 0) << value;
+        EXPECT_EQ(read_file(out), value);
     }
     EXPECT_FALSE(k2test::fs::exists(dir / "bad"));
+    // A variable of the same name as one of this process's is replaced, not doubled.
+    ::setenv("K2_VALUE", "outer", 1);
+    ASSERT_EQ(k2::run_shell_command("printf '%s' \"$K2_VALUE\" > " + out, {{"K2_VALUE", "inner"}}), 0);
+    ::unsetenv("K2_VALUE");
+    EXPECT_EQ(read_file(out), "inner");
 }
 
 // Runs `body` with the standard input replaced by `fd`.

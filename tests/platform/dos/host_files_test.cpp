@@ -239,6 +239,25 @@ TEST_F(Drives, HostPathsTurnIntoDosPaths) {
     EXPECT_EQ(k2::to_dos_path(files, "sub/new.kdl"), "sub\\new.kdl");
 }
 
+TEST_F(Drives, UserPathsTakeLongHostNamesInTheirDosForm) {
+    write_file(top / "work/bots/verylongname.kdl", "");
+    const std::string alias = dos_names(top / "work/bots")["verylongname.kdl"];
+    struct Case {
+        std::string text, dos;
+    } cases[] = {
+        {"verylongname.kdl", alias},            // a bare long host name
+        {"verylongname", alias},                // the extension added when only that exists
+        {"./verylongname", ".\\" + alias},
+        {"ace.kdl", "ace.kdl"},                 // an 8.3 name is DOS text as written
+        {"ace", "ace"},
+        {"nosuchlongname.kdl", "nosuchlongname.kdl"},  // names nothing: left for the DOS checks
+        {"A:VERYLONGNAME.KDL", "A:VERYLONGNAME.KDL"},  // DOS form stays DOS form
+        {"*Human*", "*Human*"},
+        {"@:easy_1", "@:easy_1"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(k2::to_dos_argument(files, c.text, ".kdl"), c.dos) << c.text;
+}
+
 TEST_F(Drives, TheProgramDirectoryIsFoundWithoutRegardToCase) {
     write_file(top / "prog/korvel2.DAT", "");
     EXPECT_EQ(k2::program_dir_file(files, "KORVEL2.dat"), top / "prog/korvel2.DAT");

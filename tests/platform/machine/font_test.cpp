@@ -27,6 +27,14 @@ TEST(RomFont, ConvertedGlyphsOfEveryKind) {
     EXPECT_EQ(font.half[0x8B][5], 0xF0);   // the left half block
     for (int jis : {0x2122, 0x2422, 0x2522, 0x3441, 0x3021, 0x7424, 0x2D21}) EXPECT_FALSE(blank(kanji(font, static_cast<uint16_t>(jis)))) << std::hex << jis;
     EXPECT_TRUE(blank(kanji(font, 0x7621)));   // the user-definable codes have no ROM glyph
+    // The directory tree's branch (Shift-JIS 86B9h), a glyph of our own: a corner, down the left
+    // half and along to the right edge.
+    const auto& branch = kanji(font, 0x2C3B);
+    EXPECT_EQ(branch[0], 0x0C);
+    EXPECT_EQ(branch[1], 0x00);
+    EXPECT_EQ(branch[7 * 2], 0x0F);
+    EXPECT_EQ(branch[7 * 2 + 1], 0xFF);
+    EXPECT_EQ(branch[15 * 2], 0x00);
     k2::define_user_char(ctx->machine, 0x7621, k2::CharPattern{0xAA, 0x55});
     EXPECT_EQ(k2::glyph_row(ctx->machine, 0x7621, 0), 0xAA);
     EXPECT_EQ(k2::glyph_row(ctx->machine, 0x7621 | k2::kRightHalf, 0), 0x55);
