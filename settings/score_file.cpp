@@ -287,6 +287,7 @@ void load_best_list(Context& ctx, int rank) {
         // Another version's file, or none: made anew with the header only.
         const std::string header = score_header() + std::string(kLineEnd);
         const ReplaceResult result = file.replace(std::span(&header, 1));
+        forget_listing(ctx.files, ctx.files.program_dir);  // the file may be new there
         if (result.status == ReplaceStatus::failed)
             for (int error : result.errors) report_error(error);
         else if (result.status != ReplaceStatus::replaced)
@@ -329,6 +330,7 @@ void save_best_list(Context& ctx, int rank) {
     std::vector<std::string> pieces;
     for (const std::string& line : lines) pieces.push_back(line + std::string(kLineEnd));
     const ReplaceResult result = file.replace(pieces);
+    forget_listing(ctx.files, ctx.files.program_dir);  // the file may be new there
     switch (result.status) {
         case ReplaceStatus::replaced: ctx.records.seen_lines[static_cast<std::size_t>(rank)] = records; return;
         case ReplaceStatus::failed:

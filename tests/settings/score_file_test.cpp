@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/dos/file_io.hpp"
+#include "platform/dos/host_files.hpp"
 #include "settings/score_file.hpp"
 #include "tests/ui/campaign_fixture.hpp"
 
@@ -173,6 +174,18 @@ TEST_F(ScoreFileTest, WithoutAFileEachRankGetsItsDefaultListAndTheFileItsHeader)
     for (size_t i = 0; i < 10; ++i) {
         EXPECT_EQ(ctx->records.best[i].goal_difference, easy[i].first) << i;
         EXPECT_EQ(share_text(ctx->records.best[i].timeout_share), easy[i].second) << i;
+    }
+}
+
+// Making or replacing the score file changes the program's directory: its kept list goes.
+TEST_F(ScoreFileTest, WritingTheFileDropsTheProgramDirectorysKeptList) {
+    for (auto write : {+[](k2::Context& c) { k2::load_best_list(c, 0); }, +[](k2::Context& c) { k2::save_best_list(c, 0); }}) {
+        std::filesystem::remove(dir / "KORVEL2.scr");
+        k2::program_dir_file(ctx->files, "NO_SUCH_LONG_NAME.TXT");  // lists the directory, keeps it
+        const long reads = ctx->files.listings.reads;
+        write(*ctx);
+        k2::program_dir_file(ctx->files, "NO_SUCH_LONG_NAME.TXT");
+        EXPECT_EQ(ctx->files.listings.reads, reads + 1);
     }
 }
 
