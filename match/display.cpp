@@ -72,7 +72,7 @@ bool trailing(const Context& ctx) {
 // While a key other than the shift and lock keys is held. ESC held for good (the key script ran
 // out, a signal, the window closed) ends the wait too, or it would never end.
 void wait_while_key_down(Context& ctx) {
-    while (any_key_down(ctx.machine) && !ctx.machine.keys.escape_forced) wait_frames(ctx.machine, 1);
+    while (any_key_down(ctx.machine) && !escape_held_for_good(ctx.machine)) wait_frames(ctx.machine, 1);
 }
 
 // A wedge over the gap after every fifth mark, centred on column x.

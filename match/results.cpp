@@ -115,6 +115,14 @@ size_t expand_code(std::string& out, Context& ctx, std::string_view piece, const
     }
 }
 
+// Appends to a result file; the file may be new, so its directory's list is read again when
+// next needed.
+AppendResult append_to(const Context& ctx, const std::string& host_path, std::string_view piece) {
+    const AppendResult result = append_whole(host_path, piece);
+    if (result.opened) forget_listing(ctx.files, host_path.substr(0, host_path.rfind('/') + 1));
+    return result;
+}
+
 // The summary line or a round's log could not be written whole: the program ends, naming the
 // file and the reason; what the file held before stays as it was.
 [[noreturn]] void write_failed(std::string_view name, int error) {
@@ -209,7 +217,7 @@ std::string summary_text(Context& ctx, const LocalDateTime& now) {
 void append_replay_log(Context& ctx) {
     const std::optional<std::string> path = to_host_path(ctx.files, kReplayLogName);
     if (!path) return;
-    const AppendResult result = append_whole(*path, replay_log_text(ctx));
+    const AppendResult result = append_to(ctx, *path, replay_log_text(ctx));
     if (result.opened && result.error != 0) write_failed(kReplayLogName, result.error);
 }
 
@@ -222,14 +230,14 @@ void write_summary(Context& ctx) {
         // Opened (and made) before the line is laid out, so that a file that cannot be opened is
         // reported before a malformed format.
         path = to_host_path(ctx.files, *name);
-        if (!path || !append_whole(*path, {}).opened) fatal_error({"<", *name, utf8_to_sjis("> がオープンできません")});
+        if (!path || !append_to(ctx, *path, {}).opened) fatal_error({"<", *name, utf8_to_sjis("> がオープンできません")});
     }
     const std::string line = summary_text(ctx, now);
     if (to_standard_output) {
         if (!host_write(HostStream::output, line)) write_failed(kStandardOutputName, errno);
         return;
     }
-    const AppendResult result = append_whole(*path, dos_line_ends(line));
+    const AppendResult result = append_to(ctx, *path, dos_line_ends(line));
     if (!result.opened) fatal_error({"<", *name, utf8_to_sjis("> がオープンできません")});
     if (result.error != 0) write_failed(*name, result.error);
 }

@@ -218,9 +218,10 @@ void run_round(Context& ctx) {
         step_players(ctx);
         pace_tick(ctx, fast(ctx) ? 0 : ctx.settings.wait_time);
         if (in_key_state(ctx, kEscape)) {
-            // Until ESC is let go; an ESC the platform holds for good (a signal, the end of the
-            // key script) is never let go.
-            while (key_held(ctx.machine, kEscape.group, kEscape.bit) && !ctx.machine.keys.escape_forced) wait_frames(ctx.machine, 1);
+            // Until ESC is let go; an ESC held for good (a signal, a key script that ran out
+            // holding it) is never let go.
+            while (key_held(ctx.machine, kEscape.group, kEscape.bit) && !escape_held_for_good(ctx.machine))
+                wait_frames(ctx.machine, 1);
             m.round_result = round_suspended;
             break;
         }

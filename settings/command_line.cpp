@@ -142,7 +142,8 @@ void apply_command_line(Context& ctx, const std::vector<std::string>& arguments)
     int paths = 0;
     for (const std::string& argument : arguments) {
         if (is_option_argument(argument)) {
-            apply_option(ctx, std::string_view(argument).substr(1));
+            // The option letter as the game's byte, also when typed in the locale's charset.
+            apply_option(ctx, first_character_to_sjis(std::string_view(argument).substr(1)));
             continue;
         }
         if (paths == 2) usage(ctx);

@@ -27,22 +27,6 @@ constexpr int16_t kBackgroundLeave = 4;
 // would show 1120 x 750.
 bool high_resolution_mode(const Context&) { return kScreenWidth > 640; }
 
-// Main loop, step 3: the palette by graph_mode.
-void set_palette_for_mode(Context& ctx) {
-    switch (ctx.settings.graph_mode) {
-        case 'c':
-            load_palette(ctx.machine, ctx.files);
-            set_palette_level(ctx.machine, 15);
-            return;
-        case 'm':
-        case 'n':
-            for (int i = 0; i < 16; ++i) set_palette_entry(ctx.machine, i, i, i, i);
-            return;
-        default:
-            help_message(ctx, HelpSection::usage);
-    }
-}
-
 }  // namespace
 
 void start_up(Context& ctx, const std::vector<std::string>& arguments) {
@@ -96,6 +80,26 @@ void start_up(Context& ctx, const std::vector<std::string>& arguments) {
     init_player_selection(ctx);                                      // 27
 }
 
+void set_palette_for_mode(Context& ctx) {
+    switch (ctx.settings.graph_mode) {
+        case 'c':
+            load_palette(ctx.machine, ctx.files);
+            set_palette_level(ctx.machine, 15);
+            return;
+        case 'm':
+        case 'n':
+            // The grey ramp goes into the table too, which every later fade works from.
+            for (int i = 0; i < 16; ++i) {
+                const auto grey = static_cast<uint8_t>(i);
+                ctx.machine.palette_table[static_cast<size_t>(i)] = {grey, grey, grey};
+                set_palette_entry(ctx.machine, i, i, i, i);
+            }
+            return;
+        default:
+            help_message(ctx, HelpSection::usage);
+    }
+}
+
 void main_loop_pass(Context& ctx, const std::vector<std::string>& arguments) {
     clear_screen(ctx.machine);                                               // 1
     title_and_menu(ctx);
@@ -121,11 +125,13 @@ void main_loop_pass(Context& ctx, const std::vector<std::string>& arguments) {
 
 void end_of_pass(Context& ctx, const std::vector<std::string>& arguments) {
     int16_t back_ground = ctx.settings.back_ground;
+    // No rank chosen, unless the configuration file or the command line sets one again: a
+    // configured rank holds for every campaign.
+    ctx.settings.rank = -1;
     read_config_file(ctx);
     apply_command_line(ctx, arguments);
     ctx.settings.back_ground = back_ground;
     ctx.settings.play_mode = PlayMode::none;
-    ctx.settings.rank = -1;
 }
 
 void run_game(Context& ctx, const std::vector<std::string>& arguments) {

@@ -15,8 +15,12 @@ void start_up(Context& ctx, const std::vector<std::string>& arguments);
 // One pass of the main loop: title and menu, the chosen mode, then the settings read again.
 void main_loop_pass(Context& ctx, const std::vector<std::string>& arguments);
 
-// The end of a pass: the configuration file and the command line applied again (the background
-// of the pass kept), play_mode back to none and no rank chosen.
+// Step 3 of a pass: the palette by graph_mode; colour from the data file's palette, mono and
+// note the grey ramp (red = green = blue = index), both into the palette table that fades use.
+void set_palette_for_mode(Context& ctx);
+
+// The end of a pass: no rank chosen, then the configuration file and the command line applied
+// again (so a rank they set holds; the background of the pass kept), play_mode back to none.
 void end_of_pass(Context& ctx, const std::vector<std::string>& arguments);
 
 // Start-up, then passes of the main loop until an ending (a thrown ProgramExit).

@@ -6,6 +6,7 @@
 #include "datafile_offsets.hpp"
 #include "platform/dos/data_access.hpp"
 #include "platform/dos/dos_path.hpp"
+#include "platform/machine/palette.hpp"
 #include "platform/host/host_text.hpp"
 #include "platform/machine/graphics.hpp"
 #include "platform/machine/keyboard.hpp"
@@ -70,7 +71,11 @@ void draw_name(Context& ctx, int i, const std::string& name) {
 void show_best_list(Context& ctx, bool with_picture) {
     graphics_display(ctx.machine, 0);
     set_pages(ctx.machine, 0, 0);
-    if (with_picture) load_g_data(ctx.machine, ctx.files, kSectionOffsets[static_cast<std::size_t>(Section::rec)]);
+    if (with_picture) {
+        load_g_data(ctx.machine, ctx.files, kSectionOffsets[static_cast<std::size_t>(Section::rec)]);
+        // At full brightness, also after a campaign, whose last match faded the palette out.
+        set_palette_level(ctx.machine, 15);
+    }
     clear_screen(ctx.machine);
     text_display(ctx.machine, true);   // the main menu leaves it hidden
     set_text_colour(ctx.machine, kWhite);

@@ -68,6 +68,28 @@ std::string sjis_to_utf8(std::string_view sjis) { return convert(sjis, "UTF-8", 
 
 std::string utf8_to_sjis(std::string_view utf8) { return convert(utf8, "CP932", "UTF-8"); }
 
+std::string first_character_to_sjis(std::string_view text) {
+    if (text.empty() || static_cast<unsigned char>(text[0]) < 0x80 || keep_sjis()) return std::string(text);
+    iconv_t cd = iconv_open("CP932", host_charset());
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(text);
+    std::string result(text);
+    // The shortest leading run of bytes (a character is at most 4) that converts whole.
+    for (size_t length = 1; length <= 4 && length <= text.size(); ++length) {
+        char buffer[8];
+        char* src = const_cast<char*>(text.data());
+        size_t src_left = length;
+        char* dst = buffer;
+        size_t dst_left = sizeof buffer;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(cd, &src, &src_left, &dst, &dst_left) != static_cast<size_t>(-1) && src_left == 0 && dst != buffer) {
+            result = std::string(buffer, static_cast<size_t>(dst - buffer)) + std::string(text.substr(length));
+            break;
+        }
+    }
+    iconv_close(cd);
+    return result;
+}
+
 namespace {
 
 // The machine whose console shows the standard streams, and its guard. The streams are the

@@ -47,6 +47,13 @@ std::string sjis_to_host(std::string_view sjis);
 // Shift-JIS to UTF-8 whatever the locale (host file names); bytes that do not convert become '?'.
 std::string sjis_to_utf8(std::string_view sjis);
 
+// The text with its first character, read in the host's charset, turned into Shift-JIS; the rest
+// as it is. So an option letter typed in the locale's charset (the half-width katakana "ﾒ" of a
+// UTF-8 terminal) is the game's own byte. The text comes back unchanged when its first character
+// is ASCII or does not convert whole (a Shift-JIS byte typed as it is), and with
+// KORVEL2_CHARSET=sjis.
+std::string first_character_to_sjis(std::string_view text);
+
 // UTF-8 to Shift-JIS, for messages written in the source as UTF-8 literals.
 std::string utf8_to_sjis(std::string_view utf8);
 

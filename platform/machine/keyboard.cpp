@@ -234,6 +234,12 @@ void wait_key_down(Machine& m) {
     }
 }
 
+bool escape_held_for_good(Machine& m) {
+    KeyboardState& keys = m.keys;
+    if (!keys.escape_forced && is_held(m, kScanEsc) && nothing_more_to_come(m)) keys.escape_forced = true;
+    return keys.escape_forced;
+}
+
 void press_key(Machine& m, uint8_t scan) {
     KeyboardState& keys = m.keys;
     if (scan >= 0x80) return;

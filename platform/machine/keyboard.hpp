@@ -72,6 +72,10 @@ KeyPress read_key(Machine& m);
 bool key_pressed(Machine& m);
 // Waits until a key of groups 0-13 is held.
 void wait_key_down(Machine& m);
+// Whether ESC is held and will never be let go: held for good by the platform (a signal, the
+// window closed, a key wait after the key script ran out), or left held by a key script that has
+// run out, which from then on counts the same. A wait for ESC to be released ends on it.
+bool escape_held_for_good(Machine& m);
 
 // The command code of the keys held now by the command-key table (the last held entry wins),
 // or 0 when none of its keys is held. A read of every key.

@@ -272,6 +272,31 @@ TEST(InGameKeys, F5PausesUntilAKeyIsPressed) {
     EXPECT_EQ(game_text(*ctx, 34, 16, 7), "       ");
 }
 
+// The round's end message waits while a key is held; an ESC that a key script ran out holding
+// is held for good and ends the wait (it used to spin for ever). A key the script lets go of
+// ends it as always.
+TEST(RoundEnd, TheMessageWaitEndsOnAnEscHeldForGood) {
+    struct Case {
+        const char* script;
+        uint32_t at_least;  // retraces the wait lasts
+    };
+    const Case cases[] = {
+        {"press ESC\n", 0},
+        {"press ESC\npress SPACE\n", 0},
+        {"press SPACE\nwait 30\nrelease SPACE\n", 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        auto ctx = fresh_match();
+        ctx->settings.fast_mode = 1;
+        ctx->match.round_result = round_time_up;
+        test::run_script(*ctx, c.script);
+        show_round_end(*ctx);
+        EXPECT_GE(ctx->machine.retraces, c.at_least);
+        EXPECT_LT(ctx->machine.retraces, 1000u);
+    }
+}
+
 // --- Bodies on the two pages ------------------------------------------------------------------
 
 // The sprite's centre pixel, which the bodies' sprites always cover.

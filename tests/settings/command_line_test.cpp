@@ -2,6 +2,7 @@
 // usage screen for every malformed argument.
 #include <gtest/gtest.h>
 
+#include "platform/host/host_text.hpp"
 #include "settings/command_line.hpp"
 #include "shell/startup.hpp"
 #include "tests/shell/test_support.hpp"
@@ -119,6 +120,33 @@ TEST(Option, ShowMemoryCharacterSwitchesTheDiagnostics) {
     EXPECT_FALSE(ctx.settings.show_memory);
 }
 
+// The switch typed in a UTF-8 terminal is the half-width katakana's UTF-8 form; typed as the
+// Shift-JIS byte itself it works as before. Other letters are not touched.
+TEST(Option, ShowMemorySwitchTypedInTheLocalesCharset) {
+    struct Case {
+        std::string argument;
+        bool show_memory;
+    };
+    const Case cases[] = {
+        {"-\xEF\xBE\x92+", true},   // "-ﾒ+" in UTF-8
+        {"/\xEF\xBE\x92+", true},
+        {"-\xD2+", true},             // the Shift-JIS byte
+        {"-\xEF\xBE\x92-", false},
+    };
+    for (const Case& c : cases) {
+        k2::Context ctx;
+        ctx.settings.show_memory = !c.show_memory;
+        k2::apply_command_line(ctx, {c.argument});
+        EXPECT_EQ(ctx.settings.show_memory, c.show_memory) << c.argument;
+    }
+    EXPECT_EQ(k2::first_character_to_sjis("m5"), "m5");
+    EXPECT_EQ(k2::first_character_to_sjis("\xEF\xBE\x92+"), "\xD2+");
+    // Another katakana is another (unknown) option: the usage screen.
+    k2test::ScratchDir dir;
+    auto ctx = k2test::context_in(dir.path());
+    EXPECT_THROW(k2::apply_command_line(*ctx, {"-\xEF\xBE\x93+"}), k2::ProgramExit);
+}
+
 struct PreScanCase {
     std::vector<std::string> arguments;
     std::optional<std::string> name;
@@ -222,7 +250,35 @@ TEST(MainLoopPass, TheCommandLineHoldsAgainButTheBackgroundOfThePassStays) {
     EXPECT_EQ(ctx->settings.back_ground, 4);
     EXPECT_EQ(ctx->settings.max_score, 30);  // set by neither the file nor the command line
     EXPECT_EQ(ctx->settings.play_mode, k2::PlayMode::none);
-    EXPECT_EQ(ctx->settings.rank, -1);
+    EXPECT_EQ(ctx->settings.rank, 2);  // -rh holds for the next campaign too
+}
+
+// The rank after a pass: none chosen, unless the configuration file or the command line sets it,
+// whatever the pass left in it (a campaign's rank, or 3 after the Record lists).
+TEST(MainLoopPass, AConfiguredRankHoldsForEveryCampaign) {
+    struct Case {
+        const char* config;                  // KORVEL2.cfg, or none
+        std::vector<std::string> arguments;
+        int16_t rank;
+    };
+    const Case cases[] = {
+        {nullptr, {}, -1},
+        {nullptr, {"-rh"}, 2},
+        {"rank = hard\n", {}, 2},
+        {"rank = hard\n", {"-re"}, 0},       // the command line comes last
+        {"max_score = 4\n", {"-rn"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.config ? c.config : "no file");
+        k2test::ScratchDir dir;
+        if (c.config) k2test::write_file(dir.path() + "/KORVEL2.cfg", c.config);
+        auto ctx = k2test::context_in(dir.path());
+        for (int16_t left : {int16_t{0}, int16_t{1}, int16_t{3}}) {
+            ctx->settings.rank = left;
+            k2::end_of_pass(*ctx, c.arguments);
+            EXPECT_EQ(ctx->settings.rank, c.rank) << "after rank " << left;
+        }
+    }
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
 #include "platform/host/match_host.hpp"
 #include "platform/machine/console.hpp"
 #include "platform/machine/text_layer.hpp"
+#include "platform/host/frame.hpp"
+#include "platform/machine/palette.hpp"
 #include "settings/score_file.hpp"
+#include "shell/startup.hpp"
 #include "tests/ui/campaign_fixture.hpp"
 #include "ui/best_list.hpp"
 
@@ -195,6 +200,41 @@ TEST_F(BestListTest, RecordShowsTheThreeRanksUntilEscIsHeld) {
         EXPECT_EQ(k2test::screen_rows(*ctx)[0], k2test::wide(std::string("List of The Best Players in ") + c.last_title + " Rank."));
     }
     EXPECT_EQ(dir.read("KORVEL2.scr"), k2::score_header() + "\r\n");  // showing saves nothing
+}
+
+}  // namespace
+
+namespace {
+
+// The best-players picture behind the list after a campaign, whose last match faded the palette
+// out, is the picture the Record item shows, pixel by pixel, in each graph_mode.
+TEST(BestListPicture, AfterACampaignThePictureIsLitAsInTheRecordItem) {
+    for (char mode : {'c', 'm', 'n'}) {
+        SCOPED_TRACE(std::string(1, mode));
+        k2::Frame shown[2];
+        for (int after_campaign = 0; after_campaign < 2; ++after_campaign) {
+            k2test::ProgramDir dir;
+            auto ctx = k2test::context_in(dir);
+            ctx->settings.graph_mode = mode;
+            ctx->settings.rank = 0;
+            k2::set_palette_for_mode(*ctx);
+            if (after_campaign) {
+                k2::fade(ctx->machine, 1);  // as after the campaign's last match
+                ctx->campaign_stage = 3;
+                k2test::use_keys(*ctx, "wait 10\ntype Late\ntap RETURN\n");
+                k2::record_campaign_result(*ctx);
+            } else {
+                k2test::use_keys(*ctx, "wait 10\ntap RETURN\n");
+                k2::load_best_list(*ctx, 0);
+                k2::show_best_list(*ctx, true);
+            }
+            ctx->machine.text_shown = false;  // the picture alone
+            k2::compose_frame(ctx->machine, shown[after_campaign]);
+        }
+        const auto lit = std::count_if(shown[1].begin(), shown[1].end(), [](uint32_t rgb) { return rgb != 0; });
+        EXPECT_GT(lit, 640 * 400 / 20);  // note shows the darker greys as black
+        EXPECT_TRUE(shown[0] == shown[1]);
+    }
 }
 
 }  // namespace

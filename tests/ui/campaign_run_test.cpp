@@ -36,7 +36,7 @@ void install_program(const k2test::ProgramDir& dir) {
 
 RunResult run_program(const k2test::ProgramDir& dir, const std::string& script, const std::vector<std::string>& arguments) {
     dir.write("keys.txt", script);
-    std::string command = "cd '" + dir.root() + "' && env KORVEL2_VIDEO=none KORVEL2_SEED=1 KORVEL2_KEYS=keys.txt ./korvel2";
+    std::string command = "cd '" + dir.root() + "' && env KORVEL2_VIDEO=none KORVEL2_SEED=1 KORVEL2_KEYS=keys.txt timeout 120 ./korvel2";
     for (const std::string& a : arguments) command += " '" + a + "'";
     command += " > out.txt 2> err.txt < /dev/null";
     const int status = std::system(command.c_str());
@@ -68,6 +68,38 @@ int first_dump_with(const k2test::ProgramDir& dir, int count, int row, const std
     for (int i = 0; i < count; ++i)
         if (dump_rows(dir, "d" + std::to_string(i) + ".txt")[static_cast<size_t>(row - 1)] == text) return i;
     return -1;
+}
+
+// A key script that runs out while it holds ESC in a running round: the ESC counts as held for
+// good, so the round's wait for its release ends and every screen after it leaves by its own way
+// out (a hang would end in the timeout's exit code 124).
+TEST(CampaignRun, AScriptThatRunsOutHoldingEscLeavesEveryScreen) {
+    struct Case {
+        const char* what;
+        std::string script;
+        std::vector<std::string> arguments;
+    };
+    // Rank Easy from the menu, past the advice, the opponent's page and the first round's start.
+    const std::string menu_to_match =
+        "wait 150\ntap RETURN\nwait 100\ntap UP\nwait 5\ntap RETURN\nwait 50\ntap RIGHT\nwait 50\ntap RIGHT\nwait 100\ntap RIGHT\n";
+    const Case cases[] = {
+        {"a confrontation", "wait 300\ndump a.txt\npress ESC\n", {"wait.kdl", "wait.kdl", "-s+"}},
+        {"a confrontation, fast", "wait 300\npress ESC\n", {"wait.kdl", "wait.kdl", "-s+", "-f+"}},
+        {"a table match", "wait 300\npress ESC\n", {"-@t.tbl", "-s+"}},
+        {"a campaign match", menu_to_match + "wait 300\ndump a.txt\npress ESC\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        k2test::ProgramDir dir;
+        install_program(dir);
+        dir.write("wait.kdl", ";player = waiter\r\n;composer = bars\r\nbk=0\r\n@\r\n");
+        dir.write("t.tbl", "wait.kdl wait.kdl\r\n");
+        const RunResult result = run_program(dir, c.script, c.arguments);
+        EXPECT_EQ(result.code, 0) << result.err;
+        if (c.script.find("dump a.txt") != std::string::npos) {
+            EXPECT_TRUE(dir.exists("a.txt"));
+        }
+    }
 }
 
 TEST(CampaignRun, AnEasyCampaignFromTheMenuEndsInTheBestPlayersList) {
