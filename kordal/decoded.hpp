@@ -39,21 +39,31 @@ enum class DecodedCode : uint8_t {
     keep,             // running = term (a group's first term, a group statement)
     binary,           // running = running sub term (a BinaryOp; division by 0 is an error)
     binary_operand,   // running = running sub operand
+    binary_last,      // binary, then term = running: a group's last operator and its ")"
+    binary_operand_last,
     pair,             // "(" operand sub operand2 ")": running = operand sub operand2, term =
                       //   running; operand2 is the next operation's operand (an `operand`)
-    operand,          // the second operand of a pair; never run on its own
+    pair_keep,        // pair, then the running value one level up = term: a group's pair as
+                      //   the first term of the group around it
+    pair_assign_user, // pair, then the assignment the operation after its operand holds
+    pair_assign_system,
+    operand,          // the second operand of a pair or an assignment; never run on its own
     // Statements. The assignment form is sub (an AssignForm); the forms that read a term have it.
     assign_user,      // user variable arg, with running
     assign_system,    // system variable arg, with running
     assign_target,    // the user variable that target names, with running
+    assign_user_operand,    // assign_user and assign_system with the term of the form an
+    assign_system_operand,  //   operand: the next operation's (an `operand`)
     target_at,        // target = user variable arg + term; a subscript outside 0..20 is an error
-    select,           // runs block running of the selection whose table starts at arg
+    select,           // runs block running of the selection whose table starts at arg; with
+                      //   sub 1 it first sets running = term (the group statement before it)
     jump,             // goes on at operation arg
     end,              // the run ends
     fail,             // raises the error sub
     dump,             // the ":" statement
     output,           // an output statement, to the stream sub (0 output, 1 error)
 };
+inline constexpr int kDecodedCodes = static_cast<int>(DecodedCode::output) + 1;
 
 // One operation, 8 bytes. `position` is the position in the loaded text where the byte reader
 // stands when it does what the operation does: where an error of the operation is reported, and
@@ -70,7 +80,7 @@ static_assert(sizeof(DecodedOp) == 8);
 
 // A selection's table in DecodedProgram::targets: the number of blocks m, the operation index
 // where each block starts, and where a running value at or past m goes (after the "]", or an
-// error).
+// error). Every block but the last ends with a jump there; the last block runs into it.
 struct DecodedProgram {
     std::vector<DecodedOp> ops;       // empty: the program is not decoded
     std::vector<uint16_t> targets;    // the selections' tables

@@ -149,7 +149,11 @@ private:
         const size_t mark = program_.ops.size();
         uint32_t q = term(p + 1, inner, depth);
         if (q == kStopped) return q;
-        emit(DecodedCode::keep, inner, 0, 0, q);
+        if (program_.ops.size() == mark + 2 && program_.ops[mark].code == DecodedCode::pair) {
+            program_.ops[mark].code = DecodedCode::pair_keep;   // the keep below, done by the pair
+        } else {
+            emit(DecodedCode::keep, inner, 0, 0, q);
+        }
         int operators = 0;
         while (at(q) != ')') {
             const uint8_t b = at(q);
@@ -171,13 +175,18 @@ private:
             }
             ++operators;
         }
-        // A group of two simple terms: load, keep, binary_operand become one pair.
+        // A group of two simple terms: load, keep, binary_operand become one pair. Otherwise
+        // the last operator gives the group's value too.
         auto& ops = program_.ops;
         if (operators == 1 && ops.size() == mark + 3 && ops[mark].code == DecodedCode::load && ops[mark + 2].code == DecodedCode::binary_operand) {
             const DecodedOp first = ops[mark], second = ops[mark + 2];
             ops.resize(mark);
             ops.push_back({DecodedCode::pair, static_cast<uint8_t>(inner), second.sub, first.kind, first.arg, second.position});
             ops.push_back({DecodedCode::operand, static_cast<uint8_t>(inner), 0, second.kind, second.arg, second.position});
+        } else if (operators > 0 && ops.back().code == DecodedCode::binary_operand) {
+            ops.back().code = DecodedCode::binary_operand_last;
+        } else if (operators > 0 && ops.back().code == DecodedCode::binary) {
+            ops.back().code = DecodedCode::binary_last;
         } else {
             emit(DecodedCode::group_value, inner, 0, 0, q);
         }
@@ -192,9 +201,14 @@ private:
             if (b == '(') {
                 p = group(p, level, 0);
                 if (p == kStopped) return p;
-                emit(DecodedCode::keep, level, 0, 0, p);
+                // A selection right after the group statement stores the group's value itself.
+                if (at(p) == '[') {
+                    p = selection(p, level, true);
+                } else {
+                    emit(DecodedCode::keep, level, 0, 0, p);
+                }
             } else if (b == '[') {
-                p = selection(p, level);
+                p = selection(p, level, false);
             } else if (b == '}') {
                 return p + 1;
             } else if (b == 0) {
@@ -229,18 +243,38 @@ private:
         const AssignRow* row = assign_form(at(p), at(p + 1));
         if (row == nullptr) return fail(KordalMessage::assignment_expected, p, level);
         p += row->second == 0 ? 1 : 2;
+        const size_t mark = program_.ops.size();
         if (row->reads_term) {
             p = term(p, level, 0);
             if (p == kStopped) return p;
+        }
+        // A simple term becomes the assignment's own operand.
+        const DecodedOp* lone = row->reads_term ? lone_load(mark) : nullptr;
+        if (lone != nullptr && code != DecodedCode::assign_target) {
+            const DecodedOp operand = *lone;
+            program_.ops.pop_back();
+            emit(code == DecodedCode::assign_user ? DecodedCode::assign_user_operand : DecodedCode::assign_system_operand, level,
+                 static_cast<uint8_t>(row->form), variable, p);
+            program_.ops.push_back({DecodedCode::operand, static_cast<uint8_t>(level), 0, operand.kind, operand.arg, operand.position});
+            return p;
+        }
+        // A pair's value goes straight into the assignment after it.
+        auto& ops = program_.ops;
+        if (row->reads_term && ops.size() == mark + 2 && ops[mark].code == DecodedCode::pair && code != DecodedCode::assign_target) {
+            ops[mark].code = code == DecodedCode::assign_user ? DecodedCode::pair_assign_user : DecodedCode::pair_assign_system;
         }
         emit(code, level, static_cast<uint8_t>(row->form), variable, p);
         return p;
     }
 
-    // "[" {block} "]" at p (selection).
-    uint32_t selection(uint32_t p, int level) {
+    // "[" {block} "]" at p (selection). With `keeps`, the group statement before it has left
+    // its value in the term register, to be stored as the running value first.
+    uint32_t selection(uint32_t p, int level, bool keeps) {
         const uint32_t q = p + 1;
-        if (at(q) != '{') return fail(KordalMessage::brace_expected, q, level);
+        if (at(q) != '{') {
+            if (keeps) emit(DecodedCode::keep, level, 0, 0, p);
+            return fail(KordalMessage::brace_expected, q, level);
+        }
         // The elements as the skipping meets them: blocks through their jump slots, then "]" or
         // whatever else stands there.
         std::vector<uint32_t> blocks;
@@ -256,7 +290,7 @@ private:
         }
         const bool bracket = at(r) == ']';
         const auto m = static_cast<uint32_t>(blocks.size());
-        emit(DecodedCode::select, level, 0, static_cast<uint32_t>(program_.targets.size()), p);
+        emit(DecodedCode::select, level, keeps ? 1 : 0, static_cast<uint32_t>(program_.targets.size()), p);
         const size_t table = program_.targets.size();
         program_.targets.resize(table + m + 2);
         program_.targets[table] = static_cast<uint16_t>(m);
@@ -272,8 +306,10 @@ private:
             // After the block the run skips the blocks left: the same chain, if the block ended
             // where its jump slot says.
             if (end != (k + 1 < m ? blocks[k + 1] : r)) exact_ = false;
-            jumps.push_back(program_.ops.size());
-            emit(DecodedCode::jump, level, 0, 0, end);
+            if (k + 1 < m) {
+                jumps.push_back(program_.ops.size());
+                emit(DecodedCode::jump, level, 0, 0, end);
+            }
         }
         const size_t after = program_.ops.size();
         program_.targets[table + 1 + m] = static_cast<uint16_t>(after);

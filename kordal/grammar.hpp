@@ -207,6 +207,14 @@ inline constexpr std::array<AssignRow, 7> kAssignForms = {{
     {'"', '<', false, AssignForm::scale_running},    // V = V * I / 1000
 }};
 
+constexpr bool assign_rows_in_order() {
+    for (size_t i = 0; i < kAssignForms.size(); ++i) {
+        if (kAssignForms[i].form != static_cast<AssignForm>(i)) return false;
+    }
+    return true;
+}
+static_assert(assign_rows_in_order(), "a form's row is found by its value");
+
 // The assignment form after a variable, by its two bytes; null for none.
 constexpr const AssignRow* assign_form(uint8_t first, uint8_t second) {
     for (const AssignRow& row : kAssignForms) {

@@ -15,6 +15,7 @@
 #include "platform/host/backend.hpp"
 #include "platform/host/frame.hpp"
 #include "platform/host/host_keys.hpp"
+#include "platform/host/sdl_library.hpp"
 #include "platform/host/sdl_window.hpp"
 #include "platform/machine/keyboard.hpp"
 #include "platform/machine/machine.hpp"
@@ -31,7 +32,7 @@ constexpr int16_t kAmplitude = 4000;  // of 32767: the beeper is loud enough at 
 
 class SdlBackend final : public Backend, public SdlWindow {
 public:
-    explicit SdlBackend(Machine& machine) : machine_(machine) {}
+    SdlBackend(Machine& machine, const SdlLibrary& sdl) : machine_(machine), sdl_(sdl) {}
     ~SdlBackend() override;
 
     bool open();
@@ -49,6 +50,7 @@ private:
     static void audio_callback(void* self, Uint8* stream, int length);
 
     Machine& machine_;
+    const SdlLibrary& sdl_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
@@ -60,30 +62,30 @@ private:
 };
 
 SdlBackend::~SdlBackend() {
-    if (audio_ != 0) SDL_CloseAudioDevice(audio_);
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
+    if (audio_ != 0) sdl_.CloseAudioDevice(audio_);
+    if (texture_) sdl_.DestroyTexture(texture_);
+    if (renderer_) sdl_.DestroyRenderer(renderer_);
+    if (window_) sdl_.DestroyWindow(window_);
     // SDL stays initialised until the process ends: quitting would unload the window system's
     // libraries, and with them what a leak check needs to tell their memory from ours.
 }
 
 bool SdlBackend::open() {
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // SIGINT and SIGTERM stay the platform's
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    sdl_.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // SIGINT and SIGTERM stay the platform's
+    if (sdl_.Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
     // Without a display SDL falls back to drivers that show nothing; only take them when asked.
-    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) return false;
-    window_ = SDL_CreateWindow("KORVEL II", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth, kWindowHeight,
+    const std::string driver = sdl_.GetCurrentVideoDriver() ? sdl_.GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && !sdl_.getenv("SDL_VIDEODRIVER")) return false;
+    window_ = sdl_.CreateWindow("KORVEL II", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth, kWindowHeight,
                                SDL_WINDOW_RESIZABLE);
     if (!window_) return false;
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);  // no vsync: the retrace clock paces
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    renderer_ = sdl_.CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);  // no vsync: the retrace clock paces
+    if (!renderer_) renderer_ = sdl_.CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) return false;
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+    texture_ = sdl_.CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
     if (!texture_) return false;
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {  // no sound is no reason to give up the window
+    sdl_.SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (sdl_.InitSubSystem(SDL_INIT_AUDIO) == 0) {  // no sound is no reason to give up the window
         SDL_AudioSpec want{}, have{};
         want.freq = kSampleRate;
         want.format = AUDIO_S16SYS;
@@ -91,8 +93,8 @@ bool SdlBackend::open() {
         want.samples = 512;
         want.callback = audio_callback;
         want.userdata = this;
-        audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-        if (audio_ != 0) SDL_PauseAudioDevice(audio_, 0);
+        audio_ = sdl_.OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (audio_ != 0) sdl_.PauseAudioDevice(audio_, 0);
     }
     return true;
 }
@@ -117,8 +119,8 @@ void SdlBackend::key_down(Machine& m, const SDL_KeyboardEvent& key) {
     const SDL_Scancode host = key.keysym.scancode;
     if (host == kFullScreenKey) {
         if (!key.repeat) {
-            bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-            SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            bool full = (sdl_.GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+            sdl_.SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
         }
         return;
     }
@@ -154,7 +156,7 @@ void SdlBackend::pump(Machine& m) {
     if (now - last_pump_ < std::chrono::milliseconds(1)) return;
     last_pump_ = now;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    while (sdl_.PollEvent(&event)) {
         switch (event.type) {
             case SDL_QUIT: force_escape(m); break;
             case SDL_KEYDOWN: key_down(m, event.key); break;
@@ -176,44 +178,44 @@ void SdlBackend::pump(Machine& m) {
 
 void SdlBackend::present(Machine& m) {
     compose_frame(m, frame_);
-    SDL_UpdateTexture(texture_, nullptr, frame_.data(), kScreenWidth * 4);
+    sdl_.UpdateTexture(texture_, nullptr, frame_.data(), kScreenWidth * 4);
     draw();
-    SDL_RenderPresent(renderer_);
+    sdl_.RenderPresent(renderer_);
 }
 
 void SdlBackend::draw() {
     int width = 0, height = 0;
-    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    sdl_.GetRendererOutputSize(renderer_, &width, &height);
     int scale = std::max(1, std::min(width / kScreenWidth, height / kScreenHeight));
     SDL_Rect target{(width - kScreenWidth * scale) / 2, (height - kScreenHeight * scale) / 2, kScreenWidth * scale,
                     kScreenHeight * scale};
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+    sdl_.SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    sdl_.RenderClear(renderer_);
+    sdl_.RenderCopy(renderer_, texture_, nullptr, &target);
 }
 
 bool SdlBackend::read_window(Frame& pixels, int& width, int& height) {
     // What the window shows is the last frame drawn; it is read before it goes to the screen,
     // since after presenting the renderer's buffer holds nothing defined.
-    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    sdl_.GetRendererOutputSize(renderer_, &width, &height);
     pixels.assign(static_cast<size_t>(width * height), 0);
     draw();
-    bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, pixels.data(), width * 4) == 0;
-    SDL_RenderPresent(renderer_);
+    bool read = sdl_.RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, pixels.data(), width * 4) == 0;
+    sdl_.RenderPresent(renderer_);
     return read;
 }
 
 void SdlBackend::set_window_size(int width, int height) {
-    SDL_SetWindowSize(window_, width, height);
+    sdl_.SetWindowSize(window_, width, height);
     SDL_Event event;
     for (int i = 0; i < 50; ++i) {  // let the window system answer
-        SDL_PumpEvents();
+        sdl_.PumpEvents();
         int w = 0, h = 0;
-        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        sdl_.GetRendererOutputSize(renderer_, &w, &h);
         if (w == width && h == height) break;
-        SDL_Delay(10);
+        sdl_.Delay(10);
     }
-    while (SDL_PollEvent(&event)) {
+    while (sdl_.PollEvent(&event)) {
     }
 }
 
@@ -225,7 +227,9 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so
 #endif
 
 std::shared_ptr<Backend> make_sdl_backend(Machine& m) {
-    auto backend = std::make_shared<SdlBackend>(m);
+    const SdlLibrary* sdl = sdl_library();
+    if (sdl == nullptr) return nullptr;
+    auto backend = std::make_shared<SdlBackend>(m, *sdl);
     if (!backend->open()) return nullptr;
     return backend;
 }

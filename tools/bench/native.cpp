@@ -2,17 +2,13 @@
 // the programs, and the same tick with both programs' logic written by hand in C++ below. Before
 // timing, the two are played side by side and must give the same controls tick for tick.
 //
-// Each benchmark iteration plays a batch of ticks each way, alternating which goes first, and the
-// counters give the ratio interpreted / native of every batch as min, median and max, and the
-// median nanoseconds of a tick each way.
+// Batches of 4000 ticks each way, side by side (side_by_side.hpp), from seed 1.
 //   whole tick:     goal check, physics step, contact measure, both sides' stepping
 //   stepping alone: both sides' stepping over positions recorded from the same match (the copy of
 //                   each position into the bodies, timed alone, is taken off both)
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <array>
-#include <chrono>
 #include <fstream>
 #include <memory>
 #include <span>
@@ -29,6 +25,7 @@
 #include "arith/random.hpp"
 #include "match/rules.hpp"
 #include "shell/context.hpp"
+#include "side_by_side.hpp"
 
 namespace {
 
@@ -165,25 +162,6 @@ bool agree(k2::Context& interpreted, k2::Context& native, int ticks) {
     return true;
 }
 
-double seconds_of(auto&& batch) {
-    const auto t0 = std::chrono::steady_clock::now();
-    batch();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-// min, median and max of the batches' ratios, and the median time a tick each way.
-void report(benchmark::State& state, std::vector<double> ratios, std::vector<double> interpreted_ns, std::vector<double> native_ns) {
-    auto median = [](std::vector<double>& v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[v.size() / 2];
-    };
-    state.counters["ratio_median"] = median(ratios);
-    state.counters["ratio_min"] = ratios.empty() ? 0 : ratios.front();
-    state.counters["ratio_max"] = ratios.empty() ? 0 : ratios.back();
-    state.counters["interpreted_ns"] = median(interpreted_ns);
-    state.counters["native_ns"] = median(native_ns);
-}
-
 void BM_tick_interpreted_over_native(benchmark::State& state) {
     auto interpreted = new_match(true);
     auto native = new_match(false);
@@ -191,26 +169,15 @@ void BM_tick_interpreted_over_native(benchmark::State& state) {
         state.SkipWithError("the hand-written Striker and Chaser do not give the programs' controls");
         return;
     }
-    std::vector<double> ratios, a, b;
-    bool native_first = false;
+    bench::SideBySide timing;
+    int iteration = 0;
     for (auto _ : state) {
-        double ti = 0, tn = 0;
-        auto run_interpreted = [&] { ti = seconds_of([&] { for (int t = 0; t < kBatchTicks; ++t) tick<interpreted_step>(*interpreted); }); };
-        auto run_native = [&] { tn = seconds_of([&] { for (int t = 0; t < kBatchTicks; ++t) tick<native_step>(*native); }); };
-        if (native_first) {
-            run_native();
-            run_interpreted();
-        } else {
-            run_interpreted();
-            run_native();
-        }
-        native_first = !native_first;
-        ratios.push_back(ti / tn);
-        a.push_back(ti * 1e9 / kBatchTicks);
-        b.push_back(tn * 1e9 / kBatchTicks);
+        timing.measure(
+            iteration++, kBatchTicks, [&] { for (int t = 0; t < kBatchTicks; ++t) tick<interpreted_step>(*interpreted); },
+            [&] { for (int t = 0; t < kBatchTicks; ++t) tick<native_step>(*native); });
     }
     if (!same_controls(*interpreted, *native)) state.SkipWithError("the two ways parted while timed");
-    report(state, ratios, a, b);
+    timing.report(state, "interpreted", "native");
 }
 BENCHMARK(BM_tick_interpreted_over_native)->Iterations(200)->Unit(benchmark::kMillisecond);
 
@@ -232,51 +199,37 @@ void BM_stepping_interpreted_over_native(benchmark::State& state) {
         p.bodies = interpreted->physics.bodies;
         p.previous = interpreted->programs.previous_controls;
     }
-    auto place = [&](k2::Context& ctx, const Position& p) {
+    auto place = [](k2::Context& ctx, const Position& p) {
         ctx.physics.bodies = p.bodies;
         ctx.programs.previous_controls = p.previous;
     };
-    std::vector<double> ratios, a, b;
-    bool native_first = false;
+    bench::SideBySide timing;
+    int iteration = 0;
     for (auto _ : state) {
-        const double copy = seconds_of([&] {
-            for (const Position& p : positions) {
-                place(*native, p);
-                benchmark::DoNotOptimize(native->physics.bodies);
-            }
-        });
-        double ti = 0, tn = 0;
-        auto run_interpreted = [&] {
-            ti = seconds_of([&] {
+        timing.measure(
+            iteration++, kBatchTicks,
+            [&] {
                 for (const Position& p : positions) {
                     place(*interpreted, p);
                     interpreted_step(*interpreted);
                 }
-            });
-        };
-        auto run_native = [&] {
-            tn = seconds_of([&] {
+            },
+            [&] {
                 for (const Position& p : positions) {
                     place(*native, p);
                     native_step(*native);
                 }
+            },
+            [&] {
+                return bench::seconds_of([&] {
+                    for (const Position& p : positions) {
+                        place(*native, p);
+                        benchmark::DoNotOptimize(native->physics.bodies);
+                    }
+                });
             });
-        };
-        if (native_first) {
-            run_native();
-            run_interpreted();
-        } else {
-            run_interpreted();
-            run_native();
-        }
-        native_first = !native_first;
-        ti = std::max(ti - copy, 1e-12);
-        tn = std::max(tn - copy, 1e-12);
-        ratios.push_back(ti / tn);
-        a.push_back(ti * 1e9 / kBatchTicks);
-        b.push_back(tn * 1e9 / kBatchTicks);
     }
-    report(state, ratios, a, b);
+    timing.report(state, "interpreted", "native");
 }
 BENCHMARK(BM_stepping_interpreted_over_native)->Iterations(200)->Unit(benchmark::kMillisecond);
 

@@ -1,0 +1,81 @@
+// Start-up plus exit of a one-match process: the CPU time (user and system, from the child's
+// resource use) of build/korvel2 playing one headless fast-mode match of one round between two
+// idle programs ("@"), whose match costs some tens of microseconds; side by side with the CPU
+// time of /bin/true, the floor of starting any process. Printed in milliseconds, min, median
+// and max over the runs.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// The CPU milliseconds of one run of `argv` in `dir`, its output thrown away; -1 if it failed.
+double cpu_ms_of(const std::vector<std::string>& args, const std::string& dir) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    std::filesystem::current_path(here);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+void BM_startup_and_exit_of_one_match(benchmark::State& state) {
+    char pattern[] = "/tmp/ksXXXXXX";
+    const std::string dir = mkdtemp(pattern) ? pattern : "";
+    if (dir.empty()) {
+        state.SkipWithError("no temporary directory");
+        return;
+    }
+    for (const char* name : {"left.kdl", "right.kdl"}) std::ofstream(dir + "/" + name) << "@\n";
+    setenv("KORVEL2_VIDEO", "none", 1);
+    setenv("KORVEL2_SEED", "1", 1);
+    const std::vector<std::string> match = {KORVEL2_BINARY, "right.kdl", "left.kdl", "-s+", "-f+", "-m1", "-l1"};
+    const std::vector<std::string> floor = {"/bin/true"};
+    std::vector<double> game, bare;
+    for (auto _ : state) {
+        const double g = cpu_ms_of(match, dir);
+        const double b = cpu_ms_of(floor, dir);
+        if (g < 0 || b < 0) {
+            state.SkipWithError("a run failed");
+            break;
+        }
+        game.push_back(g);
+        bare.push_back(b);
+    }
+    std::filesystem::remove_all(dir);
+    if (game.empty()) return;
+    std::sort(game.begin(), game.end());
+    std::sort(bare.begin(), bare.end());
+    state.counters["korvel2_cpu_ms_min"] = game.front();
+    state.counters["korvel2_cpu_ms_median"] = game[game.size() / 2];
+    state.counters["korvel2_cpu_ms_max"] = game.back();
+    state.counters["true_cpu_ms_median"] = bare[bare.size() / 2];
+}
+BENCHMARK(BM_startup_and_exit_of_one_match)->Iterations(40)->Unit(benchmark::kMillisecond);
+
+}  // namespace
