@@ -2,7 +2,7 @@
 #   make play   install what is missing, build (Release) and start the game
 #   make test   install what is missing, build with sanitizers (Debug) and run every test
 #   make build  build (Release) only: build/korvel2 with build/KORVEL2.dat beside it
-#   make fuzz   fuzz the kordal interpreter for FUZZ_SECONDS (clang and libFuzzer)
+#   make fuzz   fuzz FUZZ_TARGET (default the kordal interpreter) for FUZZ_SECONDS (clang and libFuzzer)
 
 PACKAGES := build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev \
             libgtest-dev libgmock-dev libbenchmark-dev unifont xvfb x11-utils openbox \
@@ -32,21 +32,37 @@ bench: deps
 	cmake --build build -j $(JOBS)
 	./tools/run_benchmarks build
 
-# The kordal fuzz target, built with clang into build-fuzz. fuzz-check replays the corpus of
-# tools/fuzz and runs a short mutation run with a fixed seed; fuzz runs for FUZZ_SECONDS and
-# keeps what it finds in build-fuzz/corpus.
+# The fuzz targets, built with clang into build-fuzz: the kordal interpreter, the picture decoder
+# and the text formats (tools/fuzz/inputs.hpp). fuzz-check replays each seed corpus and runs a
+# short mutation run with a fixed seed; fuzz runs FUZZ_TARGET (default kordal_fuzz) for
+# FUZZ_SECONDS and keeps what it finds in build-fuzz/corpus-<target>.
+FUZZ_TEXT_TARGETS := config_fuzz:config_file command_line_fuzz:command_line match_table_fuzz:match_table \
+                     score_file_fuzz:score_file key_script_fuzz:key_script
+FUZZ_TARGET ?= kordal_fuzz
+
 fuzz-build: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DKORVEL2_FUZZ=ON -DKORVEL2_TESTS=OFF -DKORVEL2_BENCHMARKS=OFF
-	cmake --build build-fuzz -j $(JOBS) --target kordal_fuzz
+	cmake --build build-fuzz -j $(JOBS) --target kordal_fuzz korvel2_picture_fuzz $(foreach t,$(FUZZ_TEXT_TARGETS),$(firstword $(subst :, ,$(t))))
 
 fuzz-check: fuzz-build
 	rm -rf build-fuzz/check-corpus && mkdir -p build-fuzz/check-corpus
 	./build-fuzz/tools/fuzz/kordal_fuzz -seed=1 -runs=5000 -close_fd_mask=3 build-fuzz/check-corpus tools/fuzz/corpus
+	rm -rf build-fuzz/check-corpus && mkdir -p build-fuzz/check-corpus
+	./build-fuzz/korvel2_picture_fuzz -seed=1 -runs=2000 -max_len=33000 -close_fd_mask=3 build-fuzz/check-corpus datafile/fuzz/corpus
+	@set -e; for pair in $(FUZZ_TEXT_TARGETS); do \
+	  target=$${pair%%:*}; corpus=$${pair#*:}; \
+	  rm -rf build-fuzz/check-corpus && mkdir -p build-fuzz/check-corpus; \
+	  echo "$$target: tools/fuzz/$$corpus"; \
+	  ./build-fuzz/tools/fuzz/$$target -seed=1 -runs=5000 -close_fd_mask=3 build-fuzz/check-corpus tools/fuzz/$$corpus; \
+	done
 
 fuzz: fuzz-build
-	mkdir -p build-fuzz/corpus
-	./build-fuzz/tools/fuzz/kordal_fuzz -max_total_time=$(FUZZ_SECONDS) -close_fd_mask=3 build-fuzz/corpus tools/fuzz/corpus
+	mkdir -p build-fuzz/corpus-$(FUZZ_TARGET)
+	./build-fuzz/tools/fuzz/$(FUZZ_TARGET) -max_total_time=$(FUZZ_SECONDS) -close_fd_mask=3 build-fuzz/corpus-$(FUZZ_TARGET) $(FUZZ_CORPUS)
+
+# The seed corpus of FUZZ_TARGET: its folder of tools/fuzz, or the kordal corpus.
+FUZZ_CORPUS = $(or $(patsubst $(FUZZ_TARGET):%,tools/fuzz/%,$(filter $(FUZZ_TARGET):%,$(FUZZ_TEXT_TARGETS))),tools/fuzz/corpus)
 
 # Installs the Debian packages that are missing: as root directly, otherwise it names the command.
 deps:

@@ -22,7 +22,7 @@ void build_distance_tables(DistanceTables& tables);
 
 // Approximate length of the vector (a, b), on ints holding 16-bit values: even, truncated,
 // within about 5.5% below the true length; kDistanceClamp when either is beyond +-22000.
-[[gnu::always_inline]] inline int distance_of(const DistanceTables& tables, int a, int b) {
+inline int distance_of(const DistanceTables& tables, int a, int b) {
     const unsigned p = static_cast<unsigned>(a < 0 ? -a : a);
     const unsigned q = static_cast<unsigned>(b < 0 ? -b : b);
     const unsigned s = p < q ? p : q;

@@ -77,7 +77,7 @@ size_t replace_name(std::span<uint8_t> text, size_t i) {
 }
 
 [[noreturn]] void out_of_memory() {
-    const std::string message = utf8_to_sjis("メモリが足りません。");
+    const std::string message = fatal_text(FatalText::no_memory);
     fatal_error({message});
 }
 

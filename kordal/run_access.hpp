@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "kordal/errors.hpp"
+#include "arith/wrap16.hpp"
 #include "shell/context.hpp"
 
 namespace k2 {
@@ -19,9 +20,6 @@ inline ProgramSlot& current_slot(Context& ctx) { return ctx.programs.slot[ctx.pr
 
 // The running value of the current nest level.
 inline int16_t& internal_variable(Context& ctx) { return ctx.programs.run.internal[ctx.programs.run.nest_level]; }
-
-// Keeps the low 16 bits, as the language's arithmetic does.
-inline constexpr int16_t wrap16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(v))); }
 
 inline constexpr bool is_digit(uint8_t b) { return b >= '0' && b <= '9'; }
 inline constexpr bool is_user_letter(uint8_t b) { return b == 'x' || b == 'y' || b == 'z' || b == 'w'; }

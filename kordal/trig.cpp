@@ -1,5 +1,7 @@
 #include "kordal/trig.hpp"
 
+#include "arith/world.hpp"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -56,7 +58,7 @@ int16_t angle_milli(const TrigTables& tables, int16_t x16, int16_t y16) {
         x /= 2;
         y /= 2;
     }
-    if (y == 0) return static_cast<int16_t>(x < 0 ? 3141 : 0);
+    if (y == 0) return static_cast<int16_t>(x < 0 ? kPiTimes1000 : 0);
     if (x == 0) return static_cast<int16_t>(y > 0 ? 1571 : -1571);
     const int a = std::abs(x), b = std::abs(y);
     const bool flat = a > b;
@@ -65,7 +67,7 @@ int16_t angle_milli(const TrigTables& tables, int16_t x16, int16_t y16) {
     int result;
     if (flat) {
         if (x > 0) result = y > 0 ? v : -v;
-        else result = y > 0 ? 3141 - v : v - 3141;
+        else result = y > 0 ? kPiTimes1000 - v : v - kPiTimes1000;
     } else {
         if (x > 0) result = y > 0 ? 1571 - v : v - 1571;
         else result = y > 0 ? 1571 + v : -1571 - v;

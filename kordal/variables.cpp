@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "arith/world.hpp"
+#include "arith/wrap16.hpp"
 #include "kordal/decoded.hpp"
 #include "kordal/interpreter.hpp"
 #include "kordal/names.hpp"
@@ -16,14 +18,14 @@ namespace {
 
 // The fixed constants; ms and mr come from the settings at every run.
 constexpr std::array<int16_t, kConstants> kFixedConstants = {
-    0,     // ms
-    128,   // bd
-    720,   // mv
-    1200,  // hw
-    600,   // vw
-    240,   // gs
-    3141,  // pi
-    0,     // mr
+    0,                 // ms
+    kContactDistance,  // bd
+    kSpeedLimit,       // mv
+    kHalfWidth,        // hw
+    kHalfHeight,       // vw
+    kGoalSize,         // gs
+    kPiTimes1000,      // pi
+    0,                 // mr
     0, 0,  // unnamed
 };
 
@@ -78,10 +80,10 @@ void load_frame(Context& ctx, const ProgramKeys& keys) {
     const MatchState& m = ctx.match;
     const Settings& s = ctx.settings;
     v[sv_ti] = static_cast<int16_t>(m.clock / 50);
-    v[sv_ro] = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(m.round_number)));
+    v[sv_ro] = wrap16(m.round_number);
     v[sv_mp] = m.score[P];
     v[sv_ep] = m.score[kOther];
-    v[sv_nc] = static_cast<int16_t>(static_cast<uint16_t>(m.tick - 90));
+    v[sv_nc] = wrap16(m.tick - 90);
     v[sv_ri] = P;
     v[sv_fm] = truth(s.fast_mode != 0);
     v[sv_dl] = s.wait_time;

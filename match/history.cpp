@@ -18,7 +18,7 @@ void allocate(std::vector<int16_t>& buffer, int entries, const char* name) {
     try {
         buffer.assign(static_cast<size_t>(entries), 0);
     } catch (const std::bad_alloc&) {
-        fatal_error({utf8_to_sjis("メモリが足りません。"), name});
+        fatal_error({fatal_text(FatalText::no_memory), name});
     }
 }
 
@@ -131,7 +131,7 @@ int16_t next_count(Context& ctx, int16_t t, int16_t mode) {
         case replay_fast_forward: slot = t + 4; break;
         case replay_jump_memo: slot = r.memo_slot; break;
         case replay_memorise: r.memo_slot = t; break;
-        default: fatal_error({utf8_to_sjis("バグです。ごめんなさい。"), "(next_count)"});
+        default: internal_fault("next_count");
     }
     const int last = ctx.match.tick;
     if (slot < 1) slot = last;

@@ -9,15 +9,13 @@
 
 #include "arith/distance.hpp"
 #include "arith/random.hpp"
+#include "arith/wrap16.hpp"
 #include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
 #include "shell/context.hpp"
 
 namespace k2 {
 namespace {
-
-// 16-bit wrap of an int result, as the 16-bit registers of the original hold it.
-constexpr int16_t wrap16(int v) { return static_cast<int16_t>(static_cast<uint16_t>(static_cast<unsigned>(v))); }
 
 struct Thrust {
     int16_t x, y;
@@ -39,15 +37,14 @@ static_assert(std::size(kThrust) == 9, "one row per direction code 0..8");
 
 // Uniform draw scaled to 0..range-1 as rand() * range / 32768 (32-bit product; never negative,
 // so the division is a shift).
-[[gnu::always_inline]] inline int scaled_draw(Context& ctx, int range) {
+int scaled_draw(Context& ctx, int range) {
     return static_cast<int>(static_cast<unsigned>(next_random(ctx.random)) * static_cast<unsigned>(range) >> 15);
 }
 
 // The pairs of bodies, in the order their contacts are resolved.
 constexpr int kPairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
 
-// The bodies during one step: a local copy, stored back once at the end of the step, so that the
-// stores into the pair tables cannot make the compiler read the bodies again.
+// The bodies during one step: a local copy, stored back once at the end of the step.
 using Motion = std::array<BodyState, kBodies>;
 
 // Difference and distance of one pair of bodies.
@@ -57,7 +54,7 @@ struct Pair {
 
 // Difference and distance of pair `pair`, bodies i and j, from the positions of m.
 template <int pair>
-[[gnu::always_inline]] inline Pair pair_of(const PhysicsState& ph, const Motion& m) {
+Pair pair_of(const PhysicsState& ph, const Motion& m) {
     constexpr int i = kPairs[pair][0], j = kPairs[pair][1];
     const int16_t dx = wrap16(m[i].x - m[j].x);
     const int16_t dy = wrap16(m[i].y - m[j].y);
@@ -70,7 +67,7 @@ template <int pair>
 // contact, and its distance is not worked out.
 constexpr int kBeyondContact = kContactDistance + 2;
 template <int pair>
-[[gnu::always_inline]] inline Pair pair_for_contact(const PhysicsState& ph, const Motion& m) {
+Pair pair_for_contact(const PhysicsState& ph, const Motion& m) {
     constexpr int i = kPairs[pair][0], j = kPairs[pair][1];
     const int16_t dx = wrap16(m[i].x - m[j].x);
     const int16_t dy = wrap16(m[i].y - m[j].y);
@@ -79,7 +76,7 @@ template <int pair>
 }
 
 // The force coefficient of each player from its repulsion flag and ramp.
-[[gnu::always_inline]] inline void update_forces(PhysicsState& ph) {
+void update_forces(PhysicsState& ph) {
     for (int i = 0; i < 2; ++i) {
         ForceState& f = ph.force[i];
         const int16_t flag = ph.controls[i].repulsion;
@@ -95,7 +92,7 @@ template <int pair>
 // The pull (or push) between player i and the ball with its random spread; the draw order is
 // part of the game: J1, J2, the ball's x jitter, its y jitter.
 template <int i>
-[[gnu::always_inline]] inline void apply_ball_force(Context& ctx, Motion& m, const Pair& to_ball, int coefficient) {
+void apply_ball_force(Context& ctx, Motion& m, const Pair& to_ball, int coefficient) {
     const int d32 = to_ball.d >> 5;                   // d / 32: a pair distance is at least 1
     const int q = wrap16(d32 * d32 + 1);             // never 0: no square is -1 modulo 65536
     const int j1 = scaled_draw(ctx, 8) + 6;
@@ -110,10 +107,10 @@ template <int i>
 
 [[noreturn]] void bad_direction(int16_t direction) {
     fatal_error({"@di = ", std::to_string(direction), utf8_to_sjis(" : ディレクション"),
-                 utf8_to_sjis("の値が異常です。")});
+                 fatal_text(FatalText::bad_value)});
 }
 
-[[gnu::always_inline]] inline void apply_thrust(const PhysicsState& ph, Motion& m) {
+void apply_thrust(const PhysicsState& ph, Motion& m) {
     for (int i = 0; i < 2; ++i) {
         const int16_t direction = ph.controls[i].direction;
         if (direction < 0 || direction > 8) bad_direction(direction);
@@ -126,7 +123,7 @@ template <int i>
 // velocity changes sign from tick to tick, which the processor cannot foresee.
 constexpr int toward_zero(int v) { return wrap16(v - (v > 0) + (v < 0)); }
 
-[[gnu::always_inline]] inline void integrate(const PhysicsState& ph, Motion& m) {
+void integrate(const PhysicsState& ph, Motion& m) {
     const DistanceTables& distance = ph.distance;
     for (int i = 0; i < kBodies; ++i) {
         int vx = wrap16(m[i].vx + m[i].ax);
@@ -161,7 +158,7 @@ constexpr int toward_zero(int v) { return wrap16(v - (v > 0) + (v < 0)); }
 // Elastic contact of equal masses along the line of centres of bodies i and j, then half the way
 // to a separation of 121.6 for each body; false when they are apart or not approaching.
 template <int i, int j>
-[[gnu::always_inline]] inline bool collide_pair(Motion& m, const Pair& p) {
+bool collide_pair(Motion& m, const Pair& p) {
     const int d = p.d;
     if (d > kContactDistance) return false;
     const int32_t closing = (m[i].vx - m[j].vx) * p.dx + (m[i].vy - m[j].vy) * p.dy;
@@ -186,7 +183,7 @@ template <int i, int j>
 }
 
 // Reflection strictly beyond a wall; a body exactly on it stays.
-[[gnu::always_inline]] inline bool bounce_walls(Motion& m) {
+bool bounce_walls(Motion& m) {
     bool touched = false;
     for (int i = 0; i < kBodies; ++i) {
         if (m[i].x < -kHalfWidth) { m[i].x = wrap16(-2 * kHalfWidth - m[i].x); m[i].vx = wrap16(-m[i].vx); touched = true; }
@@ -223,7 +220,7 @@ void physics_step(Context& ctx) {
     touched |= collide_pair<0, 2>(m, right_after);
     touched |= collide_pair<1, 2>(m, left_after);
     touched |= bounce_walls(m);
-    for (int i = 0; i < kBodies; ++i) ph.bodies[i] = m[i];
+    ph.bodies = m;
     // The contact flag is raised once for the whole step; the retrace handler may clear it at
     // any frame, which is the same as clearing it just before or after the step.
     if (touched) ctx.machine.touch_strength.store(1, std::memory_order_relaxed);

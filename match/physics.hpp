@@ -7,19 +7,14 @@
 
 #include <cstdint>
 
+#include "arith/world.hpp"
 #include "match/match_state.hpp"
 
 namespace k2 {
 
 struct Context;
 
-// Physical constants (kordal offers the first six to programs as bd, mv, hw, vw, gs, pi).
-inline constexpr int kContactDistance = 128;   // between body centres
-inline constexpr int kSpeedLimit = 720;        // the ball, and players not braking
-inline constexpr int kHalfWidth = 1200;
-inline constexpr int kHalfHeight = 600;
-inline constexpr int kGoalSize = 240;          // half width of a goal mouth, depth of the zone
-inline constexpr int kPiTimes1000 = 3141;
+// Physical constants of the physics alone (the shared ones are in arith/world.hpp).
 inline constexpr int kBrakingSpeedLimit = 360;
 inline constexpr int kVelocityDivisor = 30;
 inline constexpr int kForceRamp = 24;          // ticks until a switched force settles

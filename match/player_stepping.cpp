@@ -2,9 +2,9 @@
 
 #include <array>
 #include <bit>
-#include <cstring>
 
 #include "kordal/interpreter.hpp"
+#include "platform/machine/keyboard.hpp"
 #include "shell/context.hpp"
 
 namespace k2 {
@@ -88,17 +88,8 @@ int16_t highest_key_held(const Context& ctx) {
 }
 
 ProgramKeys program_keys(const Context& ctx) {
-    // Most ticks no key is held at all: then nothing is asked for and kn is 0. The groups are
-    // tested as groups 0-3, 3-6 and 7-14: no word crosses the start of group 7, where the key
-    // read's own second word begins (a load across two stores just made waits for both).
-    static_assert(kKeyGroups == 15);
-    const uint8_t* groups = ctx.machine.key_state.data();
-    uint32_t first = 0, second = 0;
-    uint64_t high = 0;
-    std::memcpy(&first, groups, sizeof first);
-    std::memcpy(&second, groups + 3, sizeof second);
-    std::memcpy(&high, groups + 7, sizeof high);
-    if ((first | second | high) == 0) return {};
+    // Most ticks no key is held at all: then nothing is asked for and kn is 0.
+    if (!any_group_held(ctx.machine)) return {};
     return {program_key_controls(ctx), highest_key_held(ctx)};
 }
 

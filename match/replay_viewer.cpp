@@ -76,17 +76,13 @@ constexpr int kMaxRow = 368;
 
 const char* const kReplayCaseNames[] = {"always", "off", "left_win", "right_win", "not_even"};
 
-[[noreturn]] void internal_fault(const char* routine) {
-    fatal_error({utf8_to_sjis("バグです。ごめんなさい。"), routine});
-}
-
 bool held(const Context& ctx, int scan) { return (ctx.machine.key_state[scan / 8] >> (scan % 8)) & 1; }
 
 }  // namespace
 
 void change_replay_case(Context& ctx, int16_t value) {
     if (value < 1 || value > 5)
-        fatal_error({"replay_case ", utf8_to_sjis("の値が異常です。"), "(change_replay_case)"});
+        bad_value("replay_case", "change_replay_case");
     ctx.settings.replay_case = value;
     set_cursor_position(ctx.machine, 3, 1);
     console_printf(ctx.machine, "Replay : %-9s", kReplayCaseNames[value - 1]);
@@ -191,7 +187,7 @@ void h_draw_balls(Context& ctx, int16_t t) {
     for (int b = 0; b < kBodies; ++b) {
         const int16_t col = h.px[b][t];
         const int16_t row = h.py[b][t];
-        if (row < 0 || row > kMaxRow || col < 0 || col > kMaxColumn) internal_fault("(h_draw_balls)");
+        if (row < 0 || row > kMaxRow || col < 0 || col > kMaxColumn) internal_fault("h_draw_balls");
         draw_sprite(ctx.machine, col, row, pattern(ctx.data, b));
     }
 }

@@ -74,7 +74,7 @@ void append_weight(std::string& out, const Context& ctx, const PlayerInfo& playe
             out += utf8_to_sjis("貫目");
             break;
         default:
-            fatal_error({"weight_unit ", utf8_to_sjis("の値が異常です。"), "(disp_weight)"});
+            bad_value("weight_unit", "disp_weight");
     }
 }
 

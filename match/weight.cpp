@@ -45,7 +45,7 @@ std::optional<std::string> weight_line(Context& ctx, const PlayerInfo& info) {
         case 0: return format_value("Weight   %8.2fkg", kg);
         case 1: return format_value("Weight   %7.2flbs", kg / kKgPerPound);
         case 2: return format_value("Weight   %8.3f", kg / kKgPerKanme) + kKanmeGlyphs;
-        default: fatal_error({"weight_unit ", utf8_to_sjis("の値が異常です。"), "(disp_weight)"});
+        default: bad_value("weight_unit", "disp_weight");
     }
 }
 

@@ -222,7 +222,7 @@ void copy_help_text(Context& ctx, std::FILE* section) {
         host_write(HostStream::output, line + "\n");
         if (c == EOF) break;
     }
-    fatal_error({"<KORVEL2.dat> ", utf8_to_sjis("が異常です。"), "(help_message)"});
+    fatal_error({"<KORVEL2.dat> ", fatal_text(FatalText::damaged), "(help_message)"});
 }
 
 void help_message(Context& ctx, HelpSection section) {

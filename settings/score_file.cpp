@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "arith/wrap16.hpp"
 #include "datafile/builtin_names.hpp"
 #include "platform/dos/dos_path.hpp"
 #include "platform/dos/file_replace.hpp"
@@ -41,10 +42,6 @@ constexpr std::string_view kTitlePrefix = "List of The Best Players ";
 // Record columns.
 constexpr std::size_t kGoalColumn = 3, kShareColumn = 7, kNameColumn = 14, kDateColumn = 25;
 constexpr std::size_t kNameBytes = 10, kDateBytes = 8;
-
-[[noreturn]] void internal_fault(const char* routine) {
-    fatal_error({utf8_to_sjis("バグです。ごめんなさい。"), std::string("(") + routine + ")"});
-}
 
 int checked_rank(int rank, const char* routine) {
     if (rank < 0 || rank >= static_cast<int>(kRankTexts.size())) internal_fault(routine);
@@ -230,13 +227,13 @@ void record_stage_result(Context& ctx) {
     if (index < 0 || index >= kCampaignResults) internal_fault("record_stage_result");
     const MatchState& m = ctx.match;
     StageResult& result = ctx.records.stage_results[static_cast<std::size_t>(index)];
-    result.goal_difference = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(m.goals[0]) - static_cast<uint32_t>(m.goals[1])));
+    result.goal_difference = wrap16(m.goals[0] - m.goals[1]);
     // A match without a counted round has no time-outs.
     result.timeout_share = m.total_rounds > 0
                                ? static_cast<float>(m.even_rounds) / static_cast<float>(m.total_rounds) * 100.0f
                                : 0.0f;
-    result.goals_for = static_cast<int16_t>(static_cast<uint16_t>(m.goals[0]));
-    result.goals_against = static_cast<int16_t>(static_cast<uint16_t>(m.goals[1]));
+    result.goals_for = wrap16(m.goals[0]);
+    result.goals_against = wrap16(m.goals[1]);
 }
 
 BestRecord make_campaign_record(const Context& ctx, const LocalDateTime& today) {
@@ -251,7 +248,7 @@ BestRecord make_campaign_record(const Context& ctx, const LocalDateTime& today) 
         goals += result.goal_difference;
         shares += result.timeout_share;
     }
-    record.goal_difference = static_cast<int16_t>(static_cast<uint16_t>(static_cast<unsigned>(goals)));
+    record.goal_difference = wrap16(goals);
     record.timeout_share = shares / static_cast<float>(n);
     char date[16];
     std::snprintf(date, sizeof date, "%02d/%02d/%02d", today.year % 100, today.month % 100, today.day % 100);

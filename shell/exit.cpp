@@ -73,12 +73,6 @@ void exit_routine(Context& ctx) {
     close_platform(ctx.machine);
 }
 
-std::unique_ptr<std::byte[]> checked_alloc(std::size_t size) {
-    std::unique_ptr<std::byte[]> block(new (std::nothrow) std::byte[size]);
-    if (!block) fatal_error({utf8_to_sjis("メモリが足りません。")});
-    return block;
-}
-
 std::vector<std::string> split_commands(std::string_view text) {
     std::vector<std::string> commands;
     std::string current;

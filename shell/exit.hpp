@@ -34,9 +34,6 @@ int finish_program(Context& ctx, const ProgramExit& ending);
 // The exit routine alone: what main() runs for an ending that skipped both exits.
 void exit_routine(Context& ctx);
 
-// Allocates `size` bytes; the fatal error "out of memory" when that fails.
-std::unique_ptr<std::byte[]> checked_alloc(std::size_t size);
-
 // Runs a command string: commands separated by a backslash and "n" (or "N"); a backslash and any
 // other character stands for that character. Each runs through the host shell and is waited for,
 // with the retrace handler removed meanwhile. Absent or blank text runs nothing.

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     } catch (const k2::ProgramExit& ending) {
         return k2::finish_program(*ctx, ending);
     } catch (const std::bad_alloc&) {
-        k2::write_fatal_message({k2::utf8_to_sjis("メモリが足りません。")});
+        k2::write_fatal_message({k2::fatal_text(k2::FatalText::no_memory)});
         return k2::finish_program(*ctx, k2::ProgramExit{2, k2::ExitPath::orderly});
     } catch (...) {
         // An ending that went round both exits: the exit routine alone, which apologises.

@@ -183,7 +183,7 @@ void load_back_for_campaign(Context& ctx) {
     free_store(ctx.machine, 0);
     const int picture = stage_in_rank(ctx) / kStagesPerPicture;
     if (picture < 0 || picture >= kPicturesPerRank || ctx.settings.rank < 0 || ctx.settings.rank >= kRanks)
-        fatal_error({utf8_to_sjis("バグです。ごめんなさい。"), "(load_back_for_campaign)"});
+        internal_fault("load_back_for_campaign");
     const int section = static_cast<int>(Section::ge0) + picture + kPicturesPerRank * ctx.settings.rank;
     load_g_data(ctx.machine, ctx.files, kSectionOffsets[static_cast<std::size_t>(section)]);
     vram_copy(ctx.machine, 0);
@@ -201,7 +201,7 @@ void load_campaign_header(Context& ctx) {
             char line[kHeaderLineBytes + 1] = {};
             if (!std::fgets(line, sizeof line, block.get())) line[0] = '\0';
             const char* equals = std::char_traits<char>::find(line, std::char_traits<char>::length(line), '=');
-            if (equals == nullptr) fatal_error({"<KORVEL2.dat / ", "kdl> ", utf8_to_sjis("が異常です。")});
+            if (equals == nullptr) fatal_error({"<KORVEL2.dat / ", "kdl> ", fatal_text(FatalText::damaged)});
             value = equals + 1;
         }
         opponent.player_name = copy_trimmed(values[0], kNameBytes);
@@ -297,7 +297,7 @@ StageEnd stage_outcome(Context& ctx, int8_t outcome) {
     if (outcome == round_suspended) return StageEnd::leave;
     record_stage_result(ctx);
     if (outcome == round_left_scored || outcome == round_max_round) return StageEnd::campaign_over;
-    if (outcome != round_right_scored) fatal_error({"winner ", utf8_to_sjis("の値が異常です。"), "(campaign)"});
+    if (outcome != round_right_scored) bad_value("winner", "campaign");
     ++ctx.campaign_stage;
     return StageEnd::next_stage;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "arith/wrap16.hpp"
 #include "datafile/builtin_names.hpp"
 #include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
@@ -50,8 +51,8 @@ int compare_names_folded(std::string_view a, std::string_view b) {
 
 int func_for_sort(Context& ctx, const FileEntry& a, const FileEntry& b) {
     // Date words differ as 16-bit values; the time decides on the same day.
-    int d = static_cast<int16_t>(static_cast<uint16_t>(a.date - b.date));
-    if (d == 0) d = static_cast<int16_t>(static_cast<uint16_t>(a.time - b.time));
+    int d = wrap16(a.date - b.date);
+    if (d == 0) d = wrap16(a.time - b.time);
 
     if (a.name.find("..") != std::string::npos) return -1;
     if (b.name.find("..") != std::string::npos) return 1;
@@ -102,7 +103,7 @@ void fill_file_list(Context& ctx, FileList& list, const std::vector<FoundName>& 
     auto add_file = [&](const FoundName& found) {
         std::string name = found.name.substr(0, kNameBytes);
         size_t dot = name.find('.');
-        if (dot == std::string::npos) fatal_error({utf8_to_sjis("バグです。ごめんなさい。"), "(get_file_names)"});
+        if (dot == std::string::npos) internal_fault("get_file_names");
         name.resize(dot);
         if (has_lead_byte(name)) return;
         list.entries.push_back(FileEntry{name, found.date, found.time, static_cast<int16_t>(n + 2 * v)});

@@ -84,11 +84,11 @@ void child(Context& ctx) {
     std::string to_find;
     if (entry == kParentEntry) {
         size_t cut = path.rfind('\\');
-        if (cut == std::string::npos) fatal_error({utf8_to_sjis("バグです。ごめんなさい。"), "(child)"});
+        if (cut == std::string::npos) internal_fault("child");
         to_find = path.substr(cut + 1) + "\\";
         path.resize(cut);
     } else {
-        if (entry.empty() || entry.back() != '\\') fatal_error({utf8_to_sjis("バグです。ごめんなさい。"), "(child)"});
+        if (entry.empty() || entry.back() != '\\') internal_fault("child");
         entry.pop_back();
         path += "\\" + entry;
         to_find = std::string(kParentEntry);

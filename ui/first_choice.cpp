@@ -25,7 +25,7 @@ const std::optional<std::string>& player_file(Context& ctx, int side) {
     return side == 0 ? ctx.settings.right_player_file : ctx.settings.left_player_file;
 }
 
-[[noreturn]] void not_found(const std::string& path) { fatal_error({"<", path, utf8_to_sjis("> が見つかりません。")}); }
+[[noreturn]] void not_found(const std::string& path) { fatal_error({"<", path, fatal_text(FatalText::not_found)}); }
 
 // Whether a DOS path names something that exists: a drive's root, or an entry of its directory.
 bool dos_path_exists(Context& ctx, const std::string& path) {
@@ -111,7 +111,7 @@ void select_from_argument(Context& ctx, int side) {
                 return;
             }
         }
-        fatal_error({"<", text, ".", "kdl", utf8_to_sjis("> が見つかりません。")});
+        fatal_error({"<", text, ".", "kdl", fatal_text(FatalText::not_found)});
     }
 
     get_file_names(ctx);

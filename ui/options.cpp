@@ -76,7 +76,7 @@ std::string line_text(Context& ctx, int line) {
         case 6: return format("Background = %s", table_text(kBackgrounds, s.back_ground));
         case 7:
             if (s.weight_unit < 0 || s.weight_unit > 2)
-                fatal_error({"weight_unit ", utf8_to_sjis("の値が異常です。"), "(show_options)"});
+                bad_value("weight_unit", "show_options");
             return format("Weight unit = %s", kWeightUnits[static_cast<size_t>(s.weight_unit)]);
         case 8: {
             std::string sample = "XX_XX";
@@ -86,7 +86,7 @@ std::string line_text(Context& ctx, int line) {
         case 9: return format("Use yen mark = %s", on_off(!s.use_back_slash));
         case 10:
             if (s.replay_case < 1 || s.replay_case > 5)
-                fatal_error({"replay_case ", utf8_to_sjis("の値が異常です。"), "(change_replay_case)"});
+                bad_value("replay_case", "change_replay_case");
             return format("Replay = %s", kReplayCases[static_cast<size_t>(s.replay_case - 1)]);
         case 11:
             if (!s.output_result) return "Don't record any game";

@@ -19,13 +19,8 @@ namespace {
 
 constexpr std::string_view kDataFileName = "KORVEL2.dat";
 
-const std::string& damaged() {
-    static const std::string text = utf8_to_sjis("が異常です。");
-    return text;
-}
-
 [[noreturn]] void damaged_section(std::string_view tag) {
-    fatal_error({"<KORVEL2.dat / ", std::string(tag) + "> ", damaged()});
+    fatal_error({"<KORVEL2.dat / ", std::string(tag) + "> ", fatal_text(FatalText::damaged)});
 }
 
 // The next run of decimal digits from `pos` on, or -1 when the text has no more digits.
@@ -45,7 +40,7 @@ std::string get_dir(const HostFiles& files) {
     std::string own = program_dir_dos(files);
     const std::size_t last = own.rfind('\\');
     if (last == std::string::npos)
-        fatal_error({utf8_to_sjis("バグです。ごめんなさい。"), "(get_dir)"});
+        internal_fault("get_dir");
     own.resize(last + 1);
     std::string dir = build_path(files, parse_path(files, own));
     if (!dir.empty() && dir.back() == '.') dir.pop_back();
@@ -66,7 +61,7 @@ FileStream open_section(const HostFiles& files, Section section, const char* mod
 
 std::vector<uint8_t> read_campaign_block(const HostFiles& files, int index) {
     if (index < 0 || index >= kOpponentCount)
-        fatal_error({utf8_to_sjis("バグです。ごめんなさい。"), "(read_campaign_block)"});
+        internal_fault("read_campaign_block");
     FileStream file = open_section(files, kCampaignOffsets[index], "rb");
     std::vector<uint8_t> block;
     for (int c = std::fgetc(file.get()); c != EOF; c = std::fgetc(file.get())) {
@@ -102,7 +97,7 @@ void load_patterns(const HostFiles& files, DataFileState& data, bool colour) {
 }
 
 const Sprite& pattern(const DataFileState& data, int body) {
-    if (body < 0 || body >= kSpriteCount) fatal_error({utf8_to_sjis("バグです。ごめんなさい。"), "(pattern)"});
+    if (body < 0 || body >= kSpriteCount) internal_fault("pattern");
     return data.sprites[body];
 }
 
@@ -143,7 +138,7 @@ void load_g_data(Machine& m, const HostFiles& files, uint32_t offset) {
     const std::string own_path = get_dir(files) + std::string(kDataFileName);
     // The title program is the data file's head: without the file it cannot be started.
     if (FileStream probe{open_dos_file(files, own_path, "rb")}; !probe)
-        fatal_error({"<KORVEL2.dat", utf8_to_sjis("> が見つかりません。")});
+        fatal_error({"<KORVEL2.dat", fatal_text(FatalText::not_found)});
 
     const bool handler = m.handler_installed.load();
     if (handler) remove_retrace_handler(m);
@@ -157,9 +152,9 @@ void load_g_data(Machine& m, const HostFiles& files, uint32_t offset) {
     switch (code) {
         case title_painted: return;
         case title_cannot_open: fatal_error({"<KORVEL2.dat", utf8_to_sjis("> がオープンできません。")});
-        case title_no_memory: fatal_error({utf8_to_sjis("メモリが足りません。")});
+        case title_no_memory: fatal_error({fatal_text(FatalText::no_memory)});
         case title_bad_path_or_picture:
-            fatal_error({utf8_to_sjis("バグです。ごめんなさい。"), "(load_g_data)"});
+            internal_fault("load_g_data");
         default: return;
     }
 }

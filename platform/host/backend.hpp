@@ -46,8 +46,7 @@ inline bool host_event_came(const Machine& m) {
 // False only when serving the host would change nothing: no window, no key script, touch_sound
 // as the clock thread has it, and nothing came from outside.
 inline bool host_needs_poll(const Machine& m) {
-    const bool attached = (m.backend != nullptr) | (m.script != nullptr);  // one test for both
-    return attached || m.handler_touch_sound.load(std::memory_order_relaxed) != *m.touch_sound ||
+    return m.backend != nullptr || m.script != nullptr || m.handler_touch_sound.load(std::memory_order_relaxed) != *m.touch_sound ||
            host_event_came(m);
 }
 

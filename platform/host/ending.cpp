@@ -23,6 +23,16 @@ void fatal_error(std::initializer_list<std::string_view> parts) {
     orderly_exit(2);
 }
 
+std::string fatal_text(FatalText text) { return utf8_to_sjis(kFatalTexts[static_cast<size_t>(text)]); }
+
+void internal_fault(std::string_view routine) {
+    fatal_error({fatal_text(FatalText::internal_fault), "(" + std::string(routine) + ")"});
+}
+
+void bad_value(std::string_view name, std::string_view routine) {
+    fatal_error({std::string(name) + " ", fatal_text(FatalText::bad_value), "(" + std::string(routine) + ")"});
+}
+
 void orderly_exit(int code) { throw ProgramExit{code, ExitPath::orderly}; }
 
 void exit_quickly(int code) { throw ProgramExit{code, ExitPath::quick}; }

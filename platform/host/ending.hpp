@@ -4,7 +4,10 @@
 // ending. Declared at the bottom so that every layer may end the program.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 namespace k2 {
@@ -26,6 +29,25 @@ struct ProgramExit {
 
 // Writes the framed message of a fatal error without ending.
 void write_fatal_message(std::initializer_list<std::string_view> parts);
+
+// The texts that several fatal errors share, in the order of FatalText. UTF-8 here;
+// fatal_text gives them in Shift-JIS.
+enum class FatalText : uint8_t { internal_fault, bad_value, damaged, no_memory, not_found };
+inline constexpr std::array<std::string_view, 5> kFatalTexts = {
+    "バグです。ごめんなさい。",   // internal_fault: a state the program never reaches; the routine follows
+    "の値が異常です。",           // bad_value: after the name of a setting or a value
+    "が異常です。",               // damaged: after a part of the data file
+    "メモリが足りません。",       // no_memory
+    "> が見つかりません。",       // not_found: after "<" and a file name
+};
+static_assert(kFatalTexts.size() == static_cast<size_t>(FatalText::not_found) + 1);
+
+std::string fatal_text(FatalText text);
+
+// "バグです。ごめんなさい。(routine)": a state the named routine should never meet.
+[[noreturn]] void internal_fault(std::string_view routine);
+// "name の値が異常です。(routine)": a setting or value outside what the routine knows.
+[[noreturn]] void bad_value(std::string_view name, std::string_view routine);
 
 [[noreturn]] void orderly_exit(int code);
 [[noreturn]] void exit_quickly(int code);

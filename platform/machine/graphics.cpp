@@ -191,7 +191,7 @@ void vram_copy(Machine& m, int slot) {
     auto& held = m.store[static_cast<size_t>(slot)];
     if (!held) {
         held.reset(new (std::nothrow) StoredPlanes);
-        if (!held) fatal_error({utf8_to_sjis("メモリが足りません。")});
+        if (!held) fatal_error({fatal_text(FatalText::no_memory)});
     }
     for (size_t p = 0; p < 4; ++p)
         std::memcpy((*held)[p].data(), m.pages[0][p].data(), kShownBytes);

@@ -1,5 +1,7 @@
 #include "platform/machine/keyboard.hpp"
 
+#include <algorithm>
+
 #include <cctype>
 #include <string>
 
@@ -304,11 +306,6 @@ std::optional<uint8_t> scan_of_key_name(std::string_view name) {
     for (const KeyRow& row : kKeyRows)
         if (upper == row.name) return row.scan;
     return std::nullopt;
-}
-
-const char* key_name_of_scan(uint8_t scan) {
-    const KeyRow* row = row_of(scan);
-    return row ? row->name : nullptr;
 }
 
 uint8_t typed_character(const Machine& m, uint8_t scan) {

@@ -40,19 +40,31 @@ void forget_taps(Machine& m);
 
 bool any_key_down(Machine& m);                 // a key of groups 0-13 held now
 bool key_held(Machine& m, int group, int bit);
+// Groups 0-14 of key_state as two 8-byte words that overlap at group 7: read_key_groups writes
+// them so, and any_group_held reads them so (a load across two stores just made waits for
+// both). A match tick runs both once; MatchTickPlatformCalls and StepTwoIdlePrograms measure it.
+static_assert(kKeyGroups == 15, "groups 0-14 make two overlapping words");
+inline constexpr int kHighWordGroup = 7;
+
+// Whether a key of groups 0-14 is held in key_state (as the last read_key_groups left it).
+inline bool any_group_held(const Machine& m) {
+    uint64_t low = 0, high = 0;
+    std::memcpy(&low, m.key_state.data(), 8);
+    std::memcpy(&high, m.key_state.data() + kHighWordGroup, 8);
+    return (low | high) != 0;
+}
+
 // key_state = groups 0-14 now; flush_keys. Whether a key of them is held. Every match tick
 // reads the keys once.
 inline bool read_key_groups(Machine& m) {
     const bool serving = host_needs_poll(m);
     if (serving) serve_host(m);
     if (m.keys.tracking) look_at_keys(m, 0, kKeyGroups - 1);
-    // Groups 0-7 and 7-14: two words of 8 that overlap at group 7.
-    static_assert(kKeyGroups == 15, "groups 0-14 make two overlapping words");
     uint64_t low = 0, high = 0;
     std::memcpy(&low, m.keys.held.data(), 8);
-    std::memcpy(&high, m.keys.held.data() + 7, 8);
+    std::memcpy(&high, m.keys.held.data() + kHighWordGroup, 8);
     std::memcpy(m.key_state.data(), &low, 8);
-    std::memcpy(m.key_state.data() + 7, &high, 8);
+    std::memcpy(m.key_state.data() + kHighWordGroup, &high, 8);
     // flush_keys. When the poll above had nothing to do, only the copy ran since: its poll can
     // find only what came from outside the program's thread meanwhile.
     wait_gdc_idle(m);
@@ -91,7 +103,6 @@ bool is_held(const Machine& m, uint8_t scan);
 
 // Scan code of a key name of key scripts ("RETURN", "KP8", "F5", "A", ...), any case.
 std::optional<uint8_t> scan_of_key_name(std::string_view name);
-const char* key_name_of_scan(uint8_t scan);      // null for an unknown scan code
 // The character the key types now (shift, locks), 0 for none.
 uint8_t typed_character(const Machine& m, uint8_t scan);
 // The key (and whether SHIFT is needed) that types the ASCII character c unshifted by locks.
