@@ -2,6 +2,7 @@
 #   make play   install what is missing, build (Release) and start the game
 #   make test   install what is missing, build with sanitizers (Debug) and run every test
 #   make build  build (Release) only: build/korvel2 with build/KORVEL2.dat beside it
+#   make coverage  line coverage of the test suite, per source folder
 #   make fuzz   fuzz FUZZ_TARGET (default the kordal interpreter) for FUZZ_SECONDS (clang and libFuzzer)
 
 PACKAGES := build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev \
@@ -11,7 +12,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 FUZZ_SECONDS ?= 600
 
-.PHONY: play test build deps clean bench fuzz fuzz-build fuzz-check
+.PHONY: play test build deps clean bench fuzz fuzz-build fuzz-check coverage
 
 # The game starts in the project's top directory, so the first player list shows examples/.
 play: build
@@ -26,6 +27,14 @@ test: deps
 	cmake --build build-test -j $(JOBS)
 	cd build-test && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory fuzz-check
+
+# Line coverage of the test suite (gcc --coverage, Debug, in build-coverage), printed per folder.
+coverage: deps
+	cmake -S . -B build-coverage -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVEL2_COVERAGE=ON -DKORVEL2_BENCHMARKS=OFF
+	cmake --build build-coverage -j $(JOBS)
+	find build-coverage -name '*.gcda' -delete
+	cd build-coverage && ctest -j $(JOBS) > /dev/null || true
+	python3 tools/coverage_summary.py build-coverage
 
 bench: deps
 	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVEL2_TESTS=OFF -DKORVEL2_BENCHMARKS=ON
@@ -80,4 +89,4 @@ deps:
 	fi
 
 clean:
-	rm -rf build build-test build-fuzz
+	rm -rf build build-test build-fuzz build-coverage

@@ -210,6 +210,14 @@ std::string read_sprite_art(const std::string& path) {
     return section;
 }
 
+std::array<uint16_t, 16> keep_first_column_blank(std::array<uint16_t, 16> rows) {
+    uint16_t used = 0;
+    for (uint16_t bits : rows) used |= bits;
+    if ((used & 0x8000) == 0 || (used & 0x0001) != 0) return rows;
+    for (uint16_t& bits : rows) bits = static_cast<uint16_t>(bits >> 1);
+    return rows;
+}
+
 std::string read_font_art(const std::string& path) {
     const std::vector<std::string> lines = split_lines(read_file(path));
     std::string section;
@@ -230,6 +238,7 @@ std::string read_font_art(const std::string& path) {
             throw AssetError(path, "line " + std::to_string(i + 1) + ": expected the glyph of " + want);
         }
         ++i;
+        std::array<uint16_t, 16> rows{};
         for (int row = 0; row < 16; ++row, ++i) {
             if (i >= lines.size()) throw AssetError(path, "glyph " + head.substr(6) + " has fewer than 16 rows");
             const std::string& line = lines[i];
@@ -241,6 +250,9 @@ std::string read_font_art(const std::string& path) {
                 else if (line[x] != '.')
                     throw AssetError(path, "line " + std::to_string(i + 1) + ": only '#' and '.' may draw a glyph");
             }
+            rows[static_cast<size_t>(row)] = bits;
+        }
+        for (uint16_t bits : keep_first_column_blank(rows)) {
             section.push_back(static_cast<char>(bits >> 8));
             section.push_back(static_cast<char>(bits & 0xFF));
         }

@@ -37,6 +37,11 @@ std::string read_sprite_art(const std::string& path);
 // each followed by 16 rows of 16 characters, '#' for a dot and '.' for none. Returns the
 // 3552-byte section.
 std::string read_font_art(const std::string& path);
+// A glyph's rows with its first column blank: a glyph that draws in it and leaves its last
+// column blank moves one column right, so that reversed text keeps the first stroke of its first
+// letter apart from the plain cells before it. A glyph that draws in both (a piece meant to join
+// its neighbours) stays as it is.
+std::array<uint16_t, 16> keep_first_column_blank(std::array<uint16_t, 16> rows);
 
 // The palette as 16 lines "index red green blue" (4-bit levels) for the entries 0 to 15 in
 // order; '#' starts a comment. Returns the 224-byte section text.

@@ -60,6 +60,17 @@ std::array<uint8_t, 16> half_width(const Glyph& g) {
     return out;
 }
 
+// A half-width glyph with its first column blank: one that draws in it and leaves its last
+// column blank moves one column right, so that reversed text keeps the first stroke of its first
+// letter apart from the plain cells before it. Glyphs that draw in both columns stay.
+std::array<uint8_t, 16> first_column_blank(std::array<uint8_t, 16> rows) {
+    uint8_t used = 0;
+    for (uint8_t bits : rows) used |= bits;
+    if ((used & 0x80) == 0 || (used & 0x01) != 0) return rows;
+    for (uint8_t& bits : rows) bits = static_cast<uint8_t>(bits >> 1);
+    return rows;
+}
+
 // A 16-pixel-wide glyph: wide glyphs as they are, narrow ones centred.
 std::array<uint8_t, 32> full_width(const Glyph& g) {
     std::array<uint8_t, 32> out{};
@@ -122,7 +133,9 @@ int main(int argc, char** argv) {
 
     k2::RomFont font;
     auto set_half = [&](int code, uint32_t unicode) {
-        if (const Glyph* g = glyph_of(unicode)) font.half[static_cast<size_t>(code)] = half_width(*g);
+        const bool joins = (code >= 0x80 && code <= 0x9F) || code >= 0xE0;  // block and line drawing
+        if (const Glyph* g = glyph_of(unicode))
+            font.half[static_cast<size_t>(code)] = joins ? half_width(*g) : first_column_blank(half_width(*g));
     };
     for (int c = 0; c < 256; ++c)
         if (uint32_t unicode = k2::ank_unicode(static_cast<uint8_t>(c)); unicode != 0) set_half(c, unicode);

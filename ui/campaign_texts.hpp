@@ -15,11 +15,11 @@ namespace k2 {
 inline constexpr std::string_view kCampaignHint = kBeginnersHint;
 #else
 inline constexpr std::string_view kCampaignHint =
-    "Keep your body to the right of the ball, between the ball and your own goal.\n"
+    "Advice for beginners: you are the right player. Move with the keypad:\n"
+    "8 up, 2 down, 4 left, 6 right (with the option -c+, the cursor keys).\n"
+    "Hold your body to the right of the ball, between the ball and your goal.\n"
     "Hold Z to repel: the ball is pushed away from you, toward the left goal.\n"
-    "Hold X to brake, so that you stop where you mean to and do not overshoot.\n"
-    "Attraction pulls the ball after you, into your own goal too: do not rely on it.\n"
-    "Move with the cursor keys or the keypad, in eight directions.\n"
+    "Hold X to brake, so you stop where you want. Do not rely on attraction.\n"
     "Press any key to meet your first opponent.";
 #endif
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/host/beep_recording.hpp"
 #include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
 #include "platform/host/key_script.hpp"
@@ -55,10 +56,23 @@ std::string env(const char* name) {
     return value ? value : "";
 }
 
+// KORVEL2_SCALE: the window's whole scale, 0 for the largest that fits the screen.
+int window_scale() {
+    const std::string text = env("KORVEL2_SCALE");
+    if (text.empty()) return 0;
+    char* end = nullptr;
+    const long scale = std::strtol(text.c_str(), &end, 10);
+    if (*end == '\0' && scale >= 1 && scale <= kMaxWindowScale) return static_cast<int>(scale);
+    host_write(HostStream::error, "KORVEL2_SCALE=" + text + ": not a whole scale from 1 to " + std::to_string(kMaxWindowScale) +
+                                      "; the largest that fits the screen is taken\n");
+    return 0;
+}
+
 }  // namespace
 
 void open_platform(Machine& m) {
-    m.record_beeps = false;
+    m.sound_file = env("KORVEL2_SOUND");
+    m.record_beeps = !m.sound_file.empty();
     bind_console_echo(m);
     std::string video = env("KORVEL2_VIDEO");
     if (!video.empty() && video != "sdl" && video != "none") {
@@ -67,10 +81,16 @@ void open_platform(Machine& m) {
     }
     const bool display = !env("DISPLAY").empty() || !env("WAYLAND_DISPLAY").empty();
     if (video == "sdl" || (video.empty() && display)) {
-        m.backend = make_sdl_backend(m);
-        if (!m.backend && video == "sdl")
-            host_write(HostStream::error, "KORVEL2_VIDEO=sdl: no window could be opened; running without one\n");
+        m.backend = make_sdl_backend(m, window_scale());
+        if (!m.backend)
+            host_write(HostStream::error,
+                       "korvel2: no window could be opened" +
+                           (display ? " on the display " + env(env("DISPLAY").empty() ? "WAYLAND_DISPLAY" : "DISPLAY") : std::string(" (no display is set)")) +
+                           ": running headless, nothing shown; a window needs a working display (DISPLAY), "
+                           "KORVEL2_VIDEO=none runs headless without this note\n");
     }
+    // Headless without a script, the first wait for a key gets ESC: say so, unless headless was asked for.
+    m.keys.announce_assumed_escape = video != "none";
     if (m.backend || env("KORVEL2_CLOCK") == "real") start_real_clock(m);
     std::string keys = env("KORVEL2_KEYS");
     if (!keys.empty()) m.script = load_key_script(keys);
@@ -85,6 +105,9 @@ void close_platform(Machine& m) {
     unbind_console_echo(m);
     stop_real_clock(m);
     beep_off(m);
+    if (!m.sound_file.empty() && !write_beep_recording(m, m.sound_file))
+        host_write(HostStream::error, "KORVEL2_SOUND=" + m.sound_file + ": cannot be written\n");
+    m.sound_file.clear();
     m.backend.reset();
 }
 

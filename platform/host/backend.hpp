@@ -6,6 +6,8 @@
 //                  none: headless, virtual clock (default without a display)
 //   KORVEL2_CLOCK  real: the real clock headless too
 //   KORVEL2_KEYS   a key script (a file, or - for standard input) obeyed by either backend
+//   KORVEL2_SCALE  the window's whole scale (default: the largest that fits the screen)
+//   KORVEL2_SOUND  a WAV file that records what the beeper plays, written at the end
 // and close_platform at the end. SIGINT and SIGTERM count as ESC held from then on.
 #pragma once
 

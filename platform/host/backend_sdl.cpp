@@ -1,12 +1,17 @@
 // The window backend: the composed 640 x 400 frame in a resizable window, scaled by an integer
 // factor and letter-boxed; the keyboard by position (platform/host_keys.hpp); the beeper as a
-// square wave through SDL audio. Closing the window counts as ESC held.
+// square wave through SDL audio. Closing the window counts as ESC held. The window opens at the
+// largest whole scale that fits the screen's usable area, centred there; a frame goes to the
+// screen only when it differs from the one shown (or the window was exposed).
 #include <SDL2/SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,6 +20,7 @@
 #include "platform/host/backend.hpp"
 #include "platform/host/frame.hpp"
 #include "platform/host/host_keys.hpp"
+#include "platform/host/host_text.hpp"
 #include "platform/host/sdl_library.hpp"
 #include "platform/host/sdl_window.hpp"
 #include "platform/machine/keyboard.hpp"
@@ -25,8 +31,6 @@ namespace k2 {
 
 namespace {
 
-constexpr int kWindowWidth = 1280;  // the window's first size: the frame at twice its size
-constexpr int kWindowHeight = 800;
 constexpr int kSampleRate = 48000;
 constexpr int16_t kAmplitude = 4000;  // of 32767: the beeper is loud enough at a fifth
 
@@ -35,7 +39,7 @@ public:
     SdlBackend(Machine& machine, const SdlLibrary& sdl) : machine_(machine), sdl_(sdl) {}
     ~SdlBackend() override;
 
-    bool open();
+    bool open(int scale);
     void pump(Machine& m) override;
     void present(Machine& m) override;
     bool interactive() const override { return true; }
@@ -45,6 +49,9 @@ public:
 
 private:
     void draw();  // the last composed frame, scaled and letter-boxed, into the renderer
+    bool open_renderer();
+    std::string open_audio();  // why there is no sound, empty when there is
+    void fit_window(int scale);
     void key_down(Machine& m, const SDL_KeyboardEvent& key);
     void key_up(Machine& m, const SDL_KeyboardEvent& key);
     static void audio_callback(void* self, Uint8* stream, int length);
@@ -56,6 +63,8 @@ private:
     SDL_Texture* texture_ = nullptr;
     SDL_AudioDeviceID audio_ = 0;
     Frame frame_;
+    Frame shown_;         // the frame last presented
+    bool exposed_ = true; // the window must be drawn again whatever the frame
     std::array<uint8_t, SDL_NUM_SCANCODES> held_as_{};  // the PC-9801 key each host key went down as, +1
     double phase_ = 0;  // of the square wave, in periods; the audio thread's own
     std::chrono::steady_clock::time_point last_pump_{};
@@ -70,33 +79,98 @@ SdlBackend::~SdlBackend() {
     // libraries, and with them what a leak check needs to tell their memory from ours.
 }
 
-bool SdlBackend::open() {
-    sdl_.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // SIGINT and SIGTERM stay the platform's
-    if (sdl_.Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
-    // Without a display SDL falls back to drivers that show nothing; only take them when asked.
-    const std::string driver = sdl_.GetCurrentVideoDriver() ? sdl_.GetCurrentVideoDriver() : "";
-    if ((driver == "offscreen" || driver == "dummy") && !sdl_.getenv("SDL_VIDEODRIVER")) return false;
-    window_ = sdl_.CreateWindow("KORVEL II", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth, kWindowHeight,
-                               SDL_WINDOW_RESIZABLE);
-    if (!window_) return false;
+// While it lives, the standard error stream goes nowhere: the messages the display and sound
+// libraries print of their own while they start (ALSA's, D-Bus's, XDG_RUNTIME_DIR) never reach
+// the user's terminal. What the program has to say about them it says afterwards.
+class QuietErrors {
+public:
+    QuietErrors() {
+        std::fflush(stderr);
+        saved_ = dup(2);
+        const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && nowhere >= 0) dup2(nowhere, 2);
+        if (nowhere >= 0) close(nowhere);
+    }
+    ~QuietErrors() {
+        std::fflush(stderr);
+        if (saved_ < 0) return;
+        dup2(saved_, 2);
+        close(saved_);
+    }
+    QuietErrors(const QuietErrors&) = delete;
+    QuietErrors& operator=(const QuietErrors&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
+bool SdlBackend::open(int scale) {
+    std::string no_sound;  // why there is no sound, said once the libraries are quiet again
+    {
+        QuietErrors quiet;
+        sdl_.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // SIGINT and SIGTERM stay the platform's
+        if (sdl_.Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+        // Without a display SDL falls back to drivers that show nothing; only take them when asked.
+        const std::string driver = sdl_.GetCurrentVideoDriver() ? sdl_.GetCurrentVideoDriver() : "";
+        if ((driver == "offscreen" || driver == "dummy") && !sdl_.getenv("SDL_VIDEODRIVER")) return false;
+        window_ = sdl_.CreateWindow("KORVEL II", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kScreenWidth, kScreenHeight,
+                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+        if (!window_) return false;
+        if (!open_renderer()) return false;
+        no_sound = open_audio();
+    }
+    if (!no_sound.empty()) host_write(HostStream::error, "korvel2: no sound (" + no_sound + "): the game plays silently\n");
+    fit_window(scale);
+    return true;
+}
+
+bool SdlBackend::open_renderer() {
     renderer_ = sdl_.CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);  // no vsync: the retrace clock paces
     if (!renderer_) renderer_ = sdl_.CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) return false;
     texture_ = sdl_.CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
     if (!texture_) return false;
     sdl_.SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (sdl_.InitSubSystem(SDL_INIT_AUDIO) == 0) {  // no sound is no reason to give up the window
-        SDL_AudioSpec want{}, have{};
-        want.freq = kSampleRate;
-        want.format = AUDIO_S16SYS;
-        want.channels = 1;
-        want.samples = 512;
-        want.callback = audio_callback;
-        want.userdata = this;
-        audio_ = sdl_.OpenAudioDevice(nullptr, 0, &want, &have, 0);
-        if (audio_ != 0) sdl_.PauseAudioDevice(audio_, 0);
-    }
     return true;
+}
+
+std::string SdlBackend::open_audio() {
+    // No sound is no reason to give up the window.
+    if (sdl_.InitSubSystem(SDL_INIT_AUDIO) != 0) return sdl_.GetError();
+    SDL_AudioSpec want{}, have{};
+    want.freq = kSampleRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 512;
+    want.callback = audio_callback;
+    want.userdata = this;
+    audio_ = sdl_.OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (audio_ == 0) return sdl_.GetError();
+    sdl_.PauseAudioDevice(audio_, 0);
+    return "";
+}
+
+void SdlBackend::fit_window(int scale) {
+    sdl_.ShowWindow(window_);
+    // The window manager's frame is known once it has framed the window.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    for (int i = 0; i < 50; ++i) {
+        sdl_.PumpEvents();
+        if (sdl_.GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 && top + left + bottom + right > 0) break;
+        top = left = bottom = right = 0;
+        sdl_.Delay(10);
+    }
+    SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
+    const int display = std::max(0, sdl_.GetWindowDisplayIndex(window_));
+    if (sdl_.GetDisplayUsableBounds(display, &usable) != 0) sdl_.GetDisplayBounds(display, &usable);
+    const int room_w = usable.w - left - right, room_h = usable.h - top - bottom;
+    if (scale <= 0) scale = std::max(1, std::min(room_w / kScreenWidth, room_h / kScreenHeight));
+    const int width = kScreenWidth * scale, height = kScreenHeight * scale;
+    sdl_.SetWindowSize(window_, width, height);
+    sdl_.SetWindowPosition(window_, usable.x + left + std::max(0, (room_w - width) / 2),
+                           usable.y + top + std::max(0, (room_h - height) / 2));
+    sdl_.PumpEvents();
+    exposed_ = true;
 }
 
 void SdlBackend::audio_callback(void* self, Uint8* stream, int length) {
@@ -169,7 +243,10 @@ void SdlBackend::pump(Machine& m) {
                             as = 0;
                         }
                 }
-                if (event.window.event == SDL_WINDOWEVENT_EXPOSED) machine_.presented_retrace = ~0ull;
+                if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    exposed_ = true;
+                    machine_.presented_retrace = ~0ull;
+                }
                 break;
             default: break;
         }
@@ -178,6 +255,9 @@ void SdlBackend::pump(Machine& m) {
 
 void SdlBackend::present(Machine& m) {
     compose_frame(m, frame_);
+    if (!exposed_ && frame_ == shown_) return;  // the screen shows it already
+    exposed_ = false;
+    shown_ = frame_;
     sdl_.UpdateTexture(texture_, nullptr, frame_.data(), kScreenWidth * 4);
     draw();
     sdl_.RenderPresent(renderer_);
@@ -226,11 +306,11 @@ void SdlBackend::set_window_size(int width, int height) {
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 #endif
 
-std::shared_ptr<Backend> make_sdl_backend(Machine& m) {
+std::shared_ptr<Backend> make_sdl_backend(Machine& m, int scale) {
     const SdlLibrary* sdl = sdl_library();
     if (sdl == nullptr) return nullptr;
     auto backend = std::make_shared<SdlBackend>(m, *sdl);
-    if (!backend->open()) return nullptr;
+    if (!backend->open(scale)) return nullptr;
     return backend;
 }
 

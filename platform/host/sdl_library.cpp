@@ -22,6 +22,11 @@ bool open_library(SdlLibrary& sdl) {
            find(handle, "SDL_GetCurrentVideoDriver", sdl.GetCurrentVideoDriver) && find(handle, "SDL_CreateWindow", sdl.CreateWindow) &&
            find(handle, "SDL_DestroyWindow", sdl.DestroyWindow) && find(handle, "SDL_GetWindowFlags", sdl.GetWindowFlags) &&
            find(handle, "SDL_SetWindowFullscreen", sdl.SetWindowFullscreen) && find(handle, "SDL_SetWindowSize", sdl.SetWindowSize) &&
+           find(handle, "SDL_SetWindowPosition", sdl.SetWindowPosition) && find(handle, "SDL_ShowWindow", sdl.ShowWindow) &&
+           find(handle, "SDL_GetWindowBordersSize", sdl.GetWindowBordersSize) &&
+           find(handle, "SDL_GetWindowDisplayIndex", sdl.GetWindowDisplayIndex) &&
+           find(handle, "SDL_GetDisplayUsableBounds", sdl.GetDisplayUsableBounds) &&
+           find(handle, "SDL_GetDisplayBounds", sdl.GetDisplayBounds) && find(handle, "SDL_GetError", sdl.GetError) &&
            find(handle, "SDL_CreateRenderer", sdl.CreateRenderer) && find(handle, "SDL_DestroyRenderer", sdl.DestroyRenderer) &&
            find(handle, "SDL_GetRendererOutputSize", sdl.GetRendererOutputSize) &&
            find(handle, "SDL_SetRenderDrawColor", sdl.SetRenderDrawColor) && find(handle, "SDL_RenderClear", sdl.RenderClear) &&

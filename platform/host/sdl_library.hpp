@@ -19,6 +19,13 @@ struct SdlLibrary {
     decltype(&::SDL_GetWindowFlags) GetWindowFlags;
     decltype(&::SDL_SetWindowFullscreen) SetWindowFullscreen;
     decltype(&::SDL_SetWindowSize) SetWindowSize;
+    decltype(&::SDL_SetWindowPosition) SetWindowPosition;
+    decltype(&::SDL_ShowWindow) ShowWindow;
+    decltype(&::SDL_GetWindowBordersSize) GetWindowBordersSize;
+    decltype(&::SDL_GetWindowDisplayIndex) GetWindowDisplayIndex;
+    decltype(&::SDL_GetDisplayUsableBounds) GetDisplayUsableBounds;
+    decltype(&::SDL_GetDisplayBounds) GetDisplayBounds;
+    decltype(&::SDL_GetError) GetError;
     decltype(&::SDL_CreateRenderer) CreateRenderer;
     decltype(&::SDL_DestroyRenderer) DestroyRenderer;
     decltype(&::SDL_GetRendererOutputSize) GetRendererOutputSize;

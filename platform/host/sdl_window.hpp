@@ -20,8 +20,11 @@ public:
     virtual bool has_audio() const = 0;  // an audio device is open
 };
 
-// Opens the window backend (null when no window can be opened).
-std::shared_ptr<Backend> make_sdl_backend(Machine& m);
+inline constexpr int kMaxWindowScale = 16;
+
+// Opens the window backend (null when no window can be opened), at the whole scale given, or
+// with 0 at the largest whose window fits the screen's usable area (at least 1), centred there.
+std::shared_ptr<Backend> make_sdl_backend(Machine& m, int scale = 0);
 // The window of the machine's backend, or null when it has none.
 SdlWindow* sdl_window_of(Machine& m);
 

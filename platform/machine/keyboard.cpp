@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/host/backend.hpp"
+#include "platform/host/host_text.hpp"
 #include "platform/machine/graphics.hpp"
 #include "platform/machine/key_table.hpp"
 #include "platform/machine/machine.hpp"
@@ -97,7 +98,14 @@ const KeyRow* row_of(uint8_t scan) {
 
 // A key wait that found nothing to come presses ESC for good; a held ESC repeats its press.
 void supply_escape_if_idle(Machine& m) {
-    if (!m.keys.escape_forced && nothing_more_to_come(m)) force_escape(m);
+    if (!m.keys.escape_forced && nothing_more_to_come(m)) {
+        if (m.keys.announce_assumed_escape && !m.script)
+            host_write(HostStream::error,
+                       "korvel2: headless and no key script: ESC was assumed at the first wait for a key. Play a "
+                       "match unattended with -s+ (both players on the command line), or scripted with "
+                       "KORVEL2_KEYS=<file> (docs/keys.md)\n");
+        force_escape(m);
+    }
     if (m.keys.escape_forced && m.keys.buffer.empty())
         m.keys.buffer.push_back(KeyPress{kScanEsc, 0x1B});
 }

@@ -106,6 +106,7 @@ struct KeyboardState {
     bool kana_locked = false;        // shown as bit 72h held while locked
     std::deque<KeyPress> buffer;     // presses not yet read (the BIOS holds 16)
     bool escape_forced = false;      // ESC pressed and held for good (script out, signal, window closed)
+    bool announce_assumed_escape = false;  // say so when ESC is pressed for a headless run without a script
 };
 
 enum class ClockKind { virtual_clock, real_clock };
@@ -177,6 +178,7 @@ struct Machine {
     bool record_beeps = true;                  // keep the sequence below (tests read it)
     std::mutex beep_log_lock;                  // the clock thread appends too
     std::vector<BeepEvent> beep_log;
+    std::string sound_file;                    // KORVEL2_SOUND: where the platform writes the recording at its end
 
     // The program's settings that the machine obeys where they act. They point at values the
     // program owns (a context points them at its settings when it is made); a bare machine reads

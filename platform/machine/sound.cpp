@@ -16,11 +16,15 @@ void log_change(Machine& m, int frequency) {
 
 }  // namespace
 
+int beeper_divisor(int freq) {
+    const long divisor = freq > 0 ? (kBeeperClock + freq / 2) / freq : 0;
+    return divisor > 0xFFFF ? 0 : static_cast<int>(divisor);
+}
+
+double divisor_output_hz(int divisor) { return static_cast<double>(kBeeperClock) / (divisor == 0 ? 65536 : divisor); }
+
 void beeper_on(Machine& m, int freq) {
-    // The divisor, rounded to nearest; one that does not fit in 16 bits is written as 0.
-    long divisor = freq > 0 ? (kBeeperClock + freq / 2) / freq : 0;
-    if (divisor > 0xFFFF) divisor = 0;
-    m.beep_divisor = static_cast<int>(divisor);
+    m.beep_divisor = beeper_divisor(freq);
     m.beep_frequency = freq;
     m.beep_sounding = true;
     log_change(m, freq);
@@ -34,8 +38,7 @@ void silence_beeper(Machine& m) {
 
 double beeper_output_hz(const Machine& m) {
     if (!m.beep_sounding) return 0;
-    int divisor = m.beep_divisor;
-    return static_cast<double>(kBeeperClock) / (divisor == 0 ? 65536 : divisor);
+    return divisor_output_hz(m.beep_divisor);
 }
 
 }  // namespace k2

@@ -28,4 +28,9 @@ inline void beep_off(Machine& m) { beeper_off(m); }
 // The frequency the speaker sounds now (the counter's divisor applied), 0 when silent.
 double beeper_output_hz(const Machine& machine);
 
+// The counter's divisor for a frequency, rounded to nearest (one that does not fit in 16 bits is
+// written as 0), and the frequency a divisor gives (0 counts as 65536).
+int beeper_divisor(int freq);
+double divisor_output_hz(int divisor);
+
 }  // namespace k2

@@ -90,7 +90,8 @@ void virtual_retrace(Machine& m) {
     poll_host(m);
 }
 
-void sleep_a_little() { std::this_thread::sleep_for(std::chrono::microseconds(500)); }
+// The longest sleep of a wait for some milliseconds between two looks at the host.
+constexpr auto kWaitSlice = std::chrono::milliseconds(2);
 
 }  // namespace
 
@@ -104,6 +105,7 @@ void RealClock::run() {
             if (!retrace_step(machine_, machine_.handler_touch_sound)) machine_.handler_fault = true;
         }
         machine_.retraces.fetch_add(1);
+        machine_.retraces.notify_all();  // a wait for the retrace sleeps until this
         if (clock::now() - deadline > std::chrono::milliseconds(200)) deadline = clock::now();  // after a stall
     }
 }
@@ -144,11 +146,11 @@ void wait_retrace(Machine& m) {
         virtual_retrace(m);
         return;
     }
+    // Asleep until the clock thread counts the retrace: an idle screen costs nothing between
+    // retraces. The host is looked at again right after.
     const uint64_t start = m.retraces.load();
-    while (m.retraces.load() == start) {
-        sleep_a_little();
-        poll_host(m);
-    }
+    while (m.retraces.load() == start && real(m)) m.retraces.wait(start);
+    poll_host(m);
 }
 
 void wait_frames(Machine& m, int n) {
@@ -180,9 +182,9 @@ void wait_ms(Machine& m, int ms) {
         return;
     }
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < until) {
+    for (auto now = std::chrono::steady_clock::now(); now < until; now = std::chrono::steady_clock::now()) {
         poll_host(m);
-        sleep_a_little();
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(until - now, kWaitSlice));
     }
     poll_host(m);
 }

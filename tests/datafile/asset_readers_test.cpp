@@ -94,6 +94,39 @@ TEST_F(BrokenAsset, FontArtNeedsAllGlyphsInOrder) {
     EXPECT_NE(refusal([&] { k2::build::read_font_art(write("cut.txt", cut)); }).find("111 glyphs"), std::string::npos);
 }
 
+TEST(FontArt, TheFirstColumnIsLeftBlank) {
+    using Rows = std::array<uint16_t, 16>;
+    struct Case {
+        const char* glyph;
+        Rows rows, converted;
+    };
+    const Case cases[] = {
+        {"drawn in the first column: one column right", Rows{0x8000, 0xC000, 0x0002}, Rows{0x4000, 0x6000, 0x0001}},
+        {"drawn in the first and the last: a piece that joins stays", Rows{0x8001, 0xFFFF}, Rows{0x8001, 0xFFFF}},
+        {"first column blank already: as it is", Rows{0x4002, 0x0004}, Rows{0x4002, 0x0004}},
+        {"empty", Rows{}, Rows{}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(k2::build::keep_first_column_blank(c.rows), c.converted) << c.glyph;
+
+    // The game font as built: every glyph that joins no neighbour leaves its first column blank.
+    const std::string section = k2::build::read_font_art(std::string(KORVEL2_SOURCE_DIR) + "/assets/font/game_font.txt");
+    for (size_t glyph = 0; glyph < 111; ++glyph) {
+        uint16_t used = 0;
+        for (size_t row = 0; row < 16; ++row)
+            used |= static_cast<uint16_t>(uint8_t(section[glyph * 32 + row * 2]) << 8 | uint8_t(section[glyph * 32 + row * 2 + 1]));
+        EXPECT_TRUE((used & 0x8000) == 0 || (used & 0x0001) != 0) << "glyph " << std::hex << glyph + 0x21;
+    }
+}
+
+// The best-players title fills the whole top text row (38 to 40 double-width characters): the
+// picture leaves that row black, so the title reads in full.
+TEST(Pictures, TheBestPlayersPictureLeavesTheTitleRowClear) {
+    const std::vector<uint8_t> indices = k2::build::planes_to_indices(
+        k2::build::read_picture_png(std::string(KORVEL2_SOURCE_DIR) + "/assets/pictures/best_players.png"));
+    ASSERT_EQ(indices.size(), 640u * 400u);
+    for (size_t i = 0; i < 640u * 16u; ++i) ASSERT_EQ(indices[i], 0) << "pixel " << i % 640 << ", " << i / 640;
+}
+
 TEST_F(BrokenAsset, PaletteText) {
     std::string good;
     for (int i = 0; i < 16; ++i) good += std::to_string(i) + " " + (i ? "15 8 1" : "0 0 0") + "  # entry\n";

@@ -10,6 +10,8 @@
 #include <iterator>
 #include <string>
 
+#include "tests/support/scratch_dir.hpp"
+
 namespace {
 
 const std::string kFixtures = std::string(KORVEL2_SOURCE_DIR) + "/tests/match/fixtures/";
@@ -20,9 +22,8 @@ std::string read_file(const std::string& path) {
 }
 
 TEST(EndToEnd, CommandLineMatchWritesTheGoldenLogAndSummary) {
-    char pattern[] = "/tmp/keXXXXXX";   // a DOS 8.3 name
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string dir = pattern;
+    const k2test::ScratchDir scratch;
+    const std::string& dir = scratch.path();
     std::ofstream(dir + "/empty.cfg") << "";
     const std::string command = "cd " + dir + " && KORVEL2_SEED=1 KORVEL2_VIDEO=none " + KORVEL2_BINARY +
                                 " " + kFixtures + "keeper.kdl " + kFixtures + "chaser.kdl -c" + dir +
@@ -32,9 +33,8 @@ TEST(EndToEnd, CommandLineMatchWritesTheGoldenLogAndSummary) {
     ASSERT_TRUE(WIFEXITED(status)) << command;
     EXPECT_EQ(WEXITSTATUS(status), 0) << read_file(dir + "/out.txt");
     EXPECT_EQ(read_file(dir + "/results.txt"), "    Keeper gets     1 goals.     Chaser gets     4 goals.\r\n");
-    EXPECT_TRUE(read_file(dir + "/k2replay.txt") == read_file(kFixtures + "golden_k2replay.txt"))
-        << "k2replay.txt differs from the golden log";
-    std::filesystem::remove_all(dir);
+    EXPECT_EQ(k2test::first_difference(read_file(dir + "/k2replay.txt"), read_file(kFixtures + "golden_k2replay.txt")), "")
+        << "k2replay.txt against the golden log";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "match/physics.hpp"
@@ -85,6 +86,27 @@ TEST_F(Physics, ApproxDistanceIsAtMostTheLongerComponentTimesRootTwo) {
             const int d = k2::approx_distance(ctx().physics.distance, static_cast<int16_t>(a), static_cast<int16_t>(b));
             ASSERT_LE(d * 1000, a * 1414) << a << ", " << b;
         }
+    }
+}
+
+// The contact test skips the distance of a pair whose longer component is 130 or more: that
+// holds only while the approximate length is never more than 1 below the longer component, so
+// that such a pair is always beyond the contact distance of 128.
+TEST_F(Physics, ApproxDistanceIsNeverMoreThanOneBelowTheLongerComponent) {
+    const auto check = [&](int longer, int shorter) {
+        for (const auto& [a, b] : {std::pair{longer, shorter}, std::pair{-shorter, -longer}}) {
+            const int d = k2::approx_distance(ctx().physics.distance, static_cast<int16_t>(a), static_cast<int16_t>(b));
+            ASSERT_GE(d, longer - 1) << a << ", " << b;
+            if (longer >= k2::kContactDistance + 2) {
+                ASSERT_GT(d, k2::kContactDistance) << a << ", " << b;
+            }
+        }
+    };
+    for (int longer = 0; longer <= 400; ++longer) {   // every pair near the contact distance
+        for (int shorter = 0; shorter <= longer; ++shorter) check(longer, shorter);
+    }
+    for (int longer = 400; longer <= k2::kDistanceClamp; ++longer) {   // ratios across the table
+        for (int step = 0; step <= 50; ++step) check(longer, longer * step / 50);
     }
 }
 

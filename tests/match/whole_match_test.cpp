@@ -21,6 +21,7 @@
 #include "platform/machine/keyboard.hpp"
 #include "platform/machine/timer.hpp"
 #include "shell/context.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 namespace {
 
@@ -100,12 +101,7 @@ TEST_F(WholeMatch, GoldenOutputsOfASeededMatch) {
     const std::string log = replay_log();
     const std::string golden = read_file(kFixtures + "golden_k2replay.txt");
     ASSERT_FALSE(golden.empty());
-    if (log != golden) {
-        size_t at = 0, line = 1;
-        while (at < log.size() && at < golden.size() && log[at] == golden[at]) line += log[at++] == '\n';
-        ADD_FAILURE() << "k2replay.txt differs from the golden log from line " << line << " on ("
-                      << log.size() << " bytes, golden " << golden.size() << ")";
-    }
+    EXPECT_EQ(k2test::first_difference(log, golden), "") << "k2replay.txt against the golden log";
 }
 
 TEST_F(WholeMatch, SameSeedGivesByteIdenticalOutputsAndAnotherSeedDoesNot) {

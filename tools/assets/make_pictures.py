@@ -230,17 +230,18 @@ def best_players():
     cv.rect(8, 30, 631, 49, 3)
     cv.frame(4, 26, 635, 371, 10, 1)
     cv.frame(6, 28, 633, 369, 13, 1)
-    # A cup at the top right, beside the title line.
-    cx = 590
-    cv.pattern(cx - 18, 0, cx + 18, 16, lambda x, y: 13 if abs(x - cx) <= 18 - (y // 3) else None)
-    cv.pattern(cx - 12, 2, cx - 8, 10, lambda x, y: 15)
-    cv.rect(cx - 3, 16, cx + 3, 20, 10)
-    cv.rect(cx - 10, 21, cx + 10, 23, 10)
-    cv.ring(cx - 18, 6, 6, 2, 13, clip=lambda x, y: x < cx - 16)
-    cv.ring(cx + 18, 6, 6, 2, 13, clip=lambda x, y: x > cx + 16)
-    # A laurel along the bottom: leaves on a stem.
-    cv.rect(24, 386, 615, 386, 5)
-    for i in range(40):
+    # A cup at the bottom right, below the frame: the title fills the whole top row (38 to 40
+    # double-width characters), so nothing of the picture may stand behind it.
+    cx, cy = 600, 375
+    cv.pattern(cx - 18, cy, cx + 18, cy + 16, lambda x, y: 13 if abs(x - cx) <= 18 - ((y - cy) // 3) else None)
+    cv.pattern(cx - 12, cy + 2, cx - 8, cy + 10, lambda x, y: 15)
+    cv.rect(cx - 3, cy + 16, cx + 3, cy + 20, 10)
+    cv.rect(cx - 10, cy + 21, cx + 10, cy + 23, 10)
+    cv.ring(cx - 18, cy + 6, 6, 2, 13, clip=lambda x, y: x < cx - 16)
+    cv.ring(cx + 18, cy + 6, 6, 2, 13, clip=lambda x, y: x > cx + 16)
+    # A laurel along the bottom, up to the cup: leaves on a stem.
+    cv.rect(24, 386, 562, 386, 5)
+    for i in range(36):
         x = 30 + i * 15
         cv.disc(x, 382 if i % 2 else 390, 4, 6 if i % 2 else 5)
     return cv

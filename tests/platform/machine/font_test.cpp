@@ -40,6 +40,21 @@ TEST(RomFont, ConvertedGlyphsOfEveryKind) {
     EXPECT_EQ(k2::glyph_row(ctx->machine, 0x7621 | k2::kRightHalf, 0), 0x55);
 }
 
+// Reversed text shows a glyph's dots in the colour of the plain cells before it: a first
+// letter that drew in its first column would lose its first stroke to them.
+TEST(RomFont, HalfWidthLettersLeaveTheirFirstColumnBlank) {
+    auto ctx = std::make_unique<k2::Context>();
+    const k2::RomFont& font = k2::rom_font(ctx->machine);
+    for (int c = 0x21; c < 0x100; ++c) {
+        const bool joins = (c >= 0x80 && c <= 0x9F) || c >= 0xE0;  // block and line drawing reach both edges
+        if (joins) continue;
+        uint8_t used = 0;
+        for (uint8_t row : font.half[static_cast<size_t>(c)]) used |= row;
+        EXPECT_TRUE((used & 0x80) == 0 || (used & 0x01) != 0) << "character " << std::hex << c;
+    }
+    EXPECT_NE(font.half['M'], font.half['N']);  // shifted glyphs keep their shapes apart
+}
+
 TEST(RomFont, YenSignAtFiveCDiffersFromTheBackslashOfUnicode) {
     auto ctx = std::make_unique<k2::Context>();
     const k2::RomFont& font = k2::rom_font(ctx->machine);
