@@ -63,7 +63,7 @@ private:
     SDL_Texture* texture_ = nullptr;
     SDL_AudioDeviceID audio_ = 0;
     Frame frame_;
-    Frame shown_;         // the frame last presented
+    FrameSource source_;  // what the frame last presented was made of
     bool exposed_ = true; // the window must be drawn again whatever the frame
     std::array<uint8_t, SDL_NUM_SCANCODES> held_as_{};  // the PC-9801 key each host key went down as, +1
     double phase_ = 0;  // of the square wave, in periods; the audio thread's own
@@ -254,10 +254,9 @@ void SdlBackend::pump(Machine& m) {
 }
 
 void SdlBackend::present(Machine& m) {
-    compose_frame(m, frame_);
-    if (!exposed_ && frame_ == shown_) return;  // the screen shows it already
+    if (!source_.changed(m) && !exposed_) return;  // the screen shows it already
     exposed_ = false;
-    shown_ = frame_;
+    compose_frame(m, frame_);
     sdl_.UpdateTexture(texture_, nullptr, frame_.data(), kScreenWidth * 4);
     draw();
     sdl_.RenderPresent(renderer_);

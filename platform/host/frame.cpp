@@ -52,6 +52,30 @@ void compose_graphics(const Machine& m, Frame& frame) {
 
 }  // namespace
 
+bool FrameSource::changed(const Machine& m) {
+    const Page& page = m.pages[static_cast<size_t>(m.display_page)];
+    const uint64_t blink_phase = m.retraces.load() / kBlinkRetraces;
+    const bool same = taken_ && graphics_shown_ == m.graphics_shown && text_shown_ == m.text_shown &&
+                      cursor_shown_ == m.console.cursor_shown && display_page_ == m.display_page && row_ == m.console.row &&
+                      column_ == m.console.column && blink_phase_ == blink_phase && font_ == m.font.get() &&
+                      palette_ == m.palette && page_ == page && text_ == m.text && user_chars_ == m.user_chars;
+    if (same) return false;
+    taken_ = true;
+    graphics_shown_ = m.graphics_shown;
+    text_shown_ = m.text_shown;
+    cursor_shown_ = m.console.cursor_shown;
+    display_page_ = m.display_page;
+    row_ = m.console.row;
+    column_ = m.console.column;
+    blink_phase_ = blink_phase;
+    font_ = m.font.get();
+    palette_ = m.palette;
+    page_ = page;
+    text_ = m.text;
+    user_chars_ = m.user_chars;
+    return true;
+}
+
 uint32_t text_colour_rgb(uint8_t attr) {
     return ((attr & 0x40) ? 0xFF0000u : 0u) | ((attr & 0x20) ? 0x00FF00u : 0u) | ((attr & 0x80) ? 0x0000FFu : 0u);
 }

@@ -89,3 +89,37 @@ TEST(Compose, DoubleWidthUserCharacterAndTheCursor) {
 }
 
 }  // namespace
+
+// The window composes a frame only when what it is made of changed: every input of the frame
+// counts, and nothing else.
+TEST(FrameSourceTest, EveryInputOfTheFrameCountsAsAChange) {
+    struct Case {
+        const char* change;
+        void (*apply)(k2::Machine& m);
+        bool changed;
+    };
+    const Case cases[] = {
+        {"nothing", [](k2::Machine&) {}, false},
+        {"a byte of the display page", [](k2::Machine& m) { m.pages[static_cast<size_t>(m.display_page)][2][100] ^= 1; }, true},
+        {"a byte of the other page", [](k2::Machine& m) { m.pages[static_cast<size_t>(1 - m.display_page)][0][5] ^= 1; }, false},
+        {"the page shown", [](k2::Machine& m) { m.display_page = 1 - m.display_page; }, true},
+        {"a palette entry", [](k2::Machine& m) { m.palette[3].green ^= 1; }, true},
+        {"a text cell", [](k2::Machine& m) { m.text[41].code = 'Q'; }, true},
+        {"a text attribute", [](k2::Machine& m) { m.text[41].attr ^= k2::kAttrReverse; }, true},
+        {"the text layer shown", [](k2::Machine& m) { m.text_shown = !m.text_shown; }, true},
+        {"the graphics shown", [](k2::Machine& m) { m.graphics_shown = !m.graphics_shown; }, true},
+        {"the cursor moved", [](k2::Machine& m) { m.console.column += 1; }, true},
+        {"the cursor shown", [](k2::Machine& m) { m.console.cursor_shown = !m.console.cursor_shown; }, true},
+        {"a user-defined glyph", [](k2::Machine& m) { m.user_chars[0][3][7] ^= 0x10; }, true},
+        {"one retrace, same blink phase", [](k2::Machine& m) { m.retraces = m.retraces.load() / 16 * 16 + 1; }, false},
+        {"the blink phase", [](k2::Machine& m) { m.retraces = m.retraces.load() + 16; }, true},
+    };
+    auto ctx = std::make_unique<Context>();
+    k2::FrameSource source;
+    EXPECT_TRUE(source.changed(ctx->machine)) << "the first look";
+    for (const Case& c : cases) {
+        EXPECT_FALSE(source.changed(ctx->machine)) << "before: " << c.change;
+        c.apply(ctx->machine);
+        EXPECT_EQ(source.changed(ctx->machine), c.changed) << c.change;
+    }
+}
