@@ -6,7 +6,7 @@
 #   make fuzz   fuzz FUZZ_TARGET (default the kordal interpreter) for FUZZ_SECONDS (clang and libFuzzer)
 
 PACKAGES := build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev \
-            libgtest-dev libgmock-dev libbenchmark-dev unifont xvfb x11-utils openbox \
+            libgtest-dev libgmock-dev libedit-dev libbenchmark-dev unifont xvfb x11-utils openbox \
             clang libclang-rt-14-dev python3
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
@@ -46,7 +46,7 @@ bench: deps
 # short mutation run with a fixed seed; fuzz runs FUZZ_TARGET (default kordal_fuzz) for
 # FUZZ_SECONDS and keeps what it finds in build-fuzz/corpus-<target>.
 FUZZ_TEXT_TARGETS := config_fuzz:config_file command_line_fuzz:command_line match_table_fuzz:match_table \
-                     score_file_fuzz:score_file key_script_fuzz:key_script
+                     score_file_fuzz:score_file key_script_fuzz:key_script match_file_fuzz:match_corpus
 FUZZ_TARGET ?= kordal_fuzz
 
 fuzz-build: deps
@@ -72,6 +72,7 @@ fuzz: fuzz-build
 
 # The seed corpus of FUZZ_TARGET: its folder of tools/fuzz, or the kordal corpus.
 FUZZ_CORPUS = $(or $(patsubst $(FUZZ_TARGET):%,tools/fuzz/%,$(filter $(FUZZ_TARGET):%,$(FUZZ_TEXT_TARGETS))),tools/fuzz/corpus)
+
 
 # Installs the Debian packages that are missing: as root directly, otherwise it names the command.
 deps:

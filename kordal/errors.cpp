@@ -6,6 +6,7 @@
 
 #include "kordal/messages.hpp"
 #include "kordal/program_file.hpp"
+#include "kordal/run_observer.hpp"
 #include "kordal/source_reader.hpp"
 #include "kordal/text_walk.hpp"
 #include "platform/host/ending.hpp"
@@ -78,6 +79,7 @@ void print_context(Context& ctx) {
 void kordal_error(Context& ctx, KordalMessage message) {
     InterpreterState& run = ctx.programs.run;
     run.last_error = message;
+    if (run.observer != nullptr) run.observer->on_error(ctx, message);
     const ProgramSlot& slot = ctx.programs.slot[run.current_player];
     const std::string text = utf8_to_sjis(message_text(message));
 

@@ -1,5 +1,6 @@
 #include "kordal/loader.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "datafile/scramble.hpp"
@@ -91,6 +92,10 @@ void install_program(Context& ctx, int player, std::span<const uint8_t> source, 
     slot.human = false;
     reset_program_variables(ctx, player);
 
+    // What a later load needs: a built-in block is the rest of the data file, cut at its end mark.
+    const auto end = builtin ? std::find_if(source.begin(), source.end(), ends_source) : source.end();
+    slot.source.assign(source.begin(), end);
+    slot.builtin = builtin;
     const int16_t measured = measure_program(source);
     if (measured < 0) out_of_memory();
     slot.text = compact_text(source, measured);
@@ -198,6 +203,14 @@ void load_program(Context& ctx, int player, std::span<const uint8_t> builtin_blo
     // errors as a built-in one.
     ctx.programs.slot[static_cast<size_t>(player)].file_name.reset();
     install_program(ctx, player, builtin_block, true);
+}
+
+void load_program_source(Context& ctx, int player, std::span<const uint8_t> source, bool builtin,
+                         std::optional<std::string_view> file_name) {
+    ProgramSlot& slot = ctx.programs.slot[static_cast<size_t>(player)];
+    if (file_name) slot.file_name = std::string(*file_name);
+    else slot.file_name.reset();
+    install_program(ctx, player, source, builtin);
 }
 
 void reset_program_variables(Context& ctx, int player) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -44,6 +45,11 @@ void load_program(Context& ctx, int player, std::string_view path);
 // Loads a built-in program from the bytes of its campaign block (scrambled; the block ends at its
 // first 0x00, 0x1A or 0xFF or at the end of the bytes).
 void load_program(Context& ctx, int player, std::span<const uint8_t> builtin_block);
+
+// Loads a program from source bytes held in memory, as the two loads above do from a file or a
+// built-in block (`builtin`: scrambled); `file_name` is what errors report, absent for a built-in.
+void load_program_source(Context& ctx, int player, std::span<const uint8_t> source, bool builtin,
+                         std::optional<std::string_view> file_name);
 
 // Clears the 40 internal and the 80 user variables of the player (the spare word too).
 void reset_program_variables(Context& ctx, int player);

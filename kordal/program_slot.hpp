@@ -15,6 +15,7 @@
 namespace k2 {
 
 struct Context;
+class RunObserver;
 
 inline constexpr int kInternalVariables = 40;   // one per nest level
 inline constexpr int kUserVariables = 80;       // x0-x19, y0-y19, z0-z19, w0-w19
@@ -27,6 +28,8 @@ struct ProgramSlot {
     std::optional<std::string> file_name;     // absent for a built-in program
     std::vector<uint8_t> text;                // the loaded text; size == measured size
     DecodedProgram decoded;                   // the text decoded at load (kordal/decoded.hpp)
+    std::vector<uint8_t> source;              // the bytes it was loaded from (a built-in's scrambled)
+    bool builtin = false;                     // loaded from a built-in block
     std::array<int16_t, kInternalVariables> internal{};
     std::array<int16_t, kUserVariables + 1> user{};  // + the spare word that w20 reaches
     bool human = false;
@@ -84,6 +87,7 @@ struct InterpreterState {
     int16_t* internal = nullptr;    // the current player's internal variables while a run lasts
     int16_t* user = nullptr;        // and its user variables
     std::optional<KordalMessage> last_error;  // the message of the last kordal_error
+    RunObserver* observer = nullptr; // a tool watching the runs (kordal/run_observer.hpp); not owned
 };
 
 // Which reader runs the programs: the decoded form where a program has one, or always the byte

@@ -45,6 +45,8 @@ public:
 
     // The line (from 1) of the byte next() returned last.
     int32_t line() const { return line_; }
+    // The index in the source of the byte next() returned last.
+    size_t offset() const { return pos_ - 1; }
 
 private:
     void skip_comment() {

@@ -3,6 +3,7 @@
 #include "kordal/interpreter.hpp"
 #include "kordal/output.hpp"
 #include "kordal/run_access.hpp"
+#include "kordal/run_observer.hpp"
 #include "kordal/text_walk.hpp"
 #include "kordal/variables.hpp"
 
@@ -60,6 +61,7 @@ BlockEnd exec_block(Context& ctx) {
     InterpreterState& run = ctx.programs.run;
     for (;;) {
         const uint8_t b = peek(ctx);
+        if (run.observer != nullptr && b != '}') run.observer->before_statement(ctx);
         if (b == '(') {
             const int16_t value = eval_term(ctx);
             internal_variable(ctx) = value;

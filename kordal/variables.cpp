@@ -11,6 +11,7 @@
 #include "kordal/interpreter.hpp"
 #include "kordal/names.hpp"
 #include "kordal/program_keys.hpp"
+#include "kordal/run_observer.hpp"
 #include "shell/context.hpp"
 
 namespace k2 {
@@ -135,8 +136,11 @@ void run_side(Context& ctx, const ProgramKeys& keys) {
         } else {
             exec_block(ctx);
         }
+    } else if (run.observer != nullptr) {
+        run.observer->before_statement(ctx);   // the "@" that ends the idle program's run
     }
     store_outputs<P>(ctx);
+    if (run.observer != nullptr) run.observer->after_run(ctx);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ struct PlayerControls {
     int16_t direction = 0;     // 0 none, 1 +x, 2 +x-y, 3 -y, 4 -x-y, 5 -x, 6 -x+y, 7 +y, 8 +x+y
     uint8_t repulsion = 0;     // nonzero: repels the ball
     uint8_t brake = 0;         // nonzero: brakes
+    bool operator==(const PlayerControls&) const = default;
 };
 
 // The player-ball force; persists across rounds and matches.
@@ -33,6 +34,7 @@ struct ForceState {
     int16_t coefficient = 0;   // positive attracts
     uint16_t ramp = 0;         // ticks since the repulsion flag changed, saturating at 24
     int16_t last_repulsion = 0;
+    bool operator==(const ForceState&) const = default;
 };
 
 // The physics of the running match.
@@ -68,7 +70,8 @@ struct MatchState {
     int16_t tick = 90;                   // 90 at the first tick of a round
     std::array<std::array<int16_t, 2>, kBodies> clock_ref{};  // positions at the last clock update
     int32_t ticks_played = 0;            // ticks run in this match, all rounds together
-    uint16_t pace_alternation = 0;       // calls of the tick pacing with wait_time 2 or 3, for the run
+    uint16_t pace_alternation = 0;
+    uint32_t seed = 0;                   // what the generator was seeded with at the match start       // calls of the tick pacing with wait_time 2 or 3, for the run
 };
 
 enum class WeightState : uint8_t { weight_known = 0, weight_unknown = 1, weight_none = 2, weight_measuring = 3 };

@@ -103,6 +103,8 @@ void step_players(Context& ctx) {
             read_human_controls(ctx, p, right_keys ? KeySet::right_hand_keys : KeySet::left_hand_keys);
         } else {
             run_program(ctx, p, keys);
+            if (ctx.tape.keep_seen) [[unlikely]]
+                ctx.tape.seen[static_cast<size_t>(p)] = {ctx.programs.system, ctx.programs.constants};
         }
     }
     for (size_t p = 0; p < 2; ++p) {

@@ -225,7 +225,9 @@ void show_legend(Context& ctx, int16_t mode) {
 
 }  // namespace
 
-void show_replay(Context& ctx) {
+void show_replay(Context& ctx) { show_replay(ctx, 0); }
+
+void show_replay(Context& ctx, int16_t start_slot) {
     ReplayState& r = ctx.replay;
     const int16_t kept_wait = ctx.settings.wait_time;
     ctx.settings.wait_time = std::max<int16_t>(kept_wait, 1);
@@ -240,6 +242,11 @@ void show_replay(Context& ctx) {
     r.memo_slot = static_cast<int16_t>(std::max(ctx.match.tick - 200, 10));
     extend_recording(ctx);
     r.shown_slot = {ctx.match.tick, ctx.match.tick};
+    if (start_slot > 0 && start_slot <= ctx.match.tick) {
+        r.shown_slot = {start_slot, start_slot};
+        r.memo_slot = start_slot;
+        mode = replay_still;
+    }
 
     const int clock_row = ctx.settings.game_type == 0 ? 4 : 3;
     for (;;) {

@@ -52,6 +52,8 @@ struct ReplayState {
 // Watches the current round again; returns when a leave key is pressed. wait_time changes
 // made meanwhile are dropped.
 void show_replay(Context& ctx);
+// The same, opening still at `start_slot` (1..tick), which is also the memorised slot (f9).
+void show_replay(Context& ctx, int16_t start_slot);
 
 // Sets replay_case (1 always .. 5 not_even) and shows it at column 3, row 1. Any other value
 // is an internal fault and ends the program.

@@ -5,6 +5,7 @@
 
 #include "match/display.hpp"
 #include "match/history.hpp"
+#include "match/match_tape.hpp"
 #include "match/physics.hpp"
 #include "match/player_stepping.hpp"
 #include "match/replay_viewer.hpp"
@@ -68,7 +69,8 @@ void print_clock_reading(Context& ctx, int16_t reading) {
 
 void seed_match(Context& ctx) {
     const std::optional<uint32_t> fixed = fixed_match_seed();
-    seed_random(ctx.random, fixed ? *fixed : time_of_day_seed());
+    ctx.match.seed = fixed ? *fixed : time_of_day_seed();
+    seed_random(ctx.random, ctx.match.seed);
 }
 
 // After a counted round with the match still open: the replay when replay_case asks for it.
@@ -198,50 +200,65 @@ void pace_tick(Context& ctx, int w) {
     }
 }
 
-void run_round(Context& ctx) {
-    MatchState& m = ctx.match;
+void begin_round_ticks(Context& ctx) {
     ctx.machine.tick_byte.store(0);
     ctx.machine.tick_count.store(0);
     select_drawing_page(ctx);
-    for (;;) {
-        const int8_t goal = goal_check(ctx);
-        if (goal != round_in_play) {
-            m.round_result = goal;
-            break;
-        }
-        physics_step(ctx);
-        measure_touch(ctx);
-        m.ticks_played += 1;
-        beep_off(ctx.machine);
-        draw_step(ctx);
-        read_key_groups(ctx.machine);
-        step_players(ctx);
-        pace_tick(ctx, fast(ctx) ? 0 : ctx.settings.wait_time);
-        if (in_key_state(ctx, kEscape)) {
-            // Until ESC is let go; an ESC held for good (a signal, a key script that ran out
-            // holding it) is never let go.
-            while (key_held(ctx.machine, kEscape.group, kEscape.bit) && !escape_held_for_good(ctx.machine))
-                wait_frames(ctx.machine, 1);
-            m.round_result = round_suspended;
-            break;
-        }
-        flush_keys(ctx.machine);
-        in_game_keys(ctx, true);
-        const int16_t before = m.tick;
-        m.tick = static_cast<int16_t>(m.tick + 1);
-        if (before % kClockBlock == 0) update_clock(ctx, true);
-        // The clock has run out, or (never seen in play) the round reached the end of the
-        // history: the round ends as time up, with its whole recording kept.
-        if (m.clock < 0 || m.tick >= kLastRoundTick) {
-            m.round_result = round_time_up;
-            break;
-        }
+}
+
+bool run_tick(Context& ctx) {
+    MatchState& m = ctx.match;
+    const int8_t goal = goal_check(ctx);
+    if (goal != round_in_play) {
+        m.round_result = goal;
+        return false;
     }
+    physics_step(ctx);
+    measure_touch(ctx);
+    m.ticks_played += 1;
+    beep_off(ctx.machine);
+    draw_step(ctx);
+    read_key_groups(ctx.machine);
+    if (ctx.tape.any()) [[unlikely]]
+        tape_tick(ctx);
+    step_players(ctx);
+    pace_tick(ctx, fast(ctx) ? 0 : ctx.settings.wait_time);
+    if (in_key_state(ctx, kEscape)) {
+        // Until ESC is let go; an ESC held for good (a signal, a key script that ran out
+        // holding it) is never let go.
+        while (key_held(ctx.machine, kEscape.group, kEscape.bit) && !escape_held_for_good(ctx.machine))
+            wait_frames(ctx.machine, 1);
+        m.round_result = round_suspended;
+        return false;
+    }
+    flush_keys(ctx.machine);
+    // A match played again from its record does not stop for f5: no one is there to go on.
+    in_game_keys(ctx, ctx.tape.source == nullptr);
+    const int16_t before = m.tick;
+    m.tick = static_cast<int16_t>(m.tick + 1);
+    if (before % kClockBlock == 0) update_clock(ctx, true);
+    // The clock has run out, or (never seen in play) the round reached the end of the
+    // history: the round ends as time up, with its whole recording kept.
+    if (m.clock < 0 || m.tick >= kLastRoundTick) {
+        m.round_result = round_time_up;
+        return false;
+    }
+    return true;
+}
+
+void end_round_ticks(Context& ctx) {
     finish_recording(ctx);
     beep_off(ctx.machine);
     show_drawn_page(ctx);
     show_round_end(ctx);
     erase_bodies_everywhere(ctx);
+}
+
+void run_round(Context& ctx) {
+    begin_round_ticks(ctx);
+    while (run_tick(ctx)) {
+    }
+    end_round_ticks(ctx);
 }
 
 void update_score(Context& ctx) {
@@ -284,41 +301,64 @@ void announce_deuce(Context& ctx) {
     }
 }
 
+bool count_round(Context& ctx, bool offer) {
+    MatchState& m = ctx.match;
+    const Settings& s = ctx.settings;
+    if (s.output_replay != 0) append_replay_log(ctx);
+    reset_text_attributes(ctx);
+    ctx.machine.touch_strength.store(0);
+    if (m.round_result == round_suspended) {
+        tape_round_end(ctx, false);
+        return false;
+    }
+    m.total_rounds += 1;
+    m.rest_time_sum += clock_reading(m);
+    update_score(ctx);
+    tape_round_end(ctx, false);
+    draw_score(ctx);
+    if (offer && s.sudden_exec == 0 && higher_score(m) < s.max_score) offer_replay(ctx);
+    announce_deuce(ctx);
+    if (normal_game(ctx) && m.total_rounds >= s.max_round) {
+        clear_message_row(ctx, kMessageRowDeuce);
+        show_message(ctx, kMessageRowTooMany, "Too many rounds.", false);
+        m.round_result = round_max_round;
+        return false;
+    }
+    return true;
+}
+
+bool match_goes_on(Context& ctx) {
+    if (higher_score(ctx.match) >= ctx.settings.max_score) return false;
+    if (!normal_game(ctx)) ctx.match.score = {0, 0};
+    return true;
+}
+
 void play_match(Context& ctx) {
     MatchState& m = ctx.match;
     const Settings& s = ctx.settings;
     start_match(ctx);
+    tape_match_start(ctx);
     draw_score(ctx);
-    while (higher_score(m) < s.max_score) {
-        if (!normal_game(ctx)) m.score = {0, 0};
+    while (match_goes_on(ctx)) {
         start_round(ctx);
+        tape_round_start(ctx);
         if (key_held(ctx.machine, kEscape.group, kEscape.bit)) {
             m.round_result = round_suspended;
+            tape_round_end(ctx, true);
             break;
         }
         if (ctx.players[kRight].is_human || ctx.players[kLeft].is_human) {
             if (!count_down(ctx)) m.round_result = round_suspended;
         }
         if (key_held(ctx.machine, kEscape.group, kEscape.bit)) m.round_result = round_suspended;
-        if (m.round_result == round_suspended) break;
-        run_round(ctx);
-        if (s.output_replay != 0) append_replay_log(ctx);
-        reset_text_attributes(ctx);
-        ctx.machine.touch_strength.store(0);
-        if (m.round_result == round_suspended) break;
-        m.total_rounds += 1;
-        m.rest_time_sum += clock_reading(m);
-        update_score(ctx);
-        draw_score(ctx);
-        if (s.sudden_exec == 0 && higher_score(m) < s.max_score) offer_replay(ctx);
-        announce_deuce(ctx);
-        if (normal_game(ctx) && m.total_rounds >= s.max_round) {
-            clear_message_row(ctx, kMessageRowDeuce);
-            show_message(ctx, kMessageRowTooMany, "Too many rounds.", false);
-            m.round_result = round_max_round;
+        if (m.round_result == round_suspended) {
+            tape_round_end(ctx, true);
             break;
         }
+        run_round(ctx);
+        if (!count_round(ctx, true)) break;
     }
+    tape_match_end(ctx);
     const bool campaign_suspended = m.round_result == round_suspended && s.play_mode == PlayMode::campaign;
     if (!campaign_suspended) {
         if (summary_wanted(ctx)) write_summary(ctx);

@@ -25,6 +25,23 @@ void start_round(Context& ctx);
 // A round that reaches the last tick the history can hold ends as time up.
 void run_round(Context& ctx);
 
+// The tick loop of run_round in its three parts, for a driver that runs a round tick by tick:
+// the retrace counters reset and the drawing page chosen; one tick, false when the round ended
+// with it (round_result then set); the round's end shown and the bodies erased.
+void begin_round_ticks(Context& ctx);
+bool run_tick(Context& ctx);
+void end_round_ticks(Context& ctx);
+
+// Whether another round is to be played (the higher score below max_score); a match that never
+// ends starts every round from 0 to 0.
+bool match_goes_on(Context& ctx);
+
+// After a round's ticks: the position log when output_replay is on, then, unless the round was
+// suspended, the round counted, the score updated and shown, the replay offered (when `offer`)
+// and the deuce announced. False when the match ends here (suspended, or max_round reached:
+// round_result -3).
+bool count_round(Context& ctx, bool offer);
+
 // 0 the right player scored, 1 the left player scored, -1 no goal: the ball's centre beyond
 // x = +-960 with |y| <= 240.
 int8_t goal_check(Context& ctx);

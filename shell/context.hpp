@@ -10,6 +10,7 @@
 #include "match/display.hpp"
 #include "match/history.hpp"
 #include "match/match_state.hpp"
+#include "match/match_tape.hpp"
 #include "match/replay_viewer.hpp"
 #include "platform/dos/data_access.hpp"
 #include "platform/dos/host_files.hpp"
@@ -41,6 +42,7 @@ struct Context {
     DisplayState display;                  // what the match display remembers
     HistoryState history;                  // the recording of the round, one allocation a match
     ReplayState replay;                    // the replay viewer
+    MatchTape tape;                        // the match's link to match records (the lab)
     SelectionState selection;              // the two sides of the player selection
     uint8_t campaign_stage = 0;            // the built-in opponent 0..29: rank * 10 + stage - 1
     std::string opponent_full_name;        // the campaign opponent's name in the stage banner

@@ -2,7 +2,11 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace k2 {
 
@@ -17,6 +21,54 @@ std::optional<uint32_t> fixed_match_seed() {
 }
 
 uint16_t time_of_day_seed() { return static_cast<uint16_t>(static_cast<uint64_t>(std::time(nullptr)) & 0xFFFF); }
+
+std::optional<std::string> saved_matches_dir() {
+    const char* text = std::getenv("KORVEL2_SAVE_MATCHES");
+    if (text == nullptr || *text == '\0') return std::nullopt;
+    return std::string(text);
+}
+
+NewFileResult write_new_file(const std::string& dir, const std::string& stem, const std::string& extension,
+                             const std::string& content) {
+    std::string temp = dir + "/.k2-XXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0 && errno == ENOENT && ::mkdir(dir.c_str(), 0755) == 0) {
+        temp = dir + "/.k2-XXXXXX";
+        fd = ::mkstemp(temp.data());
+    }
+    if (fd < 0) return {false, dir + ": " + std::strerror(errno)};
+    size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    const int write_errno = done == content.size() ? 0 : (errno != 0 ? errno : EIO);
+    // mkstemp makes the file private; a kept match is an ordinary file.
+    const bool flushed = write_errno == 0 && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+    const int flush_errno = errno;
+    ::close(fd);
+    if (!flushed) {
+        ::unlink(temp.c_str());
+        return {false, temp + ": " + std::strerror(write_errno != 0 ? write_errno : flush_errno)};
+    }
+    // link() takes the name only when it is free: two matches of the same second keep both.
+    for (int n = 1; n < 1000; ++n) {
+        const std::string path = dir + "/" + stem + (n == 1 ? "" : "-" + std::to_string(n)) + extension;
+        if (::link(temp.c_str(), path.c_str()) == 0) {
+            ::unlink(temp.c_str());
+            return {true, path};
+        }
+        if (errno != EEXIST) {
+            const int e = errno;
+            ::unlink(temp.c_str());
+            return {false, path + ": " + std::strerror(e)};
+        }
+    }
+    ::unlink(temp.c_str());
+    return {false, dir + "/" + stem + extension + ": every name taken"};
+}
 
 LocalDateTime local_date_time() {
     const std::time_t now = std::time(nullptr);

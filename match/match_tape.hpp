@@ -1,0 +1,60 @@
+// The tick loop's link to match records: it can keep the inputs of every tick into a record
+// (the sink) and take them from one (the source), both at once when a match is forked. The tick
+// loop calls the hooks below; with neither set they do nothing.
+//
+// Playing from a source, tick n of round r gets the key groups (and, when the source kept them,
+// the retrace count) of tick n of round r of the source; a tick the source does not have (a
+// forked match that runs longer) gets no keys held and the machine's own retrace count.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include "kordal/program_slot.hpp"
+#include "match/match_record.hpp"
+
+namespace k2 {
+
+struct Context;
+
+struct MatchTape {
+    MatchRecord* sink = nullptr;            // filled as the match plays; not owned
+    const MatchRecord* source = nullptr;    // the inputs are taken from here; not owned
+    std::unique_ptr<MatchRecord> saving;    // the game's own record for KORVEL2_SAVE_MATCHES
+    size_t round = 0;                       // index of the round in play (0 before the first)
+    size_t tick = 0;                        // index of the next tick in that round
+    // When set, every program run of a tick leaves its system variables and constants as they
+    // stood at the run's end (what it was given, with what it assigned) in `seen` (a trace).
+    bool keep_seen = false;
+    struct Seen {
+        std::array<int16_t, kSystemVariables> system{};
+        std::array<int16_t, kConstants> constants{};
+    };
+    std::array<Seen, 2> seen{};             // [0] right, [1] left
+    bool any() const { return sink != nullptr || source != nullptr; }
+};
+
+// The state a match takes over from the one before it, and putting it back.
+CarriedState carried_state(const Context& ctx);
+void restore_carried_state(Context& ctx, const CarriedState& carried);
+
+// Match start: the sink gets the seed, the settings, the sides and the date; the game's own
+// record is started when KORVEL2_SAVE_MATCHES names a directory and no sink is set.
+void tape_match_start(Context& ctx);
+
+// Round start, after the round's set-up: the sink gets a new round.
+void tape_round_start(Context& ctx);
+
+// After the tick's key groups are read: a source puts its inputs in place, a sink keeps them.
+void tape_tick(Context& ctx);
+
+// Whether the source ended the round in play by ESC or Q before its first tick.
+bool tape_suspends_round(const Context& ctx);
+
+// After a round is counted (or suspended): the sink keeps how it ended.
+void tape_round_end(Context& ctx, bool suspended_at_start);
+
+// Match end: the outcome into the sink; the game's own record is saved and dropped.
+void tape_match_end(Context& ctx);
+
+}  // namespace k2

@@ -1,0 +1,50 @@
+#include "tools/lab/lab_debug.hpp"
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+#include <unistd.h>
+
+#include "tools/lab/debug_line.hpp"
+#include "tools/lab/debug_session.hpp"
+#include "tools/lab/lab_options.hpp"
+#include "tools/lab/lab_play.hpp"
+
+namespace k2::lab {
+
+int debug_command(std::vector<std::string> args) {
+    Arguments a(std::move(args));
+    const std::optional<int> round = a.number("--round", 1, 32767);
+    const std::optional<int> tick = a.number("--tick", 0, 32767);
+    const std::optional<std::string> seed_text = a.value("--seed");
+    const std::vector<std::string> rest = a.rest("debug");
+    MatchRecord record;
+    if (rest.size() == 1) {
+        if (seed_text) throw LabError{2, "debug: --seed is for a match played here, not for a match file"};
+        record = load_match(rest[0]);
+    } else {
+        if (round || tick) throw LabError{2, "debug: --round and --tick are for a match file; use until at the prompt"};
+        uint32_t seed = static_cast<uint32_t>(std::time(nullptr)) & 0xFFFF;
+        if (seed_text) {
+            char* end = nullptr;
+            errno = 0;
+            const unsigned long long v = std::strtoull(seed_text->c_str(), &end, 10);
+            if (seed_text->empty() || *end != '\0' || errno != 0 || v > 0xFFFFFFFFull || (*seed_text)[0] == '-')
+                throw LabError{2, "debug: --seed takes a number from 0 to 4294967295"};
+            seed = static_cast<uint32_t>(v);
+        }
+        record = record_match(rest, seed, false);
+    }
+    std::optional<MatchPoint> start;
+    if (round || tick) start = MatchPoint{round.value_or(1), tick.value_or(0)};
+    TerminalLineReader terminal;
+    StreamLineReader stream(std::cin, std::cout);
+    LineReader& input = ::isatty(STDIN_FILENO) ? static_cast<LineReader&>(terminal) : stream;
+    DebugSession session(std::move(record), input, std::cout);
+    const int code = session.run(start);
+    std::cout.flush();
+    return code;
+}
+
+}  // namespace k2::lab

@@ -1,0 +1,139 @@
+#include "tools/lab/lab_options.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "kordal/source_reader.hpp"
+#include "match/match_file.hpp"
+#include "shell/context.hpp"
+#include "ui/match_table.hpp"
+#include "datafile/builtin_names.hpp"
+#include "ui/builtin_program.hpp"
+
+namespace k2::lab {
+
+std::optional<std::string> Arguments::value(const std::string& name) {
+    for (size_t i = 0; i < args_.size(); ++i) {
+        if (args_[i] != name) continue;
+        if (i + 1 >= args_.size()) throw LabError{2, name + " needs a value"};
+        std::string v = args_[i + 1];
+        args_.erase(args_.begin() + static_cast<std::ptrdiff_t>(i), args_.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+        return v;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> Arguments::number(const std::string& name, int low, int high) {
+    const std::optional<std::string> text = value(name);
+    if (!text) return std::nullopt;
+    int v = 0;
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), v);
+    if (error != std::errc() || end != text->data() + text->size() || v < low || v > high)
+        throw LabError{2, name + " takes a number from " + std::to_string(low) + " to " + std::to_string(high)};
+    return v;
+}
+
+bool Arguments::flag(const std::string& name) {
+    for (size_t i = 0; i < args_.size(); ++i) {
+        if (args_[i] == name) {
+            args_.erase(args_.begin() + static_cast<std::ptrdiff_t>(i));
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<std::string> Arguments::rest(const std::string& command) {
+    for (const std::string& a : args_) {
+        if (a.size() > 2 && a.substr(0, 2) == "--") throw LabError{2, command + ": unknown option " + a};
+    }
+    return args_;
+}
+
+std::string read_text_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw LabError{2, path + ": " + std::strerror(errno)};
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) throw LabError{2, path + ": cannot be read"};
+    return text.str();
+}
+
+void write_text_file(const std::string& path, const std::string& text) {
+    const std::string temp = path + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out) throw LabError{2, temp + ": " + std::strerror(errno)};
+        out << text;
+        out.flush();
+        if (!out) throw LabError{2, temp + ": cannot be written"};
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        const int e = errno;
+        std::remove(temp.c_str());
+        throw LabError{2, path + ": " + std::strerror(e)};
+    }
+}
+
+MatchRecord load_match(const std::string& path) {
+    const std::string text = read_text_file(path);
+    try {
+        return read_match_file(text);
+    } catch (const MatchFileError& e) {
+        throw LabError{2, path + ": " + e.what()};
+    }
+}
+
+std::string side_name(const MatchRecord& m, int side) {
+    const PlayerInfo& p = m.sides[static_cast<size_t>(side)].info;
+    return p.is_human ? std::string("*Human*") : p.player_name;
+}
+
+std::string match_summary(const MatchRecord& m) {
+    std::string text = side_name(m, 1) + " ";
+    if (!m.rounds.empty()) {
+        const RoundRecord& last = m.rounds.back();
+        text += std::to_string(last.score[1]) + " - " + std::to_string(last.score[0]);
+    } else {
+        text += "0 - 0";
+    }
+    text += " " + side_name(m, 0) + ", ";
+    switch (m.outcome) {
+        case round_left_scored: text += "left won"; break;
+        case round_right_scored: text += "right won"; break;
+        case round_max_round: text += "round limit"; break;
+        case round_suspended: text += "suspended"; break;
+        default: text += "outcome " + std::to_string(m.outcome); break;
+    }
+    int counted = 0;
+    for (const RoundRecord& r : m.rounds) counted += r.result != round_suspended ? 1 : 0;
+    return text + ", " + std::to_string(counted) + (counted == 1 ? " round" : " rounds");
+}
+
+SideRecord program_from_argument(const std::string& argument) {
+    SideRecord side;
+    if (argument.size() > 2 && argument.substr(0, 2) == "@:") {
+        const int k = builtin_number(argument.substr(2));
+        if (k < 0) throw LabError{2, argument + ": no such built-in opponent"};
+        auto ctx = std::make_unique<Context>();
+        ctx->files = host_files_from_process();
+        const std::vector<uint8_t> block = read_builtin_block(*ctx, k);
+        side.builtin = true;
+        side.program_name = builtin_name(k);
+        const auto end = std::find_if(block.begin(), block.end(), ends_source);
+        side.source.assign(block.begin(), end);
+        return side;
+    }
+    const std::string text = read_text_file(argument);
+    side.program_name = argument;
+    side.source.assign(text.begin(), text.end());
+    return side;
+}
+
+}  // namespace k2::lab

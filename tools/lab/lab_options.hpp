@@ -1,0 +1,50 @@
+// What the lab's subcommands share: the arguments after the subcommand, match files read and
+// written, the one-line summary of a match, and the ending of a subcommand with its exit code.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "match/match_record.hpp"
+
+namespace k2::lab {
+
+// A subcommand that cannot go on: the message goes to stderr, the lab exits with `code`
+// (2: bad arguments or a damaged file, 1: a check that failed).
+struct LabError {
+    int code = 2;
+    std::string message;
+};
+
+// The arguments of a subcommand: options ("--name VALUE" or "--flag") and the rest in order.
+class Arguments {
+   public:
+    Arguments(std::vector<std::string> args) : args_(std::move(args)) {}
+    // The value of --name, taken out of the arguments; absent when not given.
+    std::optional<std::string> value(const std::string& name);
+    std::optional<int> number(const std::string& name, int low, int high);
+    bool flag(const std::string& name);
+    // What is left; an option that no one took is an error.
+    std::vector<std::string> rest(const std::string& command);
+
+   private:
+    std::vector<std::string> args_;
+};
+
+std::string read_text_file(const std::string& path);
+void write_text_file(const std::string& path, const std::string& text);
+
+// Reads and checks a match file; a damaged one ends with code 2 naming the file.
+MatchRecord load_match(const std::string& path);
+
+// The side's name as the match shows it.
+std::string side_name(const MatchRecord& m, int side);
+
+// "chaser 10 - 7 hard_a, left won, 19 rounds": the left side first, as the screen shows it.
+std::string match_summary(const MatchRecord& m);
+
+// A side's program read from a path or "@:name" (a built-in of the data file).
+SideRecord program_from_argument(const std::string& argument);
+
+}  // namespace k2::lab

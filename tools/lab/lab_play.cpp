@@ -1,0 +1,226 @@
+#include "tools/lab/lab_play.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "kordal/loader.hpp"
+#include "match/match_file.hpp"
+#include "match/match_tape.hpp"
+#include "match/physics.hpp"
+#include "match/resimulation.hpp"
+#include "match/rules.hpp"
+#include "platform/dos/host_files.hpp"
+#include "settings/command_line.hpp"
+#include "shell/context.hpp"
+#include "shell/exit.hpp"
+#include "ui/match_table.hpp"
+#include "tools/lab/lab_options.hpp"
+
+namespace k2::lab {
+namespace {
+
+const char* result_words(int8_t result) {
+    switch (result) {
+        case round_right_scored: return "right scored";
+        case round_left_scored: return "left scored";
+        case round_time_up: return "time up";
+        case round_suspended: return "suspended";
+        default: return "?";
+    }
+}
+
+std::string round_text(const RoundRecord& r) {
+    return std::string(result_words(r.result)) + " after " + std::to_string(r.ticks.size()) + " ticks";
+}
+
+// Game options the lab takes: the letters that change how a match plays, each checked here so
+// that a wrong one is the lab's error and not the game's usage screen.
+bool is_play_option(const std::string& option) {
+    if (option.size() < 2) return false;
+    const char letter = static_cast<char>(option[0] | 0x20);
+    const std::string rest = option.substr(1);
+    const bool sign = rest == "+" || rest == "-";
+    const bool digits = !rest.empty() && rest.find_first_not_of("0123456789") == std::string::npos;
+    switch (letter) {
+        case 'm': case 'l': case 'w': return digits;       // max_score, max_round, wait_time
+        case 'd': case 'n': case 'x': case 'c': case 'f': return sign;  // deuce, game type, keys, fast
+        default: return false;
+    }
+}
+
+}  // namespace
+
+std::string round_difference(const RoundRecord& stored, const RoundRecord& now) {
+    if (stored.result != now.result || stored.ticks.size() != now.ticks.size())
+        return "stored " + round_text(stored) + ", now " + round_text(now);
+    if (stored.score != now.score)
+        return "stored score " + std::to_string(stored.score[1]) + "-" + std::to_string(stored.score[0]) + ", now " +
+               std::to_string(now.score[1]) + "-" + std::to_string(now.score[0]);
+    if (stored.clock != now.clock) return "stored clock " + std::to_string(stored.clock) + ", now " + std::to_string(now.clock);
+    if (stored.positions != now.positions) {
+        static constexpr const char* names[] = {"right player", "left player", "ball"};
+        for (size_t b = 0; b < stored.positions.size(); ++b) {
+            if (stored.positions[b] == now.positions[b]) continue;
+            return std::string("stored ") + names[b] + " at " + std::to_string(stored.positions[b][0]) + "," +
+                   std::to_string(stored.positions[b][1]) + ", now at " + std::to_string(now.positions[b][0]) + "," +
+                   std::to_string(now.positions[b][1]);
+        }
+    }
+    return {};
+}
+
+std::vector<std::string> verify_record(const MatchRecord& record) {
+    std::vector<std::string> differences;
+    MatchRecord now;
+    try {
+        Resimulation run(record, ResimOptions{false, &now, {}});
+        run.run_to_end();
+    } catch (const ProgramExit& ending) {
+        differences.push_back("the match ended with exit code " + std::to_string(ending.code) + " when played again");
+        return differences;
+    }
+    const size_t rounds = std::max(record.rounds.size(), now.rounds.size());
+    for (size_t i = 0; i < rounds; ++i) {
+        const std::string where = "round " + std::to_string(i + 1) + ": ";
+        if (i >= record.rounds.size()) {
+            differences.push_back(where + "not stored, now " + round_text(now.rounds[i]));
+            break;
+        }
+        if (i >= now.rounds.size()) {
+            differences.push_back(where + "stored " + round_text(record.rounds[i]) + ", now not played");
+            break;
+        }
+        const std::string d = round_difference(record.rounds[i], now.rounds[i]);
+        if (!d.empty()) {
+            differences.push_back(where + d);
+            break;   // every later round follows from this one
+        }
+    }
+    if (differences.empty() && record.outcome != now.outcome)
+        differences.push_back("stored outcome " + std::to_string(record.outcome) + ", now " + std::to_string(now.outcome));
+    return differences;
+}
+
+MatchRecord play_recorded(const std::vector<std::string>& game_arguments, uint32_t seed) {
+    return record_match(game_arguments, seed, true);
+}
+
+MatchRecord record_match(const std::vector<std::string>& game_arguments, uint32_t seed, bool play) {
+    auto ctx = std::make_unique<Context>();
+    Settings& s = ctx->settings;
+    s.fast_mode = 1;
+    s.sudden_exec = 1;      // no replays offered, no waits on the result screen
+    s.replay_case = 2;      // off
+    s.output_replay = 0;
+    s.output_result = false;
+    s.play_mode = PlayMode::confrontation;
+    ctx->programs.output = console_only_output;   // the programs' prints would drown the summary
+    std::vector<std::string> paths;
+    for (const std::string& a : game_arguments) {
+        if (a.size() > 1 && a[0] == '-') {
+            if (!is_play_option(a.substr(1))) throw LabError{2, "play: not a game option the lab takes: " + a};
+            apply_option(*ctx, a.substr(1));
+        } else {
+            paths.push_back(a);
+        }
+    }
+    if (paths.size() != 2) throw LabError{2, "play: give two players, LEFT and RIGHT"};
+    for (const std::string& p : paths) {
+        if (!p.empty() && p[0] == '*')
+            throw LabError{2, "play: a human plays in the game; keep that match with KORVEL2_SAVE_MATCHES=DIR"};
+    }
+    ::setenv("KORVEL2_SEED", std::to_string(seed).c_str(), 1);
+    MatchRecord record;
+    try {
+        ctx->files = host_files_from_process();
+        build_distance_tables(ctx->physics.distance);
+        load_table_entry(*ctx, paths[0], 1);
+        load_table_entry(*ctx, paths[1], 0);
+        ctx->tape.sink = &record;
+        if (play) {
+            play_match(*ctx);
+        } else {
+            start_match(*ctx);
+            tape_match_start(*ctx);
+        }
+        ctx->tape.sink = nullptr;
+    } catch (const ProgramExit& ending) {
+        throw LabError{2, "play: the match ended with exit code " + std::to_string(ending.code)};
+    }
+    return record;
+}
+
+int play_command(std::vector<std::string> args) {
+    Arguments a(std::move(args));
+    const std::optional<std::string> save = a.value("--save");
+    const std::optional<std::string> seed_text = a.value("--seed");
+    uint32_t seed = 0;
+    if (seed_text) {
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long long v = std::strtoull(seed_text->c_str(), &end, 10);
+        if (seed_text->empty() || *end != '\0' || errno != 0 || v > 0xFFFFFFFFull || (*seed_text)[0] == '-')
+            throw LabError{2, "play: --seed takes a number from 0 to 4294967295"};
+        seed = static_cast<uint32_t>(v);
+    } else {
+        seed = static_cast<uint32_t>(std::time(nullptr)) & 0xFFFF;
+    }
+    if (!save) throw LabError{2, "play: --save FILE is needed"};
+    const MatchRecord record = play_recorded(a.rest("play"), seed);
+    write_text_file(*save, write_match_file(record));
+    std::printf("%s\n", match_summary(record).c_str());
+    return 0;
+}
+
+int show_command(std::vector<std::string> args) {
+    Arguments a(std::move(args));
+    const std::vector<std::string> files = a.rest("show");
+    if (files.size() != 1) throw LabError{2, "show: give one match file"};
+    const MatchRecord m = load_match(files[0]);
+    const PlaySettings& s = m.settings;
+    std::printf("%s\n", match_summary(m).c_str());
+    for (int side : {1, 0}) {
+        const SideRecord& r = m.sides[static_cast<size_t>(side)];
+        std::printf("%-6s %-10s %s\n", side == 1 ? "left" : "right", side_name(m, side).c_str(),
+                    r.info.is_human ? "human" : ((r.builtin ? "built-in " : "") + r.program_name).c_str());
+    }
+    std::printf("seed %u, engine %d, played %s\n", m.seed, m.engine_version, m.date.c_str());
+    std::printf("max_score %d, max_round %d, deuce %s, %s, wait_time %d%s\n", s.max_score, s.max_round,
+                s.deuce ? "on" : "off", s.game_type == 1 ? "normal" : "never_end", s.wait_time,
+                s.campaign ? ", campaign" : "");
+    for (const ProgramSwitch& sw : m.switches)
+        std::printf("from round %d tick %d the %s side plays %s%s\n", sw.round, sw.tick, sw.side == 1 ? "left" : "right",
+                    sw.program.program_name.c_str(), sw.keep_variables ? " (variables kept)" : "");
+    std::printf("\nround  result        ticks  score  clock\n");
+    for (size_t i = 0; i < m.rounds.size(); ++i) {
+        const RoundRecord& r = m.rounds[i];
+        std::printf("%5zu  %-12s %6zu  %2d-%-2d  %5d\n", i + 1, result_words(r.result), r.ticks.size(), r.score[1], r.score[0],
+                    r.clock);
+    }
+    return 0;
+}
+
+int verify_command(std::vector<std::string> args) {
+    Arguments a(std::move(args));
+    const std::vector<std::string> files = a.rest("verify");
+    if (files.empty()) throw LabError{2, "verify: give one or more match files"};
+    bool all_same = true;
+    for (const std::string& file : files) {
+        const MatchRecord m = load_match(file);
+        const std::vector<std::string> differences = verify_record(m);
+        if (differences.empty()) {
+            std::printf("%s: same (%zu rounds)\n", file.c_str(), m.rounds.size());
+            continue;
+        }
+        all_same = false;
+        std::printf("%s: DIFFERENT\n", file.c_str());
+        for (const std::string& d : differences) std::printf("  %s\n", d.c_str());
+        if (m.engine_version != kEngineVersion)
+            std::printf("  (played with engine %d, this is engine %d: the newer engine changed the result)\n",
+                        m.engine_version, kEngineVersion);
+    }
+    return all_same ? 0 : 1;
+}
+
+}  // namespace k2::lab

@@ -1,0 +1,156 @@
+#include "tools/lab/lab_trace.hpp"
+
+#include <cstdio>
+
+#include "kordal/names.hpp"
+#include "match/match_file.hpp"
+#include "match/resimulation.hpp"
+#include "shell/context.hpp"
+#include "shell/exit.hpp"
+#include "tools/lab/lab_options.hpp"
+#include "tools/lab/lab_play.hpp"
+
+namespace k2::lab {
+namespace {
+
+constexpr char kUserLetters[] = {'x', 'y', 'z', 'w'};   // 20 words each, in this order
+constexpr int kWordsPerLetter = 20;
+
+std::string user_name(int index) {
+    return std::string(1, kUserLetters[index / kWordsPerLetter]) + std::to_string(index % kWordsPerLetter);
+}
+
+std::optional<TracedVariable> variable_named(const std::string& name) {
+    for (size_t i = 0; i < kSystemVariableNames.size(); ++i)
+        if (kSystemVariableNames[i] == name) return TracedVariable{name, TracedVariable::Kind::system, static_cast<int>(i)};
+    for (size_t i = 0; i < kConstantNames.size(); ++i)
+        if (kConstantNames[i] == name) return TracedVariable{name, TracedVariable::Kind::constant, static_cast<int>(i)};
+    for (int l = 0; l < 4; ++l) {
+        if (name.size() < 2 || name.size() > 3 || name[0] != kUserLetters[l]) continue;
+        const std::string digits = name.substr(1);
+        if (digits.find_first_not_of("0123456789") != std::string::npos || (digits.size() == 2 && digits[0] == '0')) continue;
+        const int n = std::stoi(digits);
+        if (n < kWordsPerLetter) return TracedVariable{name, TracedVariable::Kind::user, l * kWordsPerLetter + n};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<TracedVariable> parse_variables(const std::string& list) {
+    std::vector<TracedVariable> out;
+    size_t start = 0;
+    while (start <= list.size()) {
+        const size_t comma = list.find(',', start);
+        const std::string name = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const std::optional<TracedVariable> v = variable_named(name);
+        if (!v) throw LabError{2, "trace: no variable " + name + " (system variables, constants, x0..w19)"};
+        out.push_back(*v);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return out;
+}
+
+std::vector<TracedVariable> default_variables(const std::vector<uint8_t>& text) {
+    std::vector<TracedVariable> out;
+    for (size_t i = 0; i < kSystemVariableNames.size(); ++i)
+        out.push_back({std::string(kSystemVariableNames[i]), TracedVariable::Kind::system, static_cast<int>(i)});
+    std::array<bool, kUserVariables> named{};
+    bool in_string = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const uint8_t b = text[i];
+        if (b == '"') in_string = !in_string;
+        if (in_string) continue;
+        for (int l = 0; l < 4; ++l) {
+            if (b != static_cast<uint8_t>(kUserLetters[l])) continue;
+            int n = -1;
+            if (i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '9') {
+                n = text[i + 1] - '0';
+                if (i + 2 < text.size() && text[i + 2] >= '0' && text[i + 2] <= '9') n = n * 10 + (text[i + 2] - '0');
+            }
+            if (n >= 0 && n < kWordsPerLetter) {
+                named[static_cast<size_t>(l * kWordsPerLetter + n)] = true;
+            } else {
+                // A computed subscript: any word of the letter.
+                for (int k = 0; k < kWordsPerLetter; ++k) named[static_cast<size_t>(l * kWordsPerLetter + k)] = true;
+            }
+        }
+    }
+    for (int i = 0; i < kUserVariables; ++i)
+        if (named[static_cast<size_t>(i)]) out.push_back({user_name(i), TracedVariable::Kind::user, i});
+    return out;
+}
+
+std::string trace_csv(const MatchRecord& record, int round, const std::string& variables) {
+    Resimulation run(record);
+    Context& ctx = run.context();
+    ctx.tape.keep_seen = true;
+    std::array<std::vector<TracedVariable>, 2> traced;   // [0] right, [1] left
+    for (int side = 0; side < 2; ++side) {
+        if (record.sides[static_cast<size_t>(side)].info.is_human) continue;
+        traced[static_cast<size_t>(side)] = variables.empty()
+                                                ? default_variables(ctx.programs.slot[static_cast<size_t>(side)].text)
+                                                : parse_variables(variables);
+    }
+    std::string csv = "round,tick,right_x,right_y,right_vx,right_vy,left_x,left_y,left_vx,left_vy,ball_x,ball_y,ball_vx,"
+                      "ball_vy,right_di,right_re,right_bk,left_di,left_re,left_bk";
+    for (int side : {0, 1})
+        for (const TracedVariable& v : traced[static_cast<size_t>(side)]) csv += std::string(side == 0 ? ",right." : ",left.") + v.name;
+    csv += "\n";
+    for (;;) {
+        if (run.phase() == ResimPhase::over) break;
+        if (round != 0 && run.round() > round) break;
+        const bool in_round = run.phase() == ResimPhase::in_round;
+        const int ticks = run.tick();
+        if (!run.step()) break;
+        // A row for every tick that ran its programs: the tick count moved on.
+        if (!in_round || run.phase() != ResimPhase::in_round || run.tick() == ticks) continue;
+        if (round != 0 && run.round() != round) continue;
+        std::string row = std::to_string(run.round()) + "," + std::to_string(ticks);
+        for (const BodyState& b : ctx.physics.bodies)
+            row += "," + std::to_string(b.x) + "," + std::to_string(b.y) + "," + std::to_string(b.vx) + "," + std::to_string(b.vy);
+        for (const PlayerControls& c : ctx.physics.controls)
+            row += "," + std::to_string(c.direction) + "," + std::to_string(c.repulsion) + "," + std::to_string(c.brake);
+        for (int side : {0, 1}) {
+            const std::vector<TracedVariable>& vars = traced[static_cast<size_t>(side)];
+            if (vars.empty()) continue;
+            const auto& [system, constants] = ctx.tape.seen[static_cast<size_t>(side)];
+            const ProgramSlot& slot = ctx.programs.slot[static_cast<size_t>(side)];
+            for (const TracedVariable& v : vars) {
+                int value = 0;
+                switch (v.kind) {
+                    case TracedVariable::Kind::system: value = system[static_cast<size_t>(v.index)]; break;
+                    case TracedVariable::Kind::constant: value = constants[static_cast<size_t>(v.index)]; break;
+                    case TracedVariable::Kind::user: value = slot.user[static_cast<size_t>(v.index)]; break;
+                }
+                row += "," + std::to_string(value);
+            }
+        }
+        csv += row + "\n";
+    }
+    return csv;
+}
+
+int trace_command(std::vector<std::string> args) {
+    Arguments a(std::move(args));
+    const int round = a.number("--round", 1, 100000).value_or(0);
+    const std::string vars = a.value("--vars").value_or("");
+    const std::optional<std::string> out = a.value("--csv");
+    const std::vector<std::string> files = a.rest("trace");
+    if (files.size() != 1 || !out) throw LabError{2, "trace: give one match file and --csv OUT"};
+    const MatchRecord m = load_match(files[0]);
+    if (round > static_cast<int>(m.rounds.size()))
+        throw LabError{2, "trace: the match has " + std::to_string(m.rounds.size()) + " rounds"};
+    if (!vars.empty()) parse_variables(vars);
+    std::string csv;
+    try {
+        csv = trace_csv(m, round, vars);
+    } catch (const ProgramExit& ending) {
+        throw LabError{1, "trace: the match ended with exit code " + std::to_string(ending.code) + " when played again"};
+    }
+    write_text_file(*out, csv);
+    return 0;
+}
+
+}  // namespace k2::lab
