@@ -58,43 +58,114 @@ const char* table_text(const auto& table, int value) {
     return value >= 0 && value < static_cast<int>(table.size()) ? table[static_cast<size_t>(value)] : "";
 }
 
-std::string line_text(Context& ctx, int line) {
-    const Settings& s = ctx.settings;
-    switch (line) {
-        case 0:
-            if (s.fast_mode) return "No wait & no display";
-            if (s.wait_time == 0) return "No wait";
-            return format("Wait = %d", s.wait_time);
-        case 1: return format("Touch sound = %s", table_text(kTouchSounds, s.touch_sound));
-        case 2:
-            if (s.max_score == 1) return "Sudden death";
-            if (s.game_type == kGameNeverEnd) return "Never end";
-            return format("%d points match ", s.max_score);
-        case 3: return format("Max round = %d", s.max_round);
-        case 4: return format("Deuce = %s", on_off(s.deuce));
-        case 5: return format("Controler = %s", s.controler ? "normal" : "exchanged");
-        case 6: return format("Background = %s", table_text(kBackgrounds, s.back_ground));
-        case 7:
-            if (s.weight_unit < 0 || s.weight_unit > 2)
-                bad_value("weight_unit", "show_options");
-            return format("Weight unit = %s", kWeightUnits[static_cast<size_t>(s.weight_unit)]);
-        case 8: {
-            std::string sample = "XX_XX";
-            display_case(ctx.settings.use_capial_or_small, sample);
-            return "File name type = " + sample;
-        }
-        case 9: return format("Use yen mark = %s", on_off(!s.use_back_slash));
-        case 10:
-            if (s.replay_case < 1 || s.replay_case > 5)
-                bad_value("replay_case", "change_replay_case");
-            return format("Replay = %s", kReplayCases[static_cast<size_t>(s.replay_case - 1)]);
-        case 11:
-            if (!s.output_result) return "Don't record any game";
-            if (s.record_suspended_game) return "Record suspended game";
-            return "Record only ended game";
-        default: return "<Return to main menu>";
-    }
-}
+// One line of the options screen: its text for the settings as they are, and what a press of
+// SPACE on it changes. In screen order; the last line leads back to the main menu.
+struct OptionLine {
+    std::string (*text)(Context& ctx);
+    void (*step)(Context& ctx);
+};
+
+constexpr std::array<OptionLine, kOptionLines> kOptionLineTable = {{
+    {[](Context& ctx) -> std::string {   // 0: the wait of a tick, or fast mode
+         const Settings& s = ctx.settings;
+         if (s.fast_mode) return "No wait & no display";
+         if (s.wait_time == 0) return "No wait";
+         return format("Wait = %d", s.wait_time);
+     },
+     [](Context& ctx) {
+         Settings& s = ctx.settings;
+         if (s.wait_time == kMaxWait) {
+             s.fast_mode = 1;
+             s.wait_time = 0;
+         } else {
+             if (!s.fast_mode) ++s.wait_time;
+             s.fast_mode = 0;
+         }
+     }},
+    {[](Context& ctx) -> std::string { return format("Touch sound = %s", table_text(kTouchSounds, ctx.settings.touch_sound)); },
+     [](Context& ctx) { ctx.settings.touch_sound = static_cast<int16_t>((ctx.settings.touch_sound + 1) % 5); }},   // 1
+    {[](Context& ctx) -> std::string {   // 2: the points of a match
+         const Settings& s = ctx.settings;
+         if (s.max_score == 1) return "Sudden death";
+         if (s.game_type == kGameNeverEnd) return "Never end";
+         return format("%d points match ", s.max_score);
+     },
+     [](Context& ctx) {
+         Settings& s = ctx.settings;
+         if (s.max_score == kScores.back() && s.game_type == kGameNormal) {
+             s.game_type = kGameNeverEnd;
+         } else {
+             s.game_type = kGameNormal;
+             s.max_score = next_of(kScores, s.max_score);
+         }
+     }},
+    {[](Context& ctx) -> std::string { return format("Max round = %d", ctx.settings.max_round); },
+     [](Context& ctx) { ctx.settings.max_round = next_of(kRounds, ctx.settings.max_round); }},   // 3
+    {[](Context& ctx) -> std::string { return format("Deuce = %s", on_off(ctx.settings.deuce)); },
+     [](Context& ctx) { ctx.settings.deuce = !ctx.settings.deuce; }},   // 4
+    {[](Context& ctx) -> std::string { return format("Controler = %s", ctx.settings.controler ? "normal" : "exchanged"); },
+     [](Context& ctx) { ctx.settings.controler = !ctx.settings.controler; }},   // 5
+    {[](Context& ctx) -> std::string { return format("Background = %s", table_text(kBackgrounds, ctx.settings.back_ground)); },
+     [](Context& ctx) {   // 6
+         ctx.settings.back_ground = static_cast<int16_t>((ctx.settings.back_ground + 1) % kBackgroundPictures);
+         ctx.selection.background_dirty = true;
+     }},
+    {[](Context& ctx) -> std::string {   // 7: the unit of the weights shown
+         const Settings& s = ctx.settings;
+         if (s.weight_unit < 0 || s.weight_unit > 2) bad_value("weight_unit", "show_options");
+         return format("Weight unit = %s", kWeightUnits[static_cast<size_t>(s.weight_unit)]);
+     },
+     [](Context& ctx) {
+         ctx.settings.weight_unit = static_cast<int16_t>((ctx.settings.weight_unit + 1) % 3);
+         disp_weight(ctx, 0);
+         disp_weight(ctx, 1);
+     }},
+    {[](Context& ctx) -> std::string {   // 8: the letter case of file names
+         std::string sample = "XX_XX";
+         display_case(ctx.settings.use_capial_or_small, sample);
+         return "File name type = " + sample;
+     },
+     [](Context& ctx) {
+         ctx.settings.use_capial_or_small = static_cast<int16_t>((ctx.settings.use_capial_or_small + 1) % 4);
+         disp_file_name(ctx, 0);
+         disp_file_name(ctx, 1);
+     }},
+    {[](Context& ctx) -> std::string { return format("Use yen mark = %s", on_off(!ctx.settings.use_back_slash)); },
+     [](Context& ctx) { ctx.settings.use_back_slash = !ctx.settings.use_back_slash; }},   // 9
+    {[](Context& ctx) -> std::string {   // 10: when the replay is offered
+         const Settings& s = ctx.settings;
+         if (s.replay_case < 1 || s.replay_case > 5) bad_value("replay_case", "change_replay_case");
+         return format("Replay = %s", kReplayCases[static_cast<size_t>(s.replay_case - 1)]);
+     },
+     [](Context& ctx) { ctx.settings.replay_case = static_cast<int16_t>(ctx.settings.replay_case % 5 + 1); }},
+    {[](Context& ctx) -> std::string {   // 11: what the result file records
+         const Settings& s = ctx.settings;
+         if (!s.output_result) return "Don't record any game";
+         if (s.record_suspended_game) return "Record suspended game";
+         return "Record only ended game";
+     },
+     [](Context& ctx) {
+         Settings& s = ctx.settings;
+         if (!s.output_result) {
+             s.output_result = true;
+             s.record_suspended_game = 0;
+         } else if (!s.record_suspended_game) {
+             s.record_suspended_game = 1;
+         } else {
+             s.output_result = false;
+         }
+     }},
+    {[](Context&) -> std::string { return "<Return to main menu>"; },   // 12
+     [](Context& ctx) {
+         ctx.selection.screen_state = ScreenState::main_menu;
+         ctx.selection.menu_item = 0;
+         legend_to_menu(ctx);
+     }},
+}};
+static_assert(kOptionLineTable.size() == kReturnLine + 1, "the last line leads back to the main menu");
+
+// The line of a cursor position; any other position counts as the way back.
+const OptionLine& option_line(int line) { return kOptionLineTable[line >= 0 && line < kReturnLine ? line : kReturnLine]; }
 
 int line_row(int line) { return line == kReturnLine ? kFirstListRow + 13 : kFirstListRow + line; }
 
@@ -107,7 +178,7 @@ void show_options(Context& ctx, int highlight) {
             set_cursor_position(ctx.machine, kListColumn, kBlankRow);
             console_printf(ctx.machine, "%44s", "");
         }
-        const std::string text = line_text(ctx, k);
+        const std::string text = option_line(k).text(ctx);
         set_cursor_position(ctx.machine, kListColumn, line_row(k));
         set_text_colour(ctx.machine, ctx.settings.normal_color + (k == highlight ? kReverseVideo : 0));
         print_game_text(ctx.machine, "%s", text.c_str());
@@ -117,63 +188,7 @@ void show_options(Context& ctx, int highlight) {
     }
 }
 
-void change_option(Context& ctx, int line) {
-    Settings& s = ctx.settings;
-    switch (line) {
-        case 0:
-            if (s.wait_time == kMaxWait) {
-                s.fast_mode = 1;
-                s.wait_time = 0;
-            } else {
-                if (!s.fast_mode) ++s.wait_time;
-                s.fast_mode = 0;
-            }
-            break;
-        case 1: s.touch_sound = static_cast<int16_t>((s.touch_sound + 1) % 5); break;
-        case 2:
-            if (s.max_score == kScores.back() && s.game_type == kGameNormal) {
-                s.game_type = kGameNeverEnd;
-            } else {
-                s.game_type = kGameNormal;
-                s.max_score = next_of(kScores, s.max_score);
-            }
-            break;
-        case 3: s.max_round = next_of(kRounds, s.max_round); break;
-        case 4: s.deuce = !s.deuce; break;
-        case 5: s.controler = !s.controler; break;
-        case 6:
-            s.back_ground = static_cast<int16_t>((s.back_ground + 1) % kBackgroundPictures);
-            ctx.selection.background_dirty = true;
-            break;
-        case 7:
-            s.weight_unit = static_cast<int16_t>((s.weight_unit + 1) % 3);
-            disp_weight(ctx, 0);
-            disp_weight(ctx, 1);
-            break;
-        case 8:
-            s.use_capial_or_small = static_cast<int16_t>((s.use_capial_or_small + 1) % 4);
-            disp_file_name(ctx, 0);
-            disp_file_name(ctx, 1);
-            break;
-        case 9: s.use_back_slash = !s.use_back_slash; break;
-        case 10: s.replay_case = static_cast<int16_t>(s.replay_case % 5 + 1); break;
-        case 11:
-            if (!s.output_result) {
-                s.output_result = true;
-                s.record_suspended_game = 0;
-            } else if (!s.record_suspended_game) {
-                s.record_suspended_game = 1;
-            } else {
-                s.output_result = false;
-            }
-            break;
-        default:
-            ctx.selection.screen_state = ScreenState::main_menu;
-            ctx.selection.menu_item = 0;
-            legend_to_menu(ctx);
-            break;
-    }
-}
+void change_option(Context& ctx, int line) { option_line(line).step(ctx); }
 
 void options_step(Context& ctx) {
     SelectionState& selection = ctx.selection;

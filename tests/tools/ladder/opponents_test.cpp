@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "kordal/loader.hpp"
-#include "tools/ladder/ladder_match.hpp"
-#include "tools/ladder/ladder_report.hpp"
+#include "tools/league/league_entries.hpp"
+#include "tools/league/league_match.hpp"
 
 namespace {
 
@@ -47,7 +47,7 @@ std::string header_value(const std::string& line) {
 }
 
 TEST(Opponents, HeaderLinesNameEveryOpponentWithinTheShownWidths) {
-    for (const std::string& name : k2::ladder::campaign_names()) {
+    for (const std::string& name : k2::league::campaign_names()) {
         const std::vector<std::string> lines = lines_of(read_file(kDir + name + ".kdl"));
         ASSERT_GE(lines.size(), 3u) << name;
         // The status panel reads lines 1 and 2 as a user's file; the campaign reads all three.
@@ -65,7 +65,7 @@ TEST(Opponents, HeaderLinesNameEveryOpponentWithinTheShownWidths) {
 }
 
 TEST(Opponents, EveryOpponentWeighsWhatTheStatusPanelCanShow) {
-    for (const std::string& name : k2::ladder::campaign_names()) {
+    for (const std::string& name : k2::league::campaign_names()) {
         const std::string source = read_file(kDir + name + ".kdl");
         const int16_t weight = k2::measure_program(
             std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(source.data()), source.size()));
@@ -77,15 +77,15 @@ TEST(Opponents, EveryOpponentWeighsWhatTheStatusPanelCanShow) {
 // Each opponent plays one full match against the next one, in both seats across the list, so
 // every program runs from both sides of the field.
 TEST(Opponents, EveryOpponentPlaysAFullMatchWithoutALanguageError) {
-    const std::vector<std::string> names = k2::ladder::campaign_names();
+    const std::vector<std::string> names = k2::league::campaign_names();
     for (size_t i = 0; i < names.size(); ++i) {
         const std::string& a = names[i];
         const std::string& b = names[(i + 1) % names.size()];
         const bool a_right = i % 2 == 0;
         const std::string right = kDir + (a_right ? a : b) + ".kdl";
         const std::string left = kDir + (a_right ? b : a) + ".kdl";
-        const k2::ladder::MatchResult r = k2::ladder::play_ladder_match(right, left, static_cast<uint32_t>(100 + i));
-        EXPECT_NE(r.outcome, k2::ladder::Outcome::failed) << a << " against " << b << ": exit code " << r.exit_code;
+        const k2::league::MatchResult r = k2::league::play_match_between(right, left, static_cast<uint32_t>(100 + i));
+        EXPECT_NE(r.outcome, k2::league::Outcome::failed) << a << " against " << b << ": exit code " << r.exit_code;
         EXPECT_GE(r.rounds, 10) << a << " against " << b << ": a match to 10 points";
     }
 }
@@ -97,10 +97,10 @@ TEST(Opponents, ALanguageErrorFailsTheMatchInsteadOfScoring) {
         std::filesystem::temp_directory_path() / ("k2_opponents_" + std::to_string(::getpid()) + "_bad.kdl");
     std::ofstream(bad) << ";player = Bad\n;composer = test\nx0=(1/0)@\n";
     testing::internal::CaptureStderr();   // the error report
-    const k2::ladder::MatchResult r = k2::ladder::play_ladder_match(kDir + "easy_1.kdl", bad.string(), 1);
+    const k2::league::MatchResult r = k2::league::play_match_between(kDir + "easy_1.kdl", bad.string(), 1);
     const std::string report = testing::internal::GetCapturedStderr();
     std::filesystem::remove(bad);
-    EXPECT_EQ(r.outcome, k2::ladder::Outcome::failed);
+    EXPECT_EQ(r.outcome, k2::league::Outcome::failed);
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(report.find("Error"), std::string::npos) << report;
 }
@@ -111,14 +111,14 @@ TEST(Opponents, ALanguageErrorFailsTheMatchInsteadOfScoring) {
 // first opponent must be beatable, and the rank must not be cleared by that alone.
 TEST(Opponents, ABeginnerWhoFollowsTheAdviceReachesStageTwoToFiveOfTheEasyRank) {
     const std::string beginner = std::string(KORVEL2_SOURCE_DIR) + "/tests/tools/ladder/beginner.kdl";
-    const std::vector<std::string> names = k2::ladder::campaign_names();
+    const std::vector<std::string> names = k2::league::campaign_names();
     for (uint32_t seed : {1u, 2u, 3u}) {
         int stage = 1;
         while (stage <= 10) {
-            const k2::ladder::MatchResult r = k2::ladder::play_ladder_match(
+            const k2::league::MatchResult r = k2::league::play_match_between(
                 beginner, kDir + names[static_cast<size_t>(stage - 1)] + ".kdl", seed * 100 + static_cast<uint32_t>(stage));
-            ASSERT_NE(r.outcome, k2::ladder::Outcome::failed) << "stage " << stage;
-            if (r.outcome != k2::ladder::Outcome::right_won) break;
+            ASSERT_NE(r.outcome, k2::league::Outcome::failed) << "stage " << stage;
+            if (r.outcome != k2::league::Outcome::right_won) break;
             ++stage;
         }
         EXPECT_GE(stage, 2) << "seed " << seed << ": the beginner lost to the first opponent";
@@ -138,7 +138,7 @@ TEST(Opponents, CampaignTextsHaveTheirShapes) {
         {"rank_ending_normal.txt", 6, 6, 80},    // rows 8 to 18, every second
         {"rank_ending_hard.txt", 7, 7, 80},      // rows 8 to 20, every second
     };
-    for (const std::string& name : k2::ladder::campaign_names()) cases.push_back({name + ".profile.txt", 5, 12, 74});
+    for (const std::string& name : k2::league::campaign_names()) cases.push_back({name + ".profile.txt", 5, 12, 74});
     for (const Case& c : cases) {
         const std::string text = read_file(kDir + c.file);
         ASSERT_FALSE(text.empty()) << c.file;

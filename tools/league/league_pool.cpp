@@ -1,15 +1,17 @@
-#include "tools/ladder/ladder_pool.hpp"
+#include "tools/league/league_pool.hpp"
 
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
-namespace k2::ladder {
+namespace k2::league {
 
 namespace {
 
@@ -20,6 +22,11 @@ struct Record {
     int32_t rounds;
     int32_t exit_code;
 };
+
+// The queue the workers share: the index of the next job not yet taken, in memory mapped into
+// every worker. A lock-free atomic works across processes.
+using QueueHead = std::atomic<uint64_t>;
+static_assert(QueueHead::is_always_lock_free);
 
 bool write_all(int fd, const void* data, size_t size) {
     const auto* bytes = static_cast<const char*>(data);
@@ -33,11 +40,12 @@ bool write_all(int fd, const void* data, size_t size) {
     return true;
 }
 
-// A worker: plays jobs k, k + workers, k + 2 workers, ... and reports each one. It never
-// returns to the caller's code; it ends with _exit so no parent state is flushed twice.
-[[noreturn]] void worker(int k, int workers, const std::vector<Job>& jobs,
-                         const std::function<MatchResult(const Job&)>& play, int fd) {
-    for (size_t j = static_cast<size_t>(k); j < jobs.size(); j += static_cast<size_t>(workers)) {
+// A worker: takes the next job from the queue, plays it and reports it, until the queue is
+// empty. It never returns to the caller's code; it ends with _exit so no parent state is
+// flushed twice.
+[[noreturn]] void worker(QueueHead& next, const std::vector<Job>& jobs, const std::function<MatchResult(const Job&)>& play,
+                         int fd) {
+    for (uint64_t j = next.fetch_add(1); j < jobs.size(); j = next.fetch_add(1)) {
         const MatchResult r = play(jobs[j]);
         const Record rec{static_cast<int32_t>(j), static_cast<int32_t>(r.outcome), r.rounds, r.exit_code};
         if (!write_all(fd, &rec, sizeof rec)) ::_exit(3);
@@ -46,15 +54,35 @@ bool write_all(int fd, const void* data, size_t size) {
     ::_exit(0);
 }
 
+// The shared queue head, unmapped when the run ends.
+class SharedHead {
+public:
+    SharedHead() {
+        void* p = ::mmap(nullptr, sizeof(QueueHead), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) throw std::runtime_error("cannot map the job queue of the league workers");
+        head_ = new (p) QueueHead(0);
+    }
+    ~SharedHead() { ::munmap(head_, sizeof(QueueHead)); }
+    SharedHead(const SharedHead&) = delete;
+    SharedHead& operator=(const SharedHead&) = delete;
+    QueueHead& head() { return *head_; }
+
+private:
+    QueueHead* head_;
+};
+
 }  // namespace
 
 std::vector<JobResult> run_jobs(const std::vector<Job>& jobs, int workers,
                                 const std::function<MatchResult(const Job&)>& play,
-                                const std::function<void(size_t done, size_t total)>& progress) {
+                                const std::function<void(const JobResult& result, size_t done, size_t total)>& done_fn) {
+    std::vector<JobResult> results(jobs.size());
+    if (jobs.empty()) return results;
     if (workers < 1) workers = 1;
-    if (static_cast<size_t>(workers) > jobs.size()) workers = static_cast<int>(jobs.size() ? jobs.size() : 1);
+    if (static_cast<size_t>(workers) > jobs.size()) workers = static_cast<int>(jobs.size());
     std::fflush(nullptr);
 
+    SharedHead queue;
     struct Worker {
         pid_t pid;
         int fd;
@@ -63,21 +91,26 @@ std::vector<JobResult> run_jobs(const std::vector<Job>& jobs, int workers,
     std::vector<Worker> pool;
     for (int k = 0; k < workers; ++k) {
         int fds[2];
-        if (::pipe(fds) != 0) throw std::runtime_error("cannot create a pipe for a ladder worker");
+        if (::pipe(fds) != 0) throw std::runtime_error("cannot create a pipe for a league worker");
         const pid_t pid = ::fork();
-        if (pid < 0) throw std::runtime_error("cannot start a ladder worker");
+        if (pid < 0) throw std::runtime_error("cannot start a league worker");
         if (pid == 0) {
             ::close(fds[0]);
             for (const Worker& w : pool) ::close(w.fd);
-            worker(k, workers, jobs, play, fds[1]);
+            worker(queue.head(), jobs, play, fds[1]);
         }
         ::close(fds[1]);
         pool.push_back({pid, fds[0], {}});
     }
 
-    std::vector<JobResult> results(jobs.size());
     std::vector<bool> seen(jobs.size(), false);
     size_t done = 0;
+    auto deliver = [&](const JobResult& r) {
+        seen[static_cast<size_t>(r.job)] = true;
+        results[static_cast<size_t>(r.job)] = r;
+        ++done;
+        if (done_fn) done_fn(r, done, jobs.size());
+    };
     while (true) {
         std::vector<pollfd> fds;
         for (const Worker& w : pool)
@@ -85,7 +118,7 @@ std::vector<JobResult> run_jobs(const std::vector<Job>& jobs, int workers,
         if (fds.empty()) break;
         if (::poll(fds.data(), fds.size(), -1) < 0) {
             if (errno == EINTR) continue;
-            throw std::runtime_error("waiting for the ladder workers failed");
+            throw std::runtime_error("waiting for the league workers failed");
         }
         for (Worker& w : pool) {
             if (w.fd < 0) continue;
@@ -107,10 +140,7 @@ std::vector<JobResult> run_jobs(const std::vector<Job>& jobs, int workers,
                 std::memcpy(&rec, w.pending.data(), sizeof rec);
                 w.pending.erase(0, sizeof rec);
                 if (rec.job < 0 || static_cast<size_t>(rec.job) >= jobs.size() || seen[static_cast<size_t>(rec.job)]) continue;
-                seen[static_cast<size_t>(rec.job)] = true;
-                results[static_cast<size_t>(rec.job)] = {rec.job, {static_cast<Outcome>(rec.outcome), rec.rounds, rec.exit_code}};
-                ++done;
-                if (progress) progress(done, jobs.size());
+                deliver({rec.job, {static_cast<Outcome>(rec.outcome), rec.rounds, rec.exit_code}});
             }
         }
     }
@@ -121,8 +151,8 @@ std::vector<JobResult> run_jobs(const std::vector<Job>& jobs, int workers,
     }
     // A job whose worker died before reporting it counts as failed.
     for (size_t j = 0; j < jobs.size(); ++j)
-        if (!seen[j]) results[j] = {static_cast<int>(j), {Outcome::failed, 0, -1}};
+        if (!seen[j]) deliver({static_cast<int>(j), {Outcome::failed, 0, -1}});
     return results;
 }
 
-}  // namespace k2::ladder
+}  // namespace k2::league

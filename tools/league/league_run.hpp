@@ -1,0 +1,35 @@
+// Playing a league's job list: the matches a journal already holds are taken from it, the rest
+// are played on the worker pool and appended to the journal as they finish, with a progress
+// line on a terminal and every failed match reported as it happens.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/league/league_entries.hpp"
+#include "tools/league/league_journal.hpp"
+#include "tools/league/league_plan.hpp"
+
+namespace k2::league {
+
+struct RunSettings {
+    MatchRules rules;
+    uint32_t base_seed = 1;
+    int workers = 1;
+    std::string journal;        // "" for none
+    bool progress = false;      // draw the progress bar on stderr
+};
+
+struct RunOutcome {
+    std::vector<MatchRecord> records;   // one per job, in job order
+    size_t played = 0;                  // of them played now (the rest came from the journal)
+    double seconds = 0.0;               // spent playing
+};
+
+RunOutcome run_league(const std::vector<Entry>& entries, const std::vector<PlannedMatch>& jobs, const RunSettings& s);
+
+// The progress line: a bar, the count and the estimated time left, for `width` columns.
+std::string progress_line(size_t done, size_t total, double seconds, int width);
+
+}  // namespace k2::league
