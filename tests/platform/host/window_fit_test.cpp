@@ -110,6 +110,17 @@ std::optional<Placed> find_window(const std::string& display) {
     return last;
 }
 
+// Waits until the window manager has taken the screen (it sets the root's supporting-WM check);
+// a busy machine can take many seconds to start it. False if it never does.
+bool wait_for_manager(const std::string& display) {
+    for (int i = 0; i < 600; ++i) {
+        if (output_of("DISPLAY=" + display + " xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
 TEST(WindowFit, TheWholeWindowIsOnTheScreenAtTheLargestScaleThatFits) {
     for (const char* tool : {"/usr/bin/Xvfb", "/usr/bin/openbox", "/usr/bin/xwininfo", "/usr/bin/xprop"})
         if (!fs::exists(tool)) GTEST_SKIP() << tool << " is not installed (Debian packages xvfb, openbox, x11-utils)";
@@ -133,10 +144,8 @@ TEST(WindowFit, TheWholeWindowIsOnTheScreenAtTheLargestScaleThatFits) {
         for (int i = 0; i < 100 && !fs::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ASSERT_TRUE(fs::exists(socket)) << "Xvfb did not come up on " << display;
         Child manager({"/usr/bin/openbox", "--sm-disable"}, {"DISPLAY=" + display});
-        for (int i = 0; i < 100; ++i) {  // until the window manager has taken the screen
-            if (output_of("DISPLAY=" + display + " xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        // The game measures the usable area when its window opens: the frame must be known then.
+        ASSERT_TRUE(wait_for_manager(display)) << size << ": the window manager did not start";
         Child game({KORVEL2_BINARY}, {"DISPLAY=" + display, "KORVEL2_VIDEO=sdl", "SDL_AUDIODRIVER=dummy"});
         ASSERT_TRUE(game.started());
         const std::optional<Placed> p = find_window(display);
@@ -164,7 +173,7 @@ TEST(WindowFit, TheScaleCanBeChosen) {
     for (int i = 0; i < 100 && !fs::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(fs::exists(socket));
     Child manager({"/usr/bin/openbox", "--sm-disable"}, {"DISPLAY=" + display});
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(wait_for_manager(display)) << "the window manager did not start";
     Child game({KORVEL2_BINARY}, {"DISPLAY=" + display, "KORVEL2_VIDEO=sdl", "SDL_AUDIODRIVER=dummy", "KORVEL2_SCALE=1"});
     const std::optional<Placed> p = find_window(display);
     ASSERT_TRUE(p.has_value());
