@@ -1,5 +1,6 @@
 // The 30 campaign opponents as shipped: their header lines, their weights, a full match each
-// without a language error, and the texts the campaign shows with them.
+// without a language error, the texts the campaign shows with them, and an easy rank that a
+// beginner who follows the advice climbs part of the way.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -102,6 +103,27 @@ TEST(Opponents, ALanguageErrorFailsTheMatchInsteadOfScoring) {
     EXPECT_EQ(r.outcome, k2::league::Outcome::failed);
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(report.find("Error"), std::string::npos) << report;
+}
+
+// A scripted beginner who does what the advice before the easy rank says (stay between the ball
+// and the own goal, repel behind the ball, brake at the spot) and reacts as slowly as a person
+// plays the easy rank as the campaign does, in the human's seat, until a match is not won: the
+// first opponent must be beatable, and the rank must not be cleared by that alone.
+TEST(Opponents, ABeginnerWhoFollowsTheAdviceReachesStageTwoToFiveOfTheEasyRank) {
+    const std::string beginner = std::string(KORVEL2_SOURCE_DIR) + "/tests/tools/ladder/beginner.kdl";
+    const std::vector<std::string> names = k2::league::campaign_names();
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        int stage = 1;
+        while (stage <= 10) {
+            const k2::league::MatchResult r = k2::league::play_match_between(
+                beginner, kDir + names[static_cast<size_t>(stage - 1)] + ".kdl", seed * 100 + static_cast<uint32_t>(stage));
+            ASSERT_NE(r.outcome, k2::league::Outcome::failed) << "stage " << stage;
+            if (r.outcome != k2::league::Outcome::right_won) break;
+            ++stage;
+        }
+        EXPECT_GE(stage, 2) << "seed " << seed << ": the beginner lost to the first opponent";
+        EXPECT_LE(stage, 5) << "seed " << seed << ": the beginner got past stage 5";
+    }
 }
 
 // The campaign centres every line of these texts on the 80 columns; profiles are kept to 74.
