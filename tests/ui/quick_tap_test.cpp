@@ -1,6 +1,7 @@
 // Quick taps (a key pressed and let go within one frame, as a quick finger does in 2 ms) are
 // seen on every screen that reads keys: the menus' command keys, the selection screen, the
-// help, the campaign's rank choice, the best-players list and a match.
+// options, the file list's dialogs, the help, the campaign's rank choice, the best-players
+// list, a match and its replay.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,9 +26,12 @@ TEST(QuickTaps, EveryScreenThatReadsKeysSeesThem) {
         std::vector<std::string> arguments;
         std::string keys;        // before the dump
         const char* shown;       // a part of the dump that only the tapped keys lead to
+        const char* absent = nullptr;  // a part the dump shows if a tap was lost
     };
     const std::string hint(k2::kCampaignHint.substr(0, k2::kCampaignHint.find('\n')));  // shown as it is
     const std::string to_selection = std::string(kMenuReady) + flick("DOWN") + flick("RETURN") + "wait 60\n";
+    const std::string to_options = to_selection + flick("DOWN") + flick("DOWN") + flick("DOWN") + flick("RETURN") + "wait 60\n";
+    const std::string to_left_list = to_selection + flick("DOWN") + flick("RETURN") + "wait 20\n";
     const Case cases[] = {
         {"main menu: two moves and RETURN reach Record", {}, std::string(kMenuReady) + flick("DOWN") + flick("DOWN") + flick("RETURN") + "wait 100\n",
          "L i s t   o f   T h e   B e s t   P l a y e r s"},
@@ -35,22 +39,37 @@ TEST(QuickTaps, EveryScreenThatReadsKeysSeesThem) {
          std::string(kMenuReady) + flick("DOWN") + flick("DOWN") + flick("RETURN") + "wait 100\n" + flick("ESC") + "wait 200\n",
          "C a m p a i g n   m o d e"},
         {"selection screen: three moves and RETURN open the options", {},
-         to_selection + flick("DOWN") + flick("DOWN") + flick("DOWN") + flick("RETURN") + "wait 60\n", "W a i t   =   2"},
+         to_options, "W a i t   =   2"},
+        {"options: two moves and RETURN lengthen the match", {}, to_options + flick("DOWN") + flick("DOWN") + flick("RETURN") + "wait 20\n",
+         "1 5   p o i n t s   m a t c h"},
+        // BS is read as a held key beside the typed characters: a lost BS leaves "ABC".
+        {"file mask dialog: ABC, BS and RETURN list AB alone", {},
+         to_left_list + flick("F") + flick("A") + flick("B") + flick("C") + flick("BS") + flick("RETURN") + "wait 20\n",
+         "A b . K d l", "A b c . K d l"},
+        {"directory tree: SPACE brings the list back", {}, to_left_list + flick("T") + "wait 20\n" + flick("SPACE") + "wait 20\n",
+         "A b c . K d l", "└─"},  // the tree's branch
         {"selection screen: HELP opens the help", {}, to_selection + flick("HELP") + "wait 30\n", "ウィンドウ内カーソル移動"},
         {"campaign: a move to the easy rank and RETURN give the beginners' advice", {},
          std::string(kMenuReady) + flick("RETURN") + "wait 60\n" + flick("UP") + flick("RETURN") + "wait 60\n", hint.c_str()},
         {"match: ESC suspends it", {"BOTS/CHASER.KDL", "BOTS/PUSHER.KDL", "-s+"}, "wait 400\n" + flick("ESC") + "wait 25\n",
          "S u s p e n d e d ."},
+        // The first round ends about 300 frames after X, and the replay of it runs for some 400.
+        {"replay: ESC leaves it for the next round", {"BOTS/CHASER.KDL", "BOTS/PUSHER.KDL"},
+         to_selection + flick("X") + "wait 450\n" + flick("ESC") + "wait 30\n", "2 n d   r o u n d"},
     };
     for (const Case& c : cases) {
         ScratchTree tree;
         tree.file("BOTS/CHASER.KDL", k2test::kChaserBot);
         tree.file("BOTS/PUSHER.KDL", k2test::kPusherBot);
+        for (const char* name : {"AB.KDL", "ABC.KDL", "ZED.KDL"}) tree.file(name, k2test::kChaserBot);  // the file list's
         tree.file("taps.keys", c.keys + "dump shown.txt\n");
         const k2test::RunResult run = run_korvel2(tree.root(), c.arguments, "KORVEL2_KEYS=taps.keys");
         EXPECT_EQ(run.code, 0) << c.screen << "\n" << run.err;
         const std::string shown = k2test::read_text(tree / "shown.txt");
         EXPECT_NE(shown.find(c.shown), std::string::npos) << c.screen << ": the screen shows\n" << shown;
+        if (c.absent) {
+            EXPECT_EQ(shown.find(c.absent), std::string::npos) << c.screen << ": the screen shows\n" << shown;
+        }
     }
 }
 
