@@ -3,6 +3,7 @@
 #include "match/replay_viewer.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "match/display.hpp"
@@ -110,6 +111,97 @@ int16_t read_replay_keys(Context& ctx) {
     return code;
 }
 
+namespace {
+
+// What a function key does while held.
+enum class Press : uint8_t {
+    set,    // runs `mode`
+    step,   // a new press runs `mode` once, a short hold stays still, a long one runs `slow`
+    pause,  // stands still, keeping the mode it stopped to resume on release
+    memo,   // runs `mode`, keeping the mode it was pressed in to return to on release
+};
+
+// What a function key does once released (or another, not a function key, is read).
+enum class Release : uint8_t {
+    stop,       // stands still
+    latch,      // keeps `mode` for a later resume; a short press keeps it running, a long one stops
+    stop_slow,  // keeps `slow` for a later resume and stands still
+    unpause,    // a long press resumes the mode it was pressed in; a short one toggles the pause
+    back,       // returns to the mode it was pressed in
+};
+
+struct FunctionKeyRow {
+    int16_t code;     // key code of read_replay_keys
+    Press press;
+    Release release;
+    int16_t mode;     // the mode it runs
+    int16_t slow;     // step keys: the slow mode of a long hold (and of a resume after it)
+};
+
+// The function keys f1..f10, one row per key code; a row is found by its code.
+constexpr FunctionKeyRow kFunctionKeys[] = {
+    {0, Press::set, Release::stop, replay_jump_start, replay_jump_start},         // f1: the round's start
+    {1, Press::set, Release::latch, replay_fast_rewind, replay_fast_rewind},      // f2: fast rewind
+    {2, Press::set, Release::latch, replay_reverse, replay_reverse},              // f3: reverse play
+    {3, Press::step, Release::stop_slow, replay_reverse, replay_slow_reverse},    // f4: step back / slow reverse
+    {4, Press::pause, Release::unpause, replay_still, replay_still},              // f5: pause
+    {5, Press::step, Release::stop_slow, replay_play, replay_slow_play},          // f6: step forward / slow play
+    {6, Press::set, Release::latch, replay_play, replay_play},                    // f7: play
+    {7, Press::set, Release::latch, replay_fast_forward, replay_fast_forward},    // f8: fast forward
+    {8, Press::memo, Release::back, replay_jump_memo, replay_jump_memo},          // f9: the memorised slot
+    {9, Press::memo, Release::back, replay_memorise, replay_memorise},            // f10: memorise
+};
+
+constexpr bool function_keys_in_order() {
+    for (size_t i = 0; i < std::size(kFunctionKeys); ++i) {
+        if (kFunctionKeys[i].code != static_cast<int16_t>(i)) return false;
+    }
+    return true;
+}
+static_assert(function_keys_in_order(), "a function key's row is found by its code");
+static_assert(std::size(kFunctionKeys) == replay_key_ins, "the other key codes follow f10");
+
+// The row of a function key's code; null for any other code.
+const FunctionKeyRow* function_key(int16_t code) {
+    if (code < 0 || code >= static_cast<int16_t>(std::size(kFunctionKeys))) return nullptr;
+    return &kFunctionKeys[code];
+}
+
+// The mode while `key` is held; `hold` is the reported hold, `new_press` true on its first read.
+int16_t held_mode(ReplayState& r, const FunctionKeyRow& key, int16_t mode, int32_t hold, bool new_press) {
+    switch (key.press) {
+        case Press::set: return key.mode;
+        case Press::step: return (hold > kLongPress && !new_press) ? key.slow : new_press ? key.mode : replay_still;
+        case Press::pause:
+            if (new_press) r.mode_before_key = mode;
+            if (mode != replay_still) r.saved_mode = mode;
+            return replay_still;
+        case Press::memo:
+            if (new_press) r.mode_before_key = mode;
+            return key.mode;
+    }
+    return mode;
+}
+
+// The mode once `key` is released after a press whose last reported hold was long or not.
+int16_t released_mode(ReplayState& r, const FunctionKeyRow& key, bool was_long) {
+    switch (key.release) {
+        case Release::stop: return replay_still;
+        case Release::latch:
+            r.saved_mode = key.mode;
+            return was_long ? replay_still : key.mode;
+        case Release::stop_slow:
+            r.saved_mode = key.slow;
+            return replay_still;
+        case Release::unpause:
+            return was_long ? r.mode_before_key : r.mode_before_key == replay_still ? r.saved_mode : replay_still;
+        case Release::back: return r.mode_before_key;
+    }
+    return replay_still;
+}
+
+}  // namespace
+
 ReplayDecision decide_replay_mode(ReplayState& r, int16_t mode, int16_t& wait_time) {
     const int16_t c = r.key_code;
     const int32_t h = 4 * int32_t{r.hold};
@@ -118,52 +210,24 @@ ReplayDecision decide_replay_mode(ReplayState& r, int16_t mode, int16_t& wait_ti
     const bool new_press = prev != c;
     int16_t next = mode;
     bool append_log = false;
-    switch (c) {
-        case 0: next = replay_jump_start; break;
-        case 1: next = replay_fast_rewind; break;
-        case 2: next = replay_reverse; break;
-        case 3: next = (h > kLongPress && !new_press) ? replay_slow_reverse : new_press ? replay_reverse : replay_still; break;
-        case 4:
-            if (new_press) r.mode_before_key = mode;
-            if (mode != replay_still) r.saved_mode = mode;
-            next = replay_still;
-            break;
-        case 5: next = (h > kLongPress && !new_press) ? replay_slow_play : new_press ? replay_play : replay_still; break;
-        case 6: next = replay_play; break;
-        case 7: next = replay_fast_forward; break;
-        case 8:
-        case 9:
-            if (new_press) r.mode_before_key = mode;
-            next = c == 8 ? replay_jump_memo : replay_memorise;
-            break;
-        case replay_key_ins:
-        case replay_key_del: break;
-        case replay_key_roll_up:
-            if (wait_time > 1) --wait_time;
-            break;
-        case replay_key_roll_down:
-            if (wait_time < 10) ++wait_time;
-            break;
-        case replay_key_at: append_log = true; break;
-        case replay_key_leave: next = replay_leave; break;
-        default: {  // a key released, or none of the viewer's held
-            const bool was_long = prev_h > kLongPress;
-            switch (prev) {
-                case 0: next = replay_still; break;
-                case 1: r.saved_mode = replay_fast_rewind; next = was_long ? replay_still : replay_fast_rewind; break;
-                case 2: r.saved_mode = replay_reverse; next = was_long ? replay_still : replay_reverse; break;
-                case 3: r.saved_mode = replay_slow_reverse; next = replay_still; break;
-                case 4:
-                    next = was_long ? r.mode_before_key
-                                    : r.mode_before_key == replay_still ? r.saved_mode : replay_still;
-                    break;
-                case 5: r.saved_mode = replay_slow_play; next = replay_still; break;
-                case 6: r.saved_mode = replay_play; next = was_long ? replay_still : replay_play; break;
-                case 7: r.saved_mode = replay_fast_forward; next = was_long ? replay_still : replay_fast_forward; break;
-                case 8:
-                case 9: next = r.mode_before_key; break;
-                default: break;
-            }
+    if (const FunctionKeyRow* key = function_key(c)) {
+        next = held_mode(r, *key, mode, h, new_press);
+    } else {
+        switch (c) {
+            case replay_key_ins:
+            case replay_key_del: break;
+            case replay_key_roll_up:
+                if (wait_time > 1) --wait_time;
+                break;
+            case replay_key_roll_down:
+                if (wait_time < 10) ++wait_time;
+                break;
+            case replay_key_at: append_log = true; break;
+            case replay_key_leave: next = replay_leave; break;
+            default:  // a key released, or none of the viewer's held
+                if (const FunctionKeyRow* released = function_key(prev))
+                    next = released_mode(r, *released, prev_h > kLongPress);
+                break;
         }
     }
     r.prev_key_code = c;

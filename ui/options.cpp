@@ -214,7 +214,7 @@ void options_step(Context& ctx) {
                 return;
             case 'X': selection.start_request = true; return;
             case 'Q': selection.quit_request = true; return;
-            case 'C': exchange_sides(ctx, false); break;
+            case 'C': exchange_sides_on_screen(ctx, false); break;
             case 'H':
                 shell_escape(ctx);
                 refresh_both_sides(ctx);

@@ -95,7 +95,7 @@ void back_to_menu(Context& ctx) {
 
 }  // namespace
 
-void exchange_sides(Context& ctx, bool redraw) {
+void exchange_sides_on_screen(Context& ctx, bool redraw) {
     exchange_sides(ctx);
     if (redraw) draw_file_list(ctx);
     draw_drive_column(ctx, true);
@@ -125,7 +125,7 @@ void main_menu_step(Context& ctx) {
             case '?': help(ctx); break;
             case 'C':
                 selection.cur_side = 0;
-                exchange_sides(ctx, false);
+                exchange_sides_on_screen(ctx, false);
                 break;
             case 'Q': selection.quit_request = true; return;
             case 'H':
@@ -223,7 +223,7 @@ bool common_key(Context& ctx, char key) {
         case 'A':
             if (!on_builtins(ctx)) toggle_file_mask(ctx);
             return false;
-        case 'C': exchange_sides(ctx, true); return false;
+        case 'C': exchange_sides_on_screen(ctx, true); return false;
         case 'F':
             if (!on_builtins(ctx)) edit_file_mask(ctx);
             return false;
