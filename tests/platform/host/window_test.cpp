@@ -37,7 +37,9 @@ public:
             why_not_ = "Xvfb is not installed (Debian package xvfb)";
             return;
         }
-        number_ = 90 + static_cast<int>(getpid() % 400);
+        // Displays 90-189: the window-fit tests take 200-502 and 520-819, so tests running side by
+        // side never start two servers on one display.
+        number_ = 90 + static_cast<int>(getpid() % 100);
         std::string display = ":" + std::to_string(number_);
         std::string socket = "/tmp/.X11-unix/X" + std::to_string(number_);
         posix_spawn_file_actions_t actions;
