@@ -200,7 +200,7 @@ int play_and_report(const Options& o, const std::vector<std::string>& words) {
     // A program that does not even load fails every match it would play: say so before any.
     for (const Entry& e : entries)
         if (const int code = load_check(e.path); code != 0)
-            throw LeagueError(e.spec + ": the program does not load (exit code " + std::to_string(code) + ")");
+            throw LeagueError(e.given + ": the program does not load (exit code " + std::to_string(code) + ")");
 
     const std::vector<PlannedMatch> jobs = shard_of(plan_matches(entries, challengers, o.matches, o.seed), o.shard_k, o.shard_n);
     if (jobs.empty()) throw LeagueError("shard " + std::to_string(o.shard_k) + "/" + std::to_string(o.shard_n) + " holds no match");

@@ -73,13 +73,13 @@ std::string builtin_of(const std::string& word) {
 std::vector<Entry> resolve_entries(const std::vector<std::string>& words, const std::string& opponents_dir,
                                    const std::string& mirror_path) {
     std::vector<Entry> entries;
-    auto add_file = [&](const std::string& path, const std::string& name, const std::string& spec) {
+    auto add_file = [&](const std::string& path, const std::string& name, const std::string& given) {
         std::string bytes;
-        if (!read_whole(path, bytes)) throw LeagueError("cannot read " + path + (spec != path ? " (for " + spec + ")" : ""));
+        if (!read_whole(path, bytes)) throw LeagueError("cannot read " + path + (given != path ? " (for " + given + ")" : ""));
         // The game's loader takes host paths whole: absolute ones.
         std::error_code ec;
         const std::string absolute = std::filesystem::absolute(path, ec).lexically_normal().string();
-        entries.push_back({name, read_header_field(first_line(bytes), "player"), ec ? path : absolute, content_hash(bytes), spec});
+        entries.push_back({name, read_header_field(first_line(bytes), "player"), ec ? path : absolute, content_hash(bytes), given});
     };
     for (const std::string& word : words) {
         if (word == "@") {
@@ -108,13 +108,13 @@ std::vector<Entry> resolve_entries(const std::vector<std::string>& words, const 
     for (size_t i = 0; i < entries.size(); ++i) {
         const auto [it, fresh] = by_hash.emplace(entries[i].hash, i);
         if (!fresh)
-            throw LeagueError("entries " + entries[it->second].spec + " and " + entries[i].spec + " have the same contents");
+            throw LeagueError("entries " + entries[it->second].given + " and " + entries[i].given + " have the same contents");
     }
     // A name that repeats is shown as the word that gave it.
     std::map<std::string, int> uses;
     for (const Entry& e : entries) ++uses[e.name];
     for (Entry& e : entries)
-        if (uses[e.name] > 1) e.name = e.spec;
+        if (uses[e.name] > 1) e.name = e.given;
     return entries;
 }
 

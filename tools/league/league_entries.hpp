@@ -21,7 +21,7 @@ struct Entry {
     std::string player;   // the player name of its header line
     std::string path;     // its program file
     uint64_t hash = 0;    // of its contents
-    std::string spec;     // what the command line said
+    std::string given;    // what the command line said
 };
 
 // The 30 campaign opponents in their intended order, weakest first: easy_1 .. hard_a.
