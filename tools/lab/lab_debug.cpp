@@ -25,16 +25,7 @@ int debug_command(std::vector<std::string> args) {
         record = load_match(rest[0]);
     } else {
         if (round || tick) throw LabError{2, "debug: --round and --tick are for a match file; use until at the prompt"};
-        uint32_t seed = static_cast<uint32_t>(std::time(nullptr)) & 0xFFFF;
-        if (seed_text) {
-            char* end = nullptr;
-            errno = 0;
-            const unsigned long long v = std::strtoull(seed_text->c_str(), &end, 10);
-            if (seed_text->empty() || *end != '\0' || errno != 0 || v > 0xFFFFFFFFull || (*seed_text)[0] == '-')
-                throw LabError{2, "debug: --seed takes a number from 0 to 4294967295"};
-            seed = static_cast<uint32_t>(v);
-        }
-        record = record_match(rest, seed, false);
+        record = record_match(rest, match_seed(seed_text, "debug"), false);
     }
     std::optional<MatchPoint> start;
     if (round || tick) start = MatchPoint{round.value_or(1), tick.value_or(0)};

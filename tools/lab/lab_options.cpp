@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -54,6 +56,16 @@ std::vector<std::string> Arguments::rest(const std::string& command) {
         if (a.size() > 2 && a.substr(0, 2) == "--") throw LabError{2, command + ": unknown option " + a};
     }
     return args_;
+}
+
+uint32_t match_seed(const std::optional<std::string>& text, const std::string& command) {
+    if (!text) return static_cast<uint32_t>(std::time(nullptr)) & 0xFFFF;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long v = std::strtoull(text->c_str(), &end, 10);
+    if (text->empty() || *end != '\0' || errno != 0 || v > 0xFFFFFFFFull || (*text)[0] == '-')
+        throw LabError{2, command + ": --seed takes a number from 0 to 4294967295"};
+    return static_cast<uint32_t>(v);
 }
 
 std::string read_text_file(const std::string& path) {

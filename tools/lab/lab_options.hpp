@@ -2,6 +2,7 @@
 // written, the one-line summary of a match, and the ending of a subcommand with its exit code.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,10 @@ class Arguments {
    private:
     std::vector<std::string> args_;
 };
+
+// The seed of a match played here: `text` as a number 0..4294967295 (an error of `command`
+// otherwise), or the time of day's low 16 bits when none was given.
+uint32_t match_seed(const std::optional<std::string>& text, const std::string& command);
 
 std::string read_text_file(const std::string& path);
 void write_text_file(const std::string& path, const std::string& text);

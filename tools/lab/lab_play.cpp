@@ -154,18 +154,7 @@ MatchRecord record_match(const std::vector<std::string>& game_arguments, uint32_
 int play_command(std::vector<std::string> args) {
     Arguments a(std::move(args));
     const std::optional<std::string> save = a.value("--save");
-    const std::optional<std::string> seed_text = a.value("--seed");
-    uint32_t seed = 0;
-    if (seed_text) {
-        char* end = nullptr;
-        errno = 0;
-        const unsigned long long v = std::strtoull(seed_text->c_str(), &end, 10);
-        if (seed_text->empty() || *end != '\0' || errno != 0 || v > 0xFFFFFFFFull || (*seed_text)[0] == '-')
-            throw LabError{2, "play: --seed takes a number from 0 to 4294967295"};
-        seed = static_cast<uint32_t>(v);
-    } else {
-        seed = static_cast<uint32_t>(std::time(nullptr)) & 0xFFFF;
-    }
+    const uint32_t seed = match_seed(a.value("--seed"), "play");
     if (!save) throw LabError{2, "play: --save FILE is needed"};
     const MatchRecord record = play_recorded(a.rest("play"), seed);
     write_text_file(*save, write_match_file(record));
