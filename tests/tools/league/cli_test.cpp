@@ -117,13 +117,15 @@ TEST_F(LeagueCli, FourShardsThroughGnuParallelMergeToTheOneProcessTable) {
 }
 
 // The ssh recipe of GNU parallel, with a stand-in for ssh that runs the command here: the
-// shards run in the "remote" work folder and --return brings their journals back.
+// shards run in the "remote" work folder and --return brings their journals back. Like a
+// login, the stand-in gives the remote side a SHELL, whatever the caller's environment holds.
 TEST_F(LeagueCli, TheSshRecipeOfGnuParallelReturnsEveryShardsJournal) {
     ASSERT_EQ(sh("command -v parallel && command -v rsync").code, 0) << "GNU parallel or rsync is not installed (make deps installs them)";
     write("fake-ssh",
           "#!/bin/sh\n"
           "while [ $# -gt 0 ]; do case \"$1\" in -[bcDEeFIiJLlmOopQRSWw]) shift 2;; --) shift; break;; -*) shift;; *) shift; break;; esac; done\n"
           "[ \"${1:-}\" = \"--\" ] && shift\n"
+          "SHELL=/bin/sh; export SHELL\n"  // a login sets it; parallel's remote worker runs it
           "exec sh -c \"$*\"\n");
     fs::permissions(dir_ / "fake-ssh", fs::perms::owner_all);
     fs::create_directories(dir_ / "remote");
