@@ -18,6 +18,8 @@
 
 namespace k2 {
 
+inline constexpr int kBinaryOps = 20;   // the binary operators (kBinaryOperators in kordal/grammar.hpp)
+
 struct Context;
 
 // Where a simple term's word lies: the program's own table of numbers, or the variables.
@@ -27,26 +29,23 @@ inline constexpr int kOperandKinds = 4;
 // What an operation does. "term" is the value of the term just read (a register of the run),
 // "running" the internal variable of the operation's nest level, "operand" a simple term that
 // the operation reads itself: its kind in `kind`, its word index in `arg`.
+//
+// The operations that apply a binary operator come last, one code per shape and operator: the
+// shape's code is that of its first operator (add), and the operator's code is the shape's plus
+// the BinaryOp (binary_code), so that a run goes straight to the operator's own handler. `sub`
+// holds the BinaryOp too.
 enum class DecodedCode : uint8_t {
     // Terms: set term.
     load,             // term = operand
     user_at,          // term = user variable arg + term; a subscript outside 0..20 is an error
     group_value,      // term = running (a group's value at its ")")
     unary,            // term = sub term (a UnaryOp; the root of a negative term is an error)
+    unary_operand,    // term = sub operand
     draw,             // draws a random number for the "_" whose operand follows
     random,           // term = the last number drawn * term / 32768
     // Groups.
     keep,             // running = term (a group's first term, a group statement)
-    binary,           // running = running sub term (a BinaryOp; division by 0 is an error)
-    binary_operand,   // running = running sub operand
-    binary_last,      // binary, then term = running: a group's last operator and its ")"
-    binary_operand_last,
-    pair,             // "(" operand sub operand2 ")": running = operand sub operand2, term =
-                      //   running; operand2 is the next operation's operand (an `operand`)
-    pair_keep,        // pair, then the running value one level up = term: a group's pair as
-                      //   the first term of the group around it
-    pair_assign_user, // pair, then the assignment the operation after its operand holds
-    pair_assign_system,
+    keep_operand,     // running = operand (a group's simple first term)
     operand,          // the second operand of a pair or an assignment; never run on its own
     // Statements. The assignment form is sub (an AssignForm); the forms that read a term have it.
     assign_user,      // user variable arg, with running
@@ -62,8 +61,32 @@ enum class DecodedCode : uint8_t {
     fail,             // raises the error sub
     dump,             // the ":" statement
     output,           // an output statement, to the stream sub (0 output, 1 error)
+    // The shapes of a binary operator (division by 0 is an error of the operation).
+    binary,                                        // running = running sub term
+    binary_operand = binary + kBinaryOps,          // running = running sub operand
+    binary_last = binary_operand + kBinaryOps,     // binary, then term = running: a group's last
+    binary_operand_last = binary_last + kBinaryOps,//   operator and its ")"
+    pair = binary_operand_last + kBinaryOps,       // "(" operand sub operand2 ")": running =
+                                                   //   operand sub operand2, term = running;
+                                                   //   operand2 is the next operation's (an `operand`)
+    pair_keep = pair + kBinaryOps,                 // pair, then the running value one level up =
+                                                   //   term: a group's pair as the first term of
+                                                   //   the group around it
+    pair_assign_user = pair_keep + kBinaryOps,     // pair, then the assignment the operation after
+    pair_assign_system = pair_assign_user + kBinaryOps,  // its operand holds
 };
-inline constexpr int kDecodedCodes = static_cast<int>(DecodedCode::output) + 1;
+inline constexpr int kBinaryShapes = 8;
+inline constexpr int kDecodedCodes = static_cast<int>(DecodedCode::pair_assign_system) + kBinaryOps;
+static_assert(kDecodedCodes <= 256);
+
+// Whether a code applies a binary operator, and the shape (the code of its first operator).
+constexpr bool is_binary_code(DecodedCode code) { return code >= DecodedCode::binary; }
+constexpr DecodedCode binary_shape(DecodedCode code) {
+    const int c = static_cast<int>(code), first = static_cast<int>(DecodedCode::binary);
+    return is_binary_code(code) ? static_cast<DecodedCode>(c - (c - first) % kBinaryOps) : code;
+}
+// The code of a shape for one operator (sub, a BinaryOp).
+constexpr DecodedCode binary_code(DecodedCode shape, uint8_t sub) { return static_cast<DecodedCode>(static_cast<int>(shape) + sub); }
 
 // One operation, 8 bytes. `position` is the position in the loaded text where the byte reader
 // stands when it does what the operation does: where an error of the operation is reported, and

@@ -28,17 +28,32 @@ void place(Context& ctx, const DecodedOp& op) {
     run.term_depth = 0;
 }
 
-// The operators that divide by their right operand, one bit each.
-constexpr uint32_t make_dividing() {
-    uint32_t bits = 0;
-    for (size_t i = 0; i < kBinaryOperators.size(); ++i) bits |= kBinaryOperators[i].divides ? 1u << i : 0;
-    return bits;
-}
-constexpr uint32_t kDividing = make_dividing();
+// The binary operators by name, in the order of BinaryOp: each shape of a binary operation has
+// one handler per operator, so that the operator is known where its handler is compiled.
+#define K2_BINARY_OPERATORS(X, shape)                                                                     \
+    X(shape, add) X(shape, subtract) X(shape, multiply) X(shape, divide) X(shape, distance) X(shape, angle) \
+    X(shape, modulo) X(shape, remainder) X(shape, milli_multiply) X(shape, milli_divide) X(shape, equal)    \
+    X(shape, less_equal) X(shape, greater_equal) X(shape, not_equal) X(shape, less) X(shape, greater)       \
+    X(shape, larger) X(shape, smaller) X(shape, parity) X(shape, direction)
 
+#define K2_OPERATOR_NAME(shape, name) BinaryOp::name,
+constexpr BinaryOp kOperatorsByName[] = {K2_BINARY_OPERATORS(K2_OPERATOR_NAME, )};
+#undef K2_OPERATOR_NAME
+constexpr bool operators_in_order() {
+    for (size_t i = 0; i < std::size(kOperatorsByName); ++i) {
+        if (kOperatorsByName[i] != static_cast<BinaryOp>(i)) return false;
+    }
+    return std::size(kOperatorsByName) == kBinaryOps;
+}
+static_assert(operators_in_order(), "K2_BINARY_OPERATORS lists every BinaryOp in its order");
+
+// running = running Op right; a right operand 0 is an error for the operators that divide.
+template <BinaryOp Op>
 [[gnu::always_inline]] inline void apply(Context& ctx, const DecodedOp& op, int16_t& running, int16_t right) {
-    if (right == 0 && (kDividing >> op.sub & 1) != 0) raise(ctx, op, KordalMessage::divide_by_zero);
-    running = binary_value(ctx, static_cast<BinaryOp>(op.sub), running, right);
+    if constexpr (kBinaryOperators[static_cast<size_t>(Op)].divides) {
+        if (right == 0) raise(ctx, op, KordalMessage::divide_by_zero);
+    }
+    running = binary_value(ctx, Op, running, right);
 }
 
 }  // namespace
@@ -49,15 +64,20 @@ constexpr uint32_t kDividing = make_dividing();
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpedantic"
 void run_decoded(Context& ctx, const DecodedProgram& program) {
-    // In the order of DecodedCode.
+    // In the order of DecodedCode: the single codes, then each binary shape for every operator.
+#define K2_LABEL(shape, name) &&shape##_##name,
     static constexpr void* kHandlers[] = {
-        &&load, &&user_at, &&group_value, &&unary, &&draw, &&random,
-        &&keep, &&binary, &&binary_operand, &&binary_last, &&binary_operand_last, &&pair,
-        &&pair_keep, &&pair_assign_user, &&pair_assign_system, &&operand,
+        &&load, &&user_at, &&group_value, &&unary, &&unary_operand, &&draw, &&random, &&keep, &&keep_operand, &&operand,
         &&assign_user, &&assign_system, &&assign_target, &&assign_user_operand, &&assign_system_operand, &&target_at,
         &&select, &&jump, &&end, &&fail, &&dump, &&output,
+        K2_BINARY_OPERATORS(K2_LABEL, binary) K2_BINARY_OPERATORS(K2_LABEL, binary_operand)
+        K2_BINARY_OPERATORS(K2_LABEL, binary_last) K2_BINARY_OPERATORS(K2_LABEL, binary_operand_last)
+        K2_BINARY_OPERATORS(K2_LABEL, pair) K2_BINARY_OPERATORS(K2_LABEL, pair_keep)
+        K2_BINARY_OPERATORS(K2_LABEL, pair_assign_user) K2_BINARY_OPERATORS(K2_LABEL, pair_assign_system)
     };
+#undef K2_LABEL
     static_assert(std::size(kHandlers) == kDecodedCodes);
+    static_assert(static_cast<int>(DecodedCode::binary) == 22, "the single codes come first");
 
     InterpreterState& run = ctx.programs.run;
     int16_t* const internal = run.internal;
@@ -88,6 +108,8 @@ group_value:
     term = internal[op->level];
     ++op;
     goto* kHandlers[static_cast<size_t>(op->code)];
+unary_operand:
+    term = words[op->kind][op->arg];
 unary: {
     const auto u = static_cast<UnaryOp>(op->sub);
     if (u == UnaryOp::root && term < 0) raise(ctx, *op, KordalMessage::negative_root);
@@ -107,52 +129,10 @@ keep:
     internal[op->level] = term;
     ++op;
     goto* kHandlers[static_cast<size_t>(op->code)];
-binary:
-    apply(ctx, *op, internal[op->level], term);
+keep_operand:
+    internal[op->level] = words[op->kind][op->arg];
     ++op;
     goto* kHandlers[static_cast<size_t>(op->code)];
-binary_operand:
-    apply(ctx, *op, internal[op->level], words[op->kind][op->arg]);
-    ++op;
-    goto* kHandlers[static_cast<size_t>(op->code)];
-binary_last:
-    apply(ctx, *op, internal[op->level], term);
-    term = internal[op->level];
-    ++op;
-    goto* kHandlers[static_cast<size_t>(op->code)];
-binary_operand_last:
-    apply(ctx, *op, internal[op->level], words[op->kind][op->arg]);
-    term = internal[op->level];
-    ++op;
-    goto* kHandlers[static_cast<size_t>(op->code)];
-pair: {
-    int16_t& running = internal[op->level];
-    running = words[op->kind][op->arg];
-    apply(ctx, *op, running, words[op[1].kind][op[1].arg]);
-    term = running;
-    op += 2;   // and its operand
-    goto* kHandlers[static_cast<size_t>(op->code)];
-}
-pair_keep: {
-    int16_t& running = internal[op->level];
-    running = words[op->kind][op->arg];
-    apply(ctx, *op, running, words[op[1].kind][op[1].arg]);
-    term = running;
-    internal[op->level - 1] = term;
-    op += 2;
-    goto* kHandlers[static_cast<size_t>(op->code)];
-}
-pair_assign_user:
-pair_assign_system: {
-    int16_t& running = internal[op->level];
-    running = words[op->kind][op->arg];
-    apply(ctx, *op, running, words[op[1].kind][op[1].arg]);
-    term = running;
-    const bool to_user = op->code == DecodedCode::pair_assign_user;
-    op += 2;   // to the assignment
-    variable = to_user ? &user[op->arg] : &system[op->arg];
-    goto assign;
-}
 operand:   // only ever read by the operation before it
     ++op;
     goto* kHandlers[static_cast<size_t>(op->code)];
@@ -165,10 +145,17 @@ assign_system:
 assign_target:
     variable = &user[target];
 assign: {
-    const AssignRow& row = kAssignForms[op->sub];
     int16_t& running = internal[op->level];
-    if (row.reads_term) running = term;
-    *variable = assigned_value(row.form, *variable, running);
+    // "=" is by far the most frequent form: it goes by a branch the processor predicts, not by
+    // the switch of the others.
+    if (static_cast<AssignForm>(op->sub) == AssignForm::set) {
+        running = term;
+        *variable = term;
+    } else {
+        const AssignRow& row = kAssignForms[op->sub];
+        if (row.reads_term) running = term;
+        *variable = assigned_value(row.form, *variable, running);
+    }
     ++op;
     goto* kHandlers[static_cast<size_t>(op->code)];
 }
@@ -181,7 +168,8 @@ assign_operand: {
     // Only the forms that read a term have an operand.
     int16_t& running = internal[op->level];
     running = words[op[1].kind][op[1].arg];
-    *variable = assigned_value(static_cast<AssignForm>(op->sub), *variable, running);
+    const auto form = static_cast<AssignForm>(op->sub);
+    *variable = form == AssignForm::set ? running : assigned_value(form, *variable, running);
     op += 2;
     goto* kHandlers[static_cast<size_t>(op->code)];
 }
@@ -204,6 +192,61 @@ select: {
 jump:
     op = ops + op->arg;
     goto* kHandlers[static_cast<size_t>(op->code)];
+    // The binary shapes, one handler each per operator.
+#define K2_OPERAND(o) words[(o).kind][(o).arg]
+#define K2_NEXT(n) \
+    op += (n);     \
+    goto* kHandlers[static_cast<size_t>(op->code)]
+#define K2_PAIR(name)                                            \
+    int16_t& running = internal[op->level];                      \
+    running = K2_OPERAND(op[0]);                                 \
+    apply<BinaryOp::name>(ctx, *op, running, K2_OPERAND(op[1])); \
+    term = running
+#define K2_SHAPES(unused, name)                                                  \
+    binary_##name:                                                               \
+    apply<BinaryOp::name>(ctx, *op, internal[op->level], term);                  \
+    K2_NEXT(1);                                                                  \
+    binary_operand_##name:                                                       \
+    apply<BinaryOp::name>(ctx, *op, internal[op->level], K2_OPERAND(op[0]));     \
+    K2_NEXT(1);                                                                  \
+    binary_last_##name: {                                                        \
+        int16_t& running = internal[op->level];                                  \
+        apply<BinaryOp::name>(ctx, *op, running, term);                          \
+        term = running;                                                          \
+        K2_NEXT(1);                                                              \
+    }                                                                            \
+    binary_operand_last_##name: {                                                \
+        int16_t& running = internal[op->level];                                  \
+        apply<BinaryOp::name>(ctx, *op, running, K2_OPERAND(op[0]));             \
+        term = running;                                                          \
+        K2_NEXT(1);                                                              \
+    }                                                                            \
+    pair_##name: {                                                               \
+        K2_PAIR(name);                                                           \
+        K2_NEXT(2); /* and its operand */                                        \
+    }                                                                            \
+    pair_keep_##name: {                                                          \
+        K2_PAIR(name);                                                           \
+        internal[op->level - 1] = term;                                          \
+        K2_NEXT(2);                                                              \
+    }                                                                            \
+    pair_assign_user_##name: {                                                   \
+        K2_PAIR(name);                                                           \
+        op += 2; /* to the assignment */                                         \
+        variable = &user[op->arg];                                               \
+        goto assign;                                                             \
+    }                                                                            \
+    pair_assign_system_##name: {                                                 \
+        K2_PAIR(name);                                                           \
+        op += 2;                                                                 \
+        variable = &system[op->arg];                                             \
+        goto assign;                                                             \
+    }
+    K2_BINARY_OPERATORS(K2_SHAPES, )
+#undef K2_SHAPES
+#undef K2_PAIR
+#undef K2_NEXT
+#undef K2_OPERAND
 end:
     return;
 fail:
@@ -218,5 +261,6 @@ output:
     goto* kHandlers[static_cast<size_t>(op->code)];
 }
 #pragma GCC diagnostic pop
+#undef K2_BINARY_OPERATORS
 
 }  // namespace k2

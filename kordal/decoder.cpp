@@ -13,6 +13,8 @@
 namespace k2 {
 namespace {
 
+static_assert(kBinaryOperators.size() == kBinaryOps);
+
 // A reading that stops: no run goes on after it (an error, "@" or ":").
 constexpr uint32_t kStopped = std::numeric_limits<uint32_t>::max();
 constexpr uint32_t kMaxIndex = std::numeric_limits<uint16_t>::max();
@@ -31,6 +33,10 @@ public:
     DecodedProgram decode() {
         const uint32_t end = block(0, 0);
         if (end != kStopped) emit(DecodedCode::end, 0, 0, 0, end);   // a "}" at the top level
+        // Each binary operation goes to its operator's own handler.
+        for (DecodedOp& op : program_.ops) {
+            if (is_binary_code(op.code)) op.code = binary_code(op.code, op.sub);
+        }
         if (!exact_ || program_.ops.size() > kMaxIndex || program_.targets.size() > kMaxIndex || program_.numbers.size() > kMaxIndex) {
             return {};
         }
@@ -132,10 +138,16 @@ private:
         const uint32_t q = p + 1;
         if (op == UnaryOp::random) emit(DecodedCode::draw, level, 0, 0, q);
         if (depth + 1 > kMaxTermDepth) return fail(KordalMessage::nest_too_deep, q, level);
+        const size_t mark = program_.ops.size();
         const uint32_t r = term(q, level, depth + 1);
         if (r == kStopped) return r;
         if (op == UnaryOp::random) {
             emit(DecodedCode::random, level, 0, 0, r);
+        } else if (op != UnaryOp::plus && lone_load(mark) != nullptr) {
+            DecodedOp& fused = program_.ops.back();   // the operator reads its simple operand itself
+            fused.code = DecodedCode::unary_operand;
+            fused.sub = static_cast<uint8_t>(op);
+            fused.position = static_cast<uint16_t>(r);
         } else if (op != UnaryOp::plus) {
             emit(DecodedCode::unary, level, static_cast<uint8_t>(op), 0, r);
         }
@@ -189,6 +201,13 @@ private:
             ops.back().code = DecodedCode::binary_last;
         } else {
             emit(DecodedCode::group_value, inner, 0, 0, q);
+        }
+        // A simple first term (load, keep) becomes one keep_operand. Nothing outside the group
+        // holds the index of an operation inside it.
+        if (ops[mark].code == DecodedCode::load && ops[mark + 1].code == DecodedCode::keep) {
+            ops[mark].code = DecodedCode::keep_operand;
+            ops[mark].position = ops[mark + 1].position;
+            ops.erase(ops.begin() + static_cast<std::ptrdiff_t>(mark) + 1);
         }
         return q + 1;
     }

@@ -381,6 +381,46 @@ TEST(DecodedForm, AgreesWithTheByteReaderWhereTheyAreEasiestToPart) {
     }
 }
 
+// Every binary operator in every shape the decoder gives it (each has its own handler), and
+// every unary operator on a simple operand and on a group: x1 is 1, -1, 0 and 1 in the four
+// ticks, so the operators that divide or take a root meet their error in one of them.
+TEST(DecodedForm, AgreesOnEveryOperatorInEveryShape) {
+    static constexpr std::array<const char*, 20> binary = {"+", "-", "*", "/", ",", "#", "%%", "%", "\"", "\\",
+                                                           "==", "<=", ">=", "!=", "<", ">", "&", "|", "^", "@"};
+    struct Shape {
+        const char* name;
+        const char* before;   // the program around the operator
+        const char* after;
+    };
+    static constexpr std::array<Shape, 10> shapes = {{
+        {"two simple terms assigned to a user variable", "x2=(x0", "x1)"},
+        {"two simple terms assigned to a system variable", "di=(x0", "x1)"},
+        {"two simple terms as a group statement", "(x0", "x1)x3<"},
+        {"two simple terms as the first term of a group", "x3=((x0", "x1)+1)"},
+        {"two simple terms before a selection", "(x0", "x1)[{x4=1}{x4=2}{x4=3}]"},
+        {"the last operator with a simple right operand", "x3=(x0+1", "x1)"},
+        {"an operator with a simple right operand", "x3=(x0+1", "x1+2)"},
+        {"the last operator with a group on the right", "x3=(x0", "(x1))"},
+        {"an operator with a group on the right", "x3=(x0", "(x1)+2)"},
+        {"the last operator before a selection", "(x0+1", "(x1))[{x4=1}{x4=2}]"},
+    }};
+    Runner runner;
+    const std::string setup = "x1=(nc%%3-1)x0=(mx-bx)";
+    for (const char* op : binary) {
+        for (const Shape& shape : shapes) {
+            const std::string source = setup + shape.before + op + shape.after + "x5=x3@";
+            int decoded = 0;
+            readers_agree(runner, source, 0, false, std::string(shape.name) + ": " + source, &decoded);
+            EXPECT_EQ(decoded, 1) << source;
+        }
+    }
+    for (const char* op : {"-", "~", "!", "$", "s", "c", "_", ".", "'", "`"}) {
+        for (const std::string& body : {std::string("x5=") + op + "x1", std::string("x5=(") + op + "x1+1)", std::string("x5=") + op + "(x1*3)"}) {
+            readers_agree(runner, setup + body + "@", 1, false, setup + body + "@");
+        }
+    }
+}
+
 // A built-in program's error ends as an internal fault, with the loaded text round the error.
 TEST(DecodedForm, AgreesOnTheErrorsOfBuiltInPrograms) {
     Runner runner;
