@@ -172,25 +172,28 @@ const std::vector<HostName>& cached_names(const HostFiles& files, std::string di
 bool listing_kept(const HostFiles& files, const std::string& dir) { return files.listings.dirs.count(listing_key(dir)) != 0; }
 
 // The first entry of `dir` in byte order that is `name` in any case, or absent (an unreadable
-// directory holds none); scanned once and kept until the directory's list would be dropped. For
-// an 8.3 name without "~", whose upper-case and lower-case spellings do not exist, that entry is
-// the one the directory's list names so: no alias lacks "~", and of the entries spelled in mixed
-// case the first keeps the name. A scan of the names costs far less than the aliases of a large
-// directory.
-const std::optional<std::string>& first_case_twin(const HostFiles& files, const std::string& dir, std::string_view name) {
-    auto& scanned = files.listings.twins[listing_key(dir)];
-    const auto kept = scanned.find(upper(name));
-    if (kept != scanned.end()) return kept->second;
-    ++files.listings.reads;
-    std::optional<std::string> first;
-    if (DIR* listing = ::opendir(dir.c_str())) {
-        while (dirent* entry = ::readdir(listing)) {
-            const std::string_view host = entry->d_name;
-            if (same_name(host, name) && (!first || host < *first)) first = std::string(host);
+// directory holds none). The directory's names are read once and kept until its list would be
+// dropped. For an 8.3 name without "~", whose upper-case and lower-case spellings do not
+// exist, that entry is the one the directory's list names so: no alias lacks "~", and of the
+// entries spelled in mixed case the first keeps the name. Reading the names costs far less
+// than the aliases of a large directory.
+std::optional<std::string> first_case_twin(const HostFiles& files, const std::string& dir, std::string_view name) {
+    const std::string key = listing_key(dir);
+    auto scanned = files.listings.scans.find(key);
+    if (scanned == files.listings.scans.end()) {
+        ++files.listings.reads;
+        std::vector<std::string> hosts;
+        if (DIR* listing = ::opendir(dir.c_str())) {
+            while (dirent* entry = ::readdir(listing)) hosts.emplace_back(entry->d_name);
+            ::closedir(listing);
         }
-        ::closedir(listing);
+        scanned = files.listings.scans.emplace(key, std::move(hosts)).first;
     }
-    return scanned.emplace(upper(name), std::move(first)).first->second;
+    const std::string* first = nullptr;
+    for (const std::string& host : scanned->second)
+        if (same_name(host, name) && (first == nullptr || host < *first)) first = &host;
+    if (first == nullptr) return std::nullopt;
+    return *first;
 }
 
 // The host entry of `dir` that `component` names, or absent. A DOS name names the one entry
@@ -580,6 +583,13 @@ std::string program_dir_dos(const HostFiles& files) {
 
 std::string program_dir_file(const HostFiles& files, std::string_view name) {
     if (entry_exists(files.program_dir, std::string(name))) return files.program_dir + std::string(name);
+    // An 8.3 name without "~" can only name a twin in other case (aliases hold "~"): the first
+    // in byte order, as the list would give it, found by a scan of the names (KORVEL2.cfg
+    // beside the program in /usr/bin).
+    if (is_dos_name(name) && name.find('~') == std::string_view::npos && !listing_kept(files, files.program_dir)) {
+        const std::optional<std::string> twin = first_case_twin(files, files.program_dir, name);
+        return files.program_dir + (twin ? *twin : std::string(name));
+    }
     for (const auto& n : cached_names(files, files.program_dir))
         if (same_name(n.host, name) || same_name(n.dos, name)) return files.program_dir + n.host;
     return files.program_dir + std::string(name);
@@ -587,12 +597,12 @@ std::string program_dir_file(const HostFiles& files, std::string_view name) {
 
 void forget_listing(const HostFiles& files, std::string_view host_dir) {
     files.listings.dirs.erase(normalise_host(host_dir));
-    files.listings.twins.erase(normalise_host(host_dir));
+    files.listings.scans.erase(normalise_host(host_dir));
 }
 
 void forget_listings(const HostFiles& files) {
     files.listings.dirs.clear();
-    files.listings.twins.clear();
+    files.listings.scans.clear();
 }
 
 bool drive_mapped(const HostFiles& files, int drive) {

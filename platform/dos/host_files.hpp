@@ -49,9 +49,8 @@ struct HostName {
 // always read afresh (find_files).
 struct ListingCache {
     std::map<std::string, std::vector<HostName>> dirs;
-    // Of a directory not listed, the entry found by a scan for an 8.3 name in any case: by
-    // directory, then by the name in upper case (absent: no entry has that name in any case).
-    std::map<std::string, std::map<std::string, std::optional<std::string>>> twins;
+    // The host names of directories scanned for a name in any case (no DOS names worked out).
+    std::map<std::string, std::vector<std::string>> scans;
     long reads = 0;  // directories read from the host so far (lists and scans)
 };
 

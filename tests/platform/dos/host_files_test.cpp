@@ -300,6 +300,33 @@ TEST_F(Drives, TheProgramDirectoryIsFoundWithoutRegardToCase) {
     EXPECT_EQ(k2::program_dir_dos(files).back(), '\\');
 }
 
+// A file beside the program is found by a scan of the names where the name allows it, and the
+// scan gives what the directory's list gives.
+TEST(ProgramDirectory, AFileBesideTheProgramIsTheOneTheListGives) {
+    struct Case {
+        std::vector<std::string> entries;
+        std::string name;
+        std::string found;  // the entry it names, or the name as written when none
+        bool listed;        // the directory's list is needed (a name with "~" may be an alias)
+    } cases[] = {
+        {{"korvel2.DAT"}, "KORVEL2.dat", "korvel2.DAT", false},
+        {{"korvel2.DAT", "Korvel2.Dat"}, "KORVEL2.dat", "Korvel2.Dat", false},  // the first in byte order
+        {{"KORVEL2.DAT", "korvel2.dat"}, "KORVEL2.dat", "KORVEL2.DAT", false},
+        {{"ace.kdl", "a_long_name.cfg"}, "KORVEL2.cfg", "KORVEL2.cfg", false},  // a file to create
+        {{"a_long_name.cfg"}, "A_~1.CFG", "A_~1.CFG", true},                    // no alias of that name
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        for (const std::string& entry : c.entries) write_file(dir / entry, entry);
+        k2::HostFiles scanned = k2::make_host_files("", "/", dir / "korvel2");
+        EXPECT_EQ(k2::program_dir_file(scanned, c.name), dir / c.found) << c.name;
+        EXPECT_EQ(scanned.listings.dirs.count(dir.path()), c.listed ? 1u : 0u) << c.name;
+        k2::HostFiles listed = k2::make_host_files("", "/", dir / "korvel2");
+        k2::program_dir_file(listed, "no_such_long_name.txt");  // lists the directory and keeps it
+        EXPECT_EQ(k2::program_dir_file(listed, c.name), dir / c.found) << c.name;
+    }
+}
+
 // A named path is found by trying its names, not by listing the directories on the way: beside
 // thousands of files, only an alias has a directory listed, once (a name in mixed case has its
 // directory's names scanned).
