@@ -154,6 +154,9 @@ bool entry_exists(const std::string& dir, const std::string& name) {
     return ::lstat(join_host(dir, name).c_str(), &st) == 0;
 }
 
+// The longest DOS name: 8 characters, a dot and 3 more.
+constexpr size_t kLongestDosName = 12;
+
 // A directory's key in the listing cache: its host path without a trailing "/".
 std::string listing_key(std::string dir) {
     if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
@@ -182,18 +185,27 @@ std::optional<std::string> first_case_twin(const HostFiles& files, const std::st
     auto scanned = files.listings.scans.find(key);
     if (scanned == files.listings.scans.end()) {
         ++files.listings.reads;
-        std::vector<std::string> hosts;
+        std::string hosts;
         if (DIR* listing = ::opendir(dir.c_str())) {
-            while (dirent* entry = ::readdir(listing)) hosts.emplace_back(entry->d_name);
+            while (dirent* entry = ::readdir(listing)) {
+                const std::string_view host = entry->d_name;
+                if (host.size() > kLongestDosName) continue;
+                hosts += host;
+                hosts += '\0';
+            }
             ::closedir(listing);
         }
         scanned = files.listings.scans.emplace(key, std::move(hosts)).first;
     }
-    const std::string* first = nullptr;
-    for (const std::string& host : scanned->second)
-        if (same_name(host, name) && (first == nullptr || host < *first)) first = &host;
-    if (first == nullptr) return std::nullopt;
-    return *first;
+    std::optional<std::string_view> first;
+    const std::string_view hosts = scanned->second;
+    for (size_t at = 0, end = 0; at < hosts.size(); at = end + 1) {
+        end = hosts.find('\0', at);
+        const std::string_view host = hosts.substr(at, end - at);
+        if (same_name(host, name) && (!first || host < *first)) first = host;
+    }
+    if (!first) return std::nullopt;
+    return std::string(*first);
 }
 
 // The host entry of `dir` that `component` names, or absent. A DOS name names the one entry

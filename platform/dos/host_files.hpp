@@ -49,8 +49,9 @@ struct HostName {
 // always read afresh (find_files).
 struct ListingCache {
     std::map<std::string, std::vector<HostName>> dirs;
-    // The host names of directories scanned for a name in any case (no DOS names worked out).
-    std::map<std::string, std::vector<std::string>> scans;
+    // The host names of directories scanned for a name in any case (no DOS names worked out),
+    // by directory: every name of an 8.3 name's length, each followed by a NUL.
+    std::map<std::string, std::string> scans;
     long reads = 0;  // directories read from the host so far (lists and scans)
 };
 
