@@ -86,16 +86,14 @@ void kordal_error(Context& ctx, KordalMessage message) {
     if (ctx.settings.play_mode == PlayMode::campaign || !slot.file_name) {
         print_context(ctx);
         host_write(HostStream::output, "\n" + text + "\n");
-        const std::string bug = utf8_to_sjis("バグです。"), sorry = utf8_to_sjis("ごめんなさい。");
-        fatal_error({bug, sorry, "(kordal_error)"});
+        internal_fault("kordal_error");
     }
 
     const std::string& file = *slot.file_name;
     const auto source = read_program_file(ctx, file);
     if (!source) {
         const std::string open = utf8_to_sjis("【"), close = utf8_to_sjis("】というエラーが発生しましたが ");
-        const std::string missing = utf8_to_sjis("が見つかりません。");
-        fatal_error({open, text, close, "<", file, "> ", missing});
+        fatal_error({open, text, close, "<", file, fatal_text(FatalText::not_found)});
     }
 
     const Location where = locate(*source, run.position);

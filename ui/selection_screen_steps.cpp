@@ -101,7 +101,7 @@ void exchange_sides_on_screen(Context& ctx, bool redraw) {
     draw_drive_column(ctx, true);
 }
 
-void copy_other_side(Context& ctx, bool redraw) {
+void copy_other_side_on_screen(Context& ctx, bool redraw) {
     copy_other_side(ctx);
     if (redraw) draw_file_list(ctx);
     draw_drive_column(ctx, true);
@@ -219,7 +219,7 @@ bool common_key(Context& ctx, char key) {
             draw_drive_column(ctx, true);
             return false;
         case '?': help(ctx); return false;
-        case '@': copy_other_side(ctx, true); return false;
+        case '@': copy_other_side_on_screen(ctx, true); return false;
         case 'A':
             if (!on_builtins(ctx)) toggle_file_mask(ctx);
             return false;

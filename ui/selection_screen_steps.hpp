@@ -16,6 +16,6 @@ bool common_key(Context& ctx, char key);
 // The two sides swapped, or the other side copied into cur_side; both lists rebuilt and both
 // panels drawn, the browsed list drawn when `redraw`, then the drive column.
 void exchange_sides_on_screen(Context& ctx, bool redraw);
-void copy_other_side(Context& ctx, bool redraw);
+void copy_other_side_on_screen(Context& ctx, bool redraw);
 
 }  // namespace k2

@@ -21,12 +21,12 @@ struct HostFiles;
 struct Machine;
 
 inline constexpr int kPatternWords = 960;   // three sprites of 640 bytes, as 16-bit words
-inline constexpr int kSpriteCount = 3;       // one per body: 0 right player, 1 left player, 2 ball
+inline constexpr int kSpriteCount = 3;      // one per body: 0 right player, 1 left player, 2 ball
 
 // What the data-file loaders keep for the whole run.
 struct DataFileState {
     std::array<uint16_t, kPatternWords> pattern_words{};   // as read, high byte first
-    std::array<Sprite, kSpriteCount> sprites{};                 // the same, one sprite per body
+    std::array<Sprite, kSpriteCount> sprites{};            // the same, one sprite per body
 };
 
 struct CloseFile {

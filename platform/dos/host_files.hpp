@@ -52,13 +52,13 @@ struct ListingCache {
 
 // The drive map and every drive's current directory.
 struct HostFiles {
-    std::array<std::string, kDriveCount> roots{};         // host directory of each drive ("" = no drive)
-    std::array<std::string, kDriveCount> current_dirs{};  // DOS directory below the root: "" or "HOME\ME"
+    std::array<std::string, kDriveCount> roots{};              // host directory of each drive ("" = no drive)
+    std::array<std::string, kDriveCount> current_dirs{};       // DOS directory below the root: "" or "HOME\ME"
     std::array<std::string, kDriveCount> current_host_dirs{};  // the same as a host path
-    int current_drive = 0;                                 // 0 = A
-    std::string host_cwd = "/";                            // the host's current directory at start
-    std::string program_dir;                               // the executable's host directory, ends in "/"
-    mutable ListingCache listings;                         // a cache of what was read, not state
+    int current_drive = 0;                                     // 0 = A
+    std::string host_cwd = "/";                                // the host's current directory at start
+    std::string program_dir;                                   // the executable's host directory, ends in "/"
+    mutable ListingCache listings;                             // a cache of what was read, not state
 };
 
 // Builds the map: A: = "/" with current directory `host_cwd`, then the drives of `drives`
@@ -147,8 +147,8 @@ void forget_listings(const HostFiles& files);
 
 // --- drives ------------------------------------------------------------------------------------
 
-bool drive_mapped(const HostFiles& files, int drive);          // drive 0 = A
-bool drive_root_accessible(const HostFiles& files, int drive); // its root can be listed
+bool drive_mapped(const HostFiles& files, int drive);           // drive 0 = A
+bool drive_root_accessible(const HostFiles& files, int drive);  // its root can be listed
 int current_drive(const HostFiles& files);
 // Makes a mapped drive current; false (and nothing changes) for a drive without a root.
 bool select_drive(HostFiles& files, int drive);

@@ -18,11 +18,11 @@ struct Sprite {
     std::array<std::array<uint8_t, 128>, 4> planes{};
 };
 
-void graphics_display(Machine& m, int on);     // 1 show, 0 hide, anything else nothing
-void set_graphics_mode(Machine& m);            // 640 x 400, all lines shown
+void graphics_display(Machine& m, int on);          // 1 show, 0 hide, anything else nothing
+void set_graphics_mode(Machine& m);                 // 640 x 400, all lines shown
 void set_pages(Machine& m, int draw, int display);  // both 0 or 1, else nothing happens
 void set_draw_page(Machine& m, int page);
-inline void wait_gdc_idle(Machine&) {}           // the model draws at once: returns at once
+inline void wait_gdc_idle(Machine&) {}              // the model draws at once: returns at once
 
 void clear_page(Machine& m, int colour);
 void plot(Machine& m, int x, int y, int colour);

@@ -68,13 +68,13 @@ inline constexpr std::array<RgbEntry, 16> kDefaultPalette{{
 // The console: the cursor, the attribute the escape sequences set, and the bytes of an escape
 // sequence or a double-byte character not yet complete.
 struct ConsoleState {
-    int column = 0;                 // 0-based; the console library counts from 1
+    int column = 0;                       // 0-based; the console library counts from 1
     int row = 0;
     int saved_column = 0, saved_row = 0;  // ESC[s / ESC[u
-    uint8_t attr = kAttrWhite;      // for the next character: ESC[...m and the library colour
+    uint8_t attr = kAttrWhite;            // for the next character: ESC[...m and the library colour
     bool cursor_shown = true;
-    bool function_key_row_shown = false; // the row ESC[>1l shows; the model starts without it
-    std::string pending;            // an unfinished escape sequence or Shift-JIS lead byte
+    bool function_key_row_shown = false;  // the row ESC[>1l shows; the model starts without it
+    std::string pending;                  // an unfinished escape sequence or Shift-JIS lead byte
 };
 
 // A 16 x 16 pattern of a user-definable character: 16 rows of two bytes, left byte first.
@@ -95,17 +95,17 @@ struct KeyPress {
 // command key that finds the buffer empty, a wait for frames or a key) lets the latched keys go
 // first: as on the PC-9801, a tap that came before a screen waited for keys is gone.
 struct KeyboardState {
-    std::array<uint8_t, 16> held{};   // bit k mod 8 of group k / 8 while key k is down (or latched)
-    std::array<uint8_t, 16> unseen{}; // pressed since a read last looked at the key
-    std::array<uint8_t, 16> latched{};// let go while unseen: held until a read looks at it
-    std::array<uint8_t, 16> seen{};   // latched and looked at: let go at the retrace after seen_at
-    uint64_t seen_at = 0;             // the retrace of the read that last looked at a latched key
-    bool tracking = false;            // any bit of unseen, latched or seen is set
+    std::array<uint8_t, 16> held{};        // bit k mod 8 of group k / 8 while key k is down (or latched)
+    std::array<uint8_t, 16> unseen{};      // pressed since a read last looked at the key
+    std::array<uint8_t, 16> latched{};     // let go while unseen: held until a read looks at it
+    std::array<uint8_t, 16> seen{};        // latched and looked at: let go at the retrace after seen_at
+    uint64_t seen_at = 0;                  // the retrace of the read that last looked at a latched key
+    bool tracking = false;                 // any bit of unseen, latched or seen is set
     bool shift_down = false;
-    bool caps_locked = false;        // shown as bit 71h held while locked
-    bool kana_locked = false;        // shown as bit 72h held while locked
-    std::deque<KeyPress> buffer;     // presses not yet read (the BIOS holds 16)
-    bool escape_forced = false;      // ESC pressed and held for good (script out, signal, window closed)
+    bool caps_locked = false;              // shown as bit 71h held while locked
+    bool kana_locked = false;              // shown as bit 72h held while locked
+    std::deque<KeyPress> buffer;           // presses not yet read (the BIOS holds 16)
+    bool escape_forced = false;            // ESC pressed and held for good (script out, signal, window closed)
     bool announce_assumed_escape = false;  // say so when ESC is pressed for a headless run without a script
 };
 
@@ -129,11 +129,11 @@ struct Machine {
     int draw_page = 0;
     int display_page = 0;
     bool graphics_shown = false;
-    bool palette_16 = false;                   // 16 of 4096 colours selected (port 6Ah)
+    bool palette_16 = false;                                   // 16 of 4096 colours selected (port 6Ah)
     std::array<RgbEntry, 16> palette = kDefaultPalette;        // what the palette hardware holds
     std::array<RgbEntry, 16> palette_table = kDefaultPalette;  // the program's table, for set_palette_level
     std::array<std::unique_ptr<StoredPlanes>, 2> store;        // background store; null = empty
-    bool picture_drawn = false;                // a background picture is on the graphics screen
+    bool picture_drawn = false;                                // a background picture is on the graphics screen
 
     // Text layer and console.
     std::array<TextCell, kTextColumns * kTextRows> text{};
@@ -156,12 +156,12 @@ struct Machine {
 
     // Retrace clock.
     ClockKind clock = ClockKind::virtual_clock;
-    std::atomic<uint64_t> retraces{0};         // vertical retraces since the machine started
-    int64_t virtual_ns = 0;                    // virtual time, nanoseconds since start
+    std::atomic<uint64_t> retraces{0};            // vertical retraces since the machine started
+    int64_t virtual_ns = 0;                       // virtual time, nanoseconds since start
     std::atomic<bool> handler_installed{false};
     std::atomic<int16_t> handler_touch_sound{0};  // touch_sound as the clock thread sees it
-    std::atomic<bool> handler_fault{false};    // the clock thread met a bad touch_sound
-    uint64_t presented_retrace = ~0ull;        // the retrace of the frame last presented
+    std::atomic<bool> handler_fault{false};       // the clock thread met a bad touch_sound
+    uint64_t presented_retrace = ~0ull;           // the retrace of the frame last presented
     // The count of SIGINTs and SIGTERMs that a poll compares with stop_signals_checked. Until
     // open_platform points it at the signal handler's count (from then on they count as ESC), it
     // is no_stop_signals, which stays 0.

@@ -10,6 +10,7 @@
 
 #include "datafile/asset_readers.hpp"
 #include "datafile/opponents.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 namespace {
 
@@ -17,11 +18,6 @@ namespace fs = std::filesystem;
 
 class BrokenAsset : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "k2aXXXXXX").string();
-        dir = ::mkdtemp(pattern.data());
-    }
-    void TearDown() override { fs::remove_all(dir); }
     std::string write(const std::string& name, const std::string& text) {
         const std::string path = dir + "/" + name;
         std::ofstream(path, std::ios::binary) << text;
@@ -36,7 +32,8 @@ protected:
         }
         return "";
     }
-    std::string dir;
+    k2test::ScratchDir scratch;
+    const std::string dir = scratch.path();
 };
 
 std::string rows(int n, const std::string& row) {

@@ -24,6 +24,7 @@
 #include "shell/context.hpp"
 #include "shell/exit.hpp"
 #include "tests/support/ending.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 namespace {
 
@@ -38,9 +39,6 @@ std::string read_file(const std::string& path) {
 class ResultFaults : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/krfXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
         ctx_->files = k2::make_host_files("", dir_, "/usr/bin/korvel2");
         k2::allocate_history(*ctx_);
         name_players("Left", "Right");
@@ -50,10 +48,7 @@ protected:
         ctx_->match.tick = 200;
         ctx_->settings.output_file = summary_path();
     }
-    void TearDown() override {
-        k2::clear_io_faults();
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { k2::clear_io_faults(); }
     void name_players(const std::string& left, const std::string& right) {
         ctx_->players[1].player_name = left;
         ctx_->players[0].player_name = right;
@@ -61,7 +56,8 @@ protected:
     std::string summary_path() const { return dir_ + "/results.txt"; }
     std::string log_path() const { return dir_ + "/k2replay.txt"; }
     std::unique_ptr<k2::Context> ctx_ = std::make_unique<k2::Context>();
-    std::string dir_;
+    k2test::ScratchDir scratch_;
+    const std::string dir_ = scratch_.path();
 };
 
 // Each output under a failing write: the program ends with exit code 2 naming the file and the

@@ -13,6 +13,7 @@
 #include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
 #include "shell/context.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 namespace {
 
@@ -229,10 +230,6 @@ namespace {
 class ResultFiles : public testing::Test {
 protected:
     void SetUp() override {
-        // A DOS 8.3 name: the directory is the drive's current directory, kept by its DOS name.
-        char pattern[] = "/tmp/krXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
         ctx().files = k2::make_host_files("", dir_, "/usr/bin/korvel2");
         ctx().players[0].player_name = "Right";
         ctx().players[1].player_name = "Left";
@@ -240,14 +237,14 @@ protected:
         ctx().match.round_number = 1;
         ctx().match.round_result = k2::round_right_scored;
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
     static std::string read(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
     k2::Context& ctx() { return *ctx_; }
     std::unique_ptr<k2::Context> ctx_ = std::make_unique<k2::Context>();
-    std::string dir_;
+    k2test::ScratchDir scratch_;
+    const std::string dir_ = scratch_.path();
 };
 
 TEST_F(ResultFiles, SummaryLinesAreAppendedWithDosLineEnds) {

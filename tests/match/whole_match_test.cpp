@@ -43,13 +43,6 @@ std::string squeezed(const std::string& text) {
 // waiting (sudden_exec), the position log and the summary on.
 class WholeMatch : public testing::Test {
 protected:
-    void SetUp() override {
-        // A DOS 8.3 name: the directory is the drive's current directory, kept by its DOS name.
-        char pattern[] = "/tmp/k2XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
 
     std::unique_ptr<k2::Context> new_match(const std::string& left = "keeper.kdl", const std::string& right = "chaser.kdl") {
         auto ctx = std::make_unique<k2::Context>();
@@ -87,7 +80,8 @@ protected:
         std::filesystem::remove(dir_ + "/results.txt");
     }
 
-    std::string dir_;
+    k2test::ScratchDir scratch_;
+    const std::string dir_ = scratch_.path();
 };
 
 // Keeper against Chaser with seed 1: any change to the physics, the rules, the programs' runs

@@ -66,7 +66,7 @@ std::vector<std::string> names_of(const k2::Context& ctx) {
 // Files in the directory other than the score file and the data file's link: leftovers.
 std::vector<std::string> strays(const k2test::ProgramDir& dir) {
     std::vector<std::string> found;
-    for (const auto& entry : fs::directory_iterator(dir.root())) {
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
         const std::string name = entry.path().filename().string();
         if (name != "KORVEL2.scr" && name != "KORVEL2.dat") found.push_back(name);
     }
@@ -286,7 +286,7 @@ TEST_F(ScoreFaults, PermissionsOfASharedDirectoryAreRespected) {
         SCOPED_TRACE(c.what);
         dir.write("KORVEL2.scr", old);
         ASSERT_EQ(chmod((dir / "KORVEL2.scr").c_str(), c.file_mode), 0);
-        ASSERT_EQ(chmod(dir.root().c_str(), c.dir_mode), 0);
+        ASSERT_EQ(chmod(dir.path().c_str(), c.dir_mode), 0);
         ChildEnd end = in_child([&] {
             if (c.as_load) {
                 k2::load_best_list(*ctx, 0);
@@ -297,7 +297,7 @@ TEST_F(ScoreFaults, PermissionsOfASharedDirectoryAreRespected) {
                 k2::save_best_list(*ctx, 0);
             }
         }, true);
-        chmod(dir.root().c_str(), 0700);
+        chmod(dir.path().c_str(), 0700);
         struct stat st;
         ASSERT_EQ(stat((dir / "KORVEL2.scr").c_str(), &st), 0);
         EXPECT_EQ(end.code, c.code) << end.err;

@@ -1,31 +1,21 @@
 // The usage and key-help screens printed from KORVEL2.dat by the built program.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/run_game.hpp"
 
 namespace {
 
-struct ProgramRun {
-    std::string out;
-    int code = -1;
-};
-
-ProgramRun run_program(const std::string& arguments) {
-    ProgramRun run;
-    const std::string command = "KORVEL2_CHARSET=sjis " KORVEL2_BINARY " " + arguments + " 2>/dev/null";
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+// The program with the arguments, its texts as Shift JIS bytes.
+k2test::RunResult run_program(std::vector<std::string> arguments) {
+    return k2test::run_game({.arguments = std::move(arguments), .environment = {"KORVEL2_CHARSET=sjis"}});
 }
 
 TEST(HelpScreens, DashHPrintsTheUsageSectionAndEndsWithCodeZero) {
-    const ProgramRun run = run_program("-h");
+    const k2test::RunResult run = run_program({"-h"});
     EXPECT_EQ(run.code, 0);
     EXPECT_NE(run.out.find("  list of available options"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("KORVEL2.doc"), std::string::npos);
@@ -33,7 +23,7 @@ TEST(HelpScreens, DashHPrintsTheUsageSectionAndEndsWithCodeZero) {
 }
 
 TEST(HelpScreens, QuestionMarkPrintsTheKeyHelpSection) {
-    const ProgramRun run = run_program("'-?'");
+    const k2test::RunResult run = run_program({"-?"});
     EXPECT_EQ(run.code, 0);
     EXPECT_NE(run.out.find("        controle_by_cursor = on"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("list of available options"), std::string::npos);

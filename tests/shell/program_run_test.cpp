@@ -1,15 +1,15 @@
 // The built program, headless, with a key script (KORVEL2_KEYS): a match of two example bots
 // from a match table, watched through the script's text dumps and a snapshot.
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <png.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "tests/support/run_game.hpp"
 
 namespace {
 
@@ -23,9 +23,8 @@ std::string dumped(std::string_view text) {
 }
 
 TEST(ProgramRun, TwoBotsFromAMatchTableOnTheHeadlessScreen) {
-    const fs::path dir = fs::path(::testing::TempDir()) / ("program_run_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const k2test::ScratchDir scratch;
+    const fs::path dir = scratch.path();
     for (const char* bot : {"striker.kdl", "keeper.kdl"})
         fs::copy_file(fs::path(KORVEL2_SOURCE_DIR) / "examples" / bot, dir / bot);
     std::ofstream(dir / "table.txt") << "striker.kdl keeper.kdl\n";
@@ -35,11 +34,9 @@ TEST(ProgramRun, TwoBotsFromAMatchTableOnTheHeadlessScreen) {
     for (int r = 300 + every; r <= until; r += every)
         script += "wait " + std::to_string(every) + "\ndump " + (dir / ("d" + std::to_string(r))).string() + "\n";
     script += "quit\n";
-    std::ofstream(dir / "keys.txt") << script;
 
-    const std::string command = "cd '" + dir.string() + "' && KORVEL2_VIDEO=none KORVEL2_SEED=1 KORVEL2_KEYS=keys.txt '" +
-                                std::string(KORVEL2_BINARY) + "' -@table.txt > out.txt 2> err.txt";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    const k2test::RunResult run = k2test::run_game({.arguments = {"-@table.txt"}, .directory = scratch.path(), .keys = script});
+    ASSERT_EQ(run.code, 0) << run.err;
 
     std::map<int, std::vector<std::string>> dumps;
     for (int r = 300 + every; r <= until; r += every) {

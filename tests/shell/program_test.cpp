@@ -1,48 +1,37 @@
 // The built program as a process, headless: exit codes and the standard streams.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "tests/shell/test_support.hpp"
+#include "tests/support/run_game.hpp"
 
 namespace {
 
 using k2test::read_file;
 using k2test::write_file;
 
-struct Outcome {
-    int code = -1;
-    std::string out, err;
-};
+using Outcome = k2test::RunResult;
 
 class Program : public testing::Test {
 protected:
     k2test::ScratchDir dir;
 
-    // Runs the program in the scratch directory with `arguments` (shell words) after `environment`.
-    Outcome run(const std::string& arguments, const std::string& environment = "") {
-        std::string command = "cd '" + dir.path() + "' && env -u KORVEL2_RESIDENT KORVEL2_VIDEO=none " + environment +
-                              " '" KORVEL2_BINARY "' " + arguments + " > out.txt 2> err.txt < /dev/null";
-        int status = std::system(command.c_str());
-        Outcome result;
-        result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.out = read_file(dir / "out.txt");
-        result.err = read_file(dir / "err.txt");
-        return result;
+    // Runs the program in the scratch directory with `arguments`; `environment` as run_game takes it.
+    Outcome run(std::vector<std::string> arguments, std::vector<std::string> environment = {}) {
+        return k2test::run_game({.arguments = std::move(arguments), .environment = std::move(environment), .directory = dir.path()});
     }
 };
 
 TEST_F(Program, AHeadlessRunEndsWithCodeZeroAfterItsStartAndExitCommands) {
     write_file(dir / "k.cfg", "start_commands = echo start >> log\\necho again >> log\nexit_commands = echo exit >> log\n");
-    Outcome r = run("-ck");
+    Outcome r = run({"-ck"});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(read_file(dir / "log"), "start\nagain\nexit\n");
     EXPECT_NE(r.err.find("KORVEL II version 1.14e / Apr 05 1995"), std::string::npos) << r.err;
@@ -52,21 +41,23 @@ TEST_F(Program, AHeadlessRunEndsWithCodeZeroAfterItsStartAndExitCommands) {
 constexpr const char* kFatalHead = "\nThe program was terminated because of lack of memory or the following reason. \n";
 
 TEST_F(Program, AMalformedOptionShowsTheUsageScreenAndEndsWithCodeZero) {
-    for (const char* arguments : {"-q", "/b9", "a.kdl b.kdl c.kdl", "-cfoo -cbar"}) {
+    const std::vector<std::string> malformed[] = {{"-q"}, {"/b9"}, {"a.kdl", "b.kdl", "c.kdl"}, {"-cfoo", "-cbar"}};
+    for (const std::vector<std::string>& arguments : malformed) {
+        const std::string words = testing::PrintToString(arguments);
         Outcome r = run(arguments);
-        EXPECT_EQ(r.code, 0) << arguments;
-        EXPECT_NE(r.err.find("KORVEL II version 1.14e / Apr 05 1995"), std::string::npos) << arguments << r.err;
-        EXPECT_EQ(r.err.find(kFatalHead), std::string::npos) << arguments;
-        EXPECT_NE(r.out.find("list of available options"), std::string::npos) << arguments << r.out;
+        EXPECT_EQ(r.code, 0) << words;
+        EXPECT_NE(r.err.find("KORVEL II version 1.14e / Apr 05 1995"), std::string::npos) << words << r.err;
+        EXPECT_EQ(r.err.find(kFatalHead), std::string::npos) << words;
+        EXPECT_NE(r.out.find("list of available options"), std::string::npos) << words << r.out;
     }
-    Outcome keys = run("-?");
+    Outcome keys = run({"-?"});
     EXPECT_EQ(keys.code, 0);
     EXPECT_NE(keys.out.find("ゲーム中に使用するキーの一覧"), std::string::npos) << keys.out;
 }
 
 TEST_F(Program, AMalformedConfigurationLineEndsWithCodeOneBeforeAnyCommandRuns) {
     write_file(dir / "my.cfg", "start_commands = echo start >> log\nexit_commands = echo exit >> log\nfast_mode = fast\n");
-    Outcome r = run("-cmy");
+    Outcome r = run({"-cmy"});
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("Error " + (dir / "my.cfg") + " 3 : コンフィグファイルの書式が間違っています。\n"), std::string::npos)
         << r.err;
@@ -74,7 +65,7 @@ TEST_F(Program, AMalformedConfigurationLineEndsWithCodeOneBeforeAnyCommandRuns) 
 }
 
 TEST_F(Program, AConfigurationFileThatOpensNowhereIsFatal) {
-    Outcome r = run("-cnowhere");
+    Outcome r = run({"-cnowhere"});
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find(std::string(kFatalHead) + "*** コンフィグファイル <nowhere> がオープンできません *** \n"),
               std::string::npos)
@@ -83,12 +74,12 @@ TEST_F(Program, AConfigurationFileThatOpensNowhereIsFatal) {
 
 TEST_F(Program, ACopyStartedFromAnotherCopysChildRefusesBeforeItsStartCommands) {
     write_file(dir / "k.cfg", "start_commands = echo start >> log\nexit_commands = echo exit >> log\n");
-    Outcome r = run("-ck.cfg", "KORVEL2_RESIDENT=4242");
+    Outcome r = run({"-ck.cfg"}, {"KORVEL2_RESIDENT=4242"});
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find(std::string(kFatalHead) + "*** 既にメモリ上に KORVEL2 がいます *** \n"), std::string::npos) << r.err;
     EXPECT_FALSE(k2test::fs::exists(dir / "log"));  // neither the start nor the exit commands ran
     // Converted for the terminal, unless the bytes are asked for as they are.
-    Outcome raw = run("-ck.cfg", "KORVEL2_RESIDENT=4242 KORVEL2_CHARSET=sjis");
+    Outcome raw = run({"-ck.cfg"}, {"KORVEL2_RESIDENT=4242", "KORVEL2_CHARSET=sjis"});
     EXPECT_NE(raw.err.find("*** \x8A\xF9\x82\xC9"), std::string::npos) << raw.err;
 }
 
@@ -97,7 +88,7 @@ TEST_F(Program, ACopyStartedFromAnotherCopysChildRefusesBeforeItsStartCommands) 
 TEST_F(Program, StartCommandsThatStartTheProgramStartOneCopyThatRefuses) {
     write_file(dir / "k.cfg", "start_commands = echo run >> log\\ntimeout 20 '" KORVEL2_BINARY
                               "' -ck > child.txt 2>&1; echo $? >> codes\n");
-    Outcome r = run("-ck");
+    Outcome r = run({"-ck"});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(read_file(dir / "log"), "run\n");
     EXPECT_EQ(read_file(dir / "codes"), "2\n");
@@ -105,7 +96,7 @@ TEST_F(Program, StartCommandsThatStartTheProgramStartOneCopyThatRefuses) {
 
 TEST_F(Program, ACopyStartedByTheStartCommandsRefusesAndTheFirstGoesOn) {
     write_file(dir / "k.cfg", "start_commands = '" KORVEL2_BINARY "' -f+ > child.txt 2>&1; echo $? > child_code\n");
-    Outcome r = run("-ck");
+    Outcome r = run({"-ck"});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(read_file(dir / "child_code"), "2\n");
     EXPECT_NE(read_file(dir / "child.txt").find("*** 既にメモリ上に KORVEL2 がいます *** \n"), std::string::npos);
@@ -114,31 +105,18 @@ TEST_F(Program, ACopyStartedByTheStartCommandsRefusesAndTheFirstGoesOn) {
 TEST_F(Program, SigtermEndsThroughTheExitPathsWithTheExitCommands) {
     std::string log = dir / "log";
     write_file(dir / "k.cfg", "start_commands = echo start >> " + log + "\nexit_commands = echo exit >> " + log + "\n");
-    write_file(dir / "keys.txt", "wait 1000000\n");  // the menu waits for keys that never come
-    std::string config = "-c" + (dir / "k.cfg");
-    std::string keys = "KORVEL2_KEYS=" + (dir / "keys.txt");
-    std::vector<std::string> arguments = {"env", "-u", "KORVEL2_RESIDENT", "KORVEL2_VIDEO=none", "KORVEL2_CLOCK=real",
-                                          keys, KORVEL2_BINARY, config};
-    std::vector<char*> argv;
-    for (auto& a : arguments) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t streams;
-    posix_spawn_file_actions_init(&streams);
-    posix_spawn_file_actions_addopen(&streams, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&streams, 1, (dir / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&streams, 2, (dir / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    ASSERT_EQ(::posix_spawnp(&pid, "env", &streams, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&streams);
+    k2test::GameProcess game({.arguments = {"-c" + (dir / "k.cfg")},
+                              .environment = {"KORVEL2_CLOCK=real"},
+                              .keys = "wait 1000000\n"});  // the menu waits for keys that never come
     // Once the start commands have run, the program is past its start-up.
     for (int i = 0; i < 6000 && read_file(log).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(read_file(log), "start\n");
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    game.send(SIGTERM);
+    const Outcome ended = game.finish();
+    ASSERT_EQ(ended.signal, 0) << "ended by signal " << ended.signal;
+    ASSERT_FALSE(ended.timed_out);
+    EXPECT_EQ(ended.code, 0);
     EXPECT_EQ(read_file(log), "start\nexit\n");
 }
 

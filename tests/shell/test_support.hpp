@@ -1,4 +1,4 @@
-// Helpers shared by the shell and settings tests: a fresh context, a scratch directory, files.
+// Helpers shared by the shell and settings tests: a fresh context, files, an ending.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,31 +13,11 @@
 
 #include "platform/host/ending.hpp"
 #include "shell/context.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 namespace k2test {
 
 namespace fs = std::filesystem;
-
-// A directory of its own for one test, removed afterwards. Its name is a DOS 8.3 name, so it
-// has no alias that other tests' directories could change.
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string pattern = (fs::temp_directory_path() / "k2XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 inline void write_file(const std::string& path, const std::string& content) {
     fs::create_directories(fs::path(path).parent_path());

@@ -5,21 +5,27 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cerrno>
 #include <filesystem>
-#include <stdexcept>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace k2test {
 
-// A fresh directory in /tmp with a DOS 8.3 name (k2 and six characters), removed with all it
-// holds when the test is done. A directory that cannot be made throws: the test fails there.
+// A fresh directory in the temporary directory with a DOS 8.3 name (k2 and six characters), so
+// that it has no alias which another test's directory could change; removed with all it holds
+// when the test is done. A directory that cannot be made throws with the reason: the test fails
+// there, and no empty or null name goes on.
 class ScratchDir {
 public:
     ScratchDir() {
-        char pattern[] = "/tmp/k2XXXXXX";
-        if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed for /tmp/k2XXXXXX");
-        path_ = pattern;
+        const std::string pattern = (std::filesystem::temp_directory_path() / "k2XXXXXX").string();
+        std::string name = pattern;
+        if (::mkdtemp(name.data()) == nullptr) throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
+        path_ = name;
     }
     ~ScratchDir() {
         std::error_code ignored;
@@ -29,7 +35,23 @@ public:
     ScratchDir& operator=(const ScratchDir&) = delete;
 
     const std::string& path() const { return path_; }
-    std::string file(std::string_view name) const { return path_ + "/" + std::string(name); }
+    // The host path of `relative` inside the directory.
+    std::string operator/(std::string_view relative) const { return path_ + "/" + std::string(relative); }
+
+    // Makes the directory `relative` and those above it.
+    void make_dir(std::string_view relative) const { std::filesystem::create_directories(*this / relative); }
+    // Writes the file `relative` (its directories made first).
+    void write(std::string_view relative, std::string_view content = "") const {
+        const std::string path = *this / relative;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << content;
+    }
+    // The bytes of the file `relative`; empty when there is none.
+    std::string read(std::string_view relative) const {
+        std::ifstream in(*this / relative, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    bool exists(std::string_view relative) const { return std::filesystem::exists(*this / relative); }
 
 private:
     std::string path_;

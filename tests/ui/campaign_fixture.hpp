@@ -21,45 +21,22 @@
 #include "platform/machine/timer.hpp"
 #include "shell/context.hpp"
 #include "tests/support/ending.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 namespace k2test {
 
 namespace fs = std::filesystem;
 
-class ProgramDir {
+// A scratch directory that is the program directory: it holds a link to the built KORVEL2.dat.
+class ProgramDir : public ScratchDir {
 public:
-    ProgramDir() {
-        std::string pattern = (fs::temp_directory_path() / "k2campXXXXXX").string();
-        root_ = ::mkdtemp(pattern.data());
-        fs::create_symlink(std::string(KORVEL2_BUILD_DIR) + "/KORVEL2.dat", root_ + "/KORVEL2.dat");
-    }
-    ~ProgramDir() {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-    ProgramDir(const ProgramDir&) = delete;
-    ProgramDir& operator=(const ProgramDir&) = delete;
-
-    const std::string& root() const { return root_; }
-    std::string operator/(const std::string& name) const { return root_ + "/" + name; }
-
-    std::string read(const std::string& name) const {
-        std::ifstream in(*this / name, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
-    void write(const std::string& name, const std::string& text) const {
-        std::ofstream(*this / name, std::ios::binary) << text;
-    }
-    bool exists(const std::string& name) const { return fs::exists(*this / name); }
-
-private:
-    std::string root_;
+    ProgramDir() { fs::create_symlink(std::string(KORVEL2_BUILD_DIR) + "/KORVEL2.dat", *this / "KORVEL2.dat"); }
 };
 
 // A context over the program directory (drive B: is that directory too).
 inline std::unique_ptr<k2::Context> context_in(const ProgramDir& dir) {
     auto ctx = std::make_unique<k2::Context>();
-    ctx->files = k2::make_host_files("B=" + dir.root(), dir.root(), dir.root() + "/korvel2");
+    ctx->files = k2::make_host_files("B=" + dir.path(), dir.path(), dir.path() + "/korvel2");
     return ctx;
 }
 

@@ -1,9 +1,7 @@
 // The campaign as a user meets it: the program run headless in a directory of its own (so that
 // KORVEL2.scr lands there), driven by a key script that dumps the text screen as it goes.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,17 +11,13 @@
 #include "platform/dos/dos_path.hpp"
 #include "platform/host/match_host.hpp"
 #include "settings/score_file.hpp"
+#include "tests/support/run_game.hpp"
 #include "tests/ui/campaign_fixture.hpp"
 #include "ui/campaign_texts.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct RunResult {
-    int code = -1;
-    std::string err;
-};
 
 // The program, its font and its data file in the directory.
 void install_program(const k2test::ProgramDir& dir) {
@@ -34,13 +28,11 @@ void install_program(const k2test::ProgramDir& dir) {
     fs::create_symlink(build + "/KORVEL2.fnt", dir / "KORVEL2.fnt");
 }
 
-RunResult run_program(const k2test::ProgramDir& dir, const std::string& script, const std::vector<std::string>& arguments) {
-    dir.write("keys.txt", script);
-    std::string command = "cd '" + dir.root() + "' && env KORVEL2_VIDEO=none KORVEL2_SEED=1 KORVEL2_KEYS=keys.txt timeout 120 ./korvel2";
-    for (const std::string& a : arguments) command += " '" + a + "'";
-    command += " > out.txt 2> err.txt < /dev/null";
-    const int status = std::system(command.c_str());
-    return RunResult{WIFEXITED(status) ? WEXITSTATUS(status) : -1, dir.read("err.txt")};
+// The copy in the directory, run there under the key script; a hang is killed after two minutes.
+k2test::RunResult run_program(const k2test::ProgramDir& dir, const std::string& script,
+                              const std::vector<std::string>& arguments) {
+    return k2test::run_game({.arguments = arguments, .directory = dir.path(), .keys = script, .timeout_seconds = 120,
+                             .program = dir / "korvel2"});
 }
 
 std::vector<std::string> dump_rows(const k2test::ProgramDir& dir, const std::string& name) {
@@ -72,7 +64,7 @@ int first_dump_with(const k2test::ProgramDir& dir, int count, int row, const std
 
 // A key script that runs out while it holds ESC in a running round: the ESC counts as held for
 // good, so the round's wait for its release ends and every screen after it leaves by its own way
-// out (a hang would end in the timeout's exit code 124).
+// out (a hang would be killed at its timeout).
 TEST(CampaignRun, AScriptThatRunsOutHoldingEscLeavesEveryScreen) {
     struct Case {
         const char* what;
@@ -94,7 +86,7 @@ TEST(CampaignRun, AScriptThatRunsOutHoldingEscLeavesEveryScreen) {
         install_program(dir);
         dir.write("wait.kdl", ";player = waiter\r\n;composer = bars\r\nbk=0\r\n@\r\n");
         dir.write("t.tbl", "wait.kdl wait.kdl\r\n");
-        const RunResult result = run_program(dir, c.script, c.arguments);
+        const k2test::RunResult result = run_program(dir, c.script, c.arguments);
         EXPECT_EQ(result.code, 0) << result.err;
         if (c.script.find("dump a.txt") != std::string::npos) {
             EXPECT_TRUE(dir.exists("a.txt"));
@@ -124,7 +116,7 @@ TEST(CampaignRun, AnEasyCampaignFromTheMenuEndsInTheBestPlayersList) {
     std::string script = "wait 150\ntap RETURN\nwait 100\ndump rank.txt\ntap UP\nwait 5\ntap RETURN\n";
     for (int i = 0; i < cycles; ++i) script += "wait 30\ndump d" + std::to_string(i) + ".txt\ntap RIGHT\n";
     script += "type Tester\ntap RETURN\nwait 10\ndump final.txt\n";
-    const RunResult run = run_program(dir, script, {"-po"});
+    const k2test::RunResult run = run_program(dir, script, {"-po"});
     EXPECT_EQ(run.code, 0) << run.err;
 
     EXPECT_EQ(dump_rows(dir, "rank.txt")[16], centred_wide("Select game rank"));
@@ -159,7 +151,7 @@ TEST(CampaignRun, WithShowMemoryTheStageChooserReachesTheLastHardOpponent) {
     std::string script = "wait 300\ntap SPACE\nwait 80\ndump first.txt\n";  // after the title and its sweep
     for (int i = 0; i < 31; ++i) script += "wait 5\ntap DOWN\n";
     script += "wait 5\ndump chosen.txt\ntap RETURN\nwait 300\ndump match.txt\ntap ESC\n";
-    const RunResult run = run_program(dir, script, {"-re", "-\xD2+", "-po"});
+    const k2test::RunResult run = run_program(dir, script, {"-re", "-\xD2+", "-po"});
     EXPECT_EQ(run.code, 0) << run.err;
 
     const auto first = dump_rows(dir, "first.txt");

@@ -17,8 +17,8 @@ using k2test::wide;
 
 struct DialogTest : k2test::SelectionFixture {
     void SetUp() override {
-        for (const char* name : {"AB", "ABC", "ZED"}) tree.file(std::string("BOTS/") + name + ".KDL", k2test::kChaserBot);
-        tree.dir("BOTS/SUB");
+        for (const char* name : {"AB", "ABC", "ZED"}) tree.write(std::string("BOTS/") + name + ".KDL", k2test::kChaserBot);
+        tree.make_dir("BOTS/SUB");
     }
     // A context browsing BOTS (side 1, the left player) and a dialog run on the keys.
     template <typename Dialog>
@@ -153,7 +153,7 @@ TEST_F(DialogTest, TheDrivePrompt) {
 TEST_F(DialogTest, ADirectoryTreeDeeperThanElevenLevelsEndsInTooDeep) {
     std::string deep = "BOTS";
     for (int level = 1; level <= 12; ++level) deep += "/L" + std::to_string(level);
-    tree.dir(deep);
+    tree.make_dir(deep);
     make_context(deep);
     run_dialog("wait 5\ndump @tree\ntap SPACE\n", k2::show_directory_tree);
     const std::string screen = dump("tree");
@@ -166,7 +166,7 @@ TEST_F(DialogTest, ADirectoryTreeDeeperThanElevenLevelsEndsInTooDeep) {
 }
 
 TEST_F(DialogTest, AShallowTreeShowsEveryLevelAndTheListComesBack) {
-    tree.dir("BOTS/SUB/INNER");
+    tree.make_dir("BOTS/SUB/INNER");
     make_context("BOTS/SUB/INNER");
     run_dialog("wait 5\ndump @tree\ntap SPACE\n", k2::show_directory_tree);
     const std::string screen = dump("tree");

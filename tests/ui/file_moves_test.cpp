@@ -11,22 +11,22 @@
 namespace {
 
 using k2test::context_on;
-using k2test::ScratchTree;
+using k2test::ScratchDir;
 
 // Drive B: holds GAMES\KDL with programs, a hidden file, a file of another extension and a
 // directory with an extension; HOME is the host's current directory inside it.
 struct FileMovesTest : testing::Test {
-    ScratchTree tree;
+    ScratchDir tree;
     std::unique_ptr<k2::Context> ctx;
 
     void SetUp() override {
-        tree.file("GAMES/ACE.KDL", ";player = Ace\n;composer = Me\n");
-        tree.file("GAMES/ZOOM.KDL", ";player = Zoom\n");
-        tree.file("GAMES/NOTES.TXT", "x");
-        tree.file("GAMES/.HIDDEN.KDL", ";player = Hidden\n");
-        tree.dir("GAMES/KDL");
-        tree.dir("GAMES/OLD.DIR");
-        tree.dir("HOME");
+        tree.write("GAMES/ACE.KDL", ";player = Ace\n;composer = Me\n");
+        tree.write("GAMES/ZOOM.KDL", ";player = Zoom\n");
+        tree.write("GAMES/NOTES.TXT", "x");
+        tree.write("GAMES/.HIDDEN.KDL", ";player = Hidden\n");
+        tree.make_dir("GAMES/KDL");
+        tree.make_dir("GAMES/OLD.DIR");
+        tree.make_dir("HOME");
         ctx = context_on(tree, "HOME");
         auto& right = ctx->selection.sides[0];
         right.dir_paths = {"A:", "B:"};
@@ -120,7 +120,7 @@ TEST_F(FileMovesTest, DriveStepsRingThroughTheBuiltinsAndUsableDrives) {
 TEST_F(FileMovesTest, LeavingToAParentThatCutsTheDirectoryOffIsFatal) {
     ctx->settings.recognizable_dir = 42;
     ctx->selection.file_list.capacity = 42;
-    for (int i = 0; i < 50; ++i) tree.dir("BIG/D" + std::to_string(10 + i));
+    for (int i = 0; i < 50; ++i) tree.make_dir("BIG/D" + std::to_string(10 + i));
     side().dir_paths[1] = "B:\\BIG\\D55";  // beyond the 37 directories the list of BIG takes
     k2::get_file_names(*ctx);
     select("..\\");

@@ -11,17 +11,17 @@
 namespace {
 
 using k2test::context_on;
-using k2test::ScratchTree;
+using k2test::ScratchDir;
 
 struct FirstChoiceTest : testing::Test {
-    ScratchTree tree;
+    ScratchDir tree;
     std::unique_ptr<k2::Context> ctx;
 
     void SetUp() override {
-        tree.file("GAMES/ACE.KDL", ";player = Ace\n");
-        tree.file("GAMES/AB1.KDL", ";player = Ab one\n");
-        tree.file("GAMES/ABX.KDL", ";player = Ab x\n");
-        tree.dir("GAMES/SUB");
+        tree.write("GAMES/ACE.KDL", ";player = Ace\n");
+        tree.write("GAMES/AB1.KDL", ";player = Ab one\n");
+        tree.write("GAMES/ABX.KDL", ";player = Ab x\n");
+        tree.make_dir("GAMES/SUB");
         ctx = context_on(tree);
         k2::init_sides(*ctx);
     }
@@ -103,7 +103,7 @@ TEST_F(FirstChoiceTest, BadPlayerPathsAreFatal) {
 }
 
 TEST(FirstChoice, EmptyRootDirectoryIsNotFound) {
-    ScratchTree empty;
+    ScratchDir empty;
     auto ctx = context_on(empty);
     k2::init_sides(*ctx);
     ctx->settings.right_player_file = "B:\\";

@@ -35,7 +35,7 @@ TEST(ExpandFileMacro, DollarCodes) {
 // However the template quotes "$f", the command gets the file's exact name as one argument and
 // nothing in the name runs: `vi "$f"` on a program named $(touch PWNED).kdl touches nothing.
 TEST(ExpandFileMacro, HostileNamesReachTheCommandAsOneArgumentInEveryQuoting) {
-    k2test::ScratchTree dir;
+    k2test::ScratchDir dir;
     struct Template {
         const char* text;    // prints each argument it gets between < and >
         const char* before;  // what the command prints before the name inside its argument
@@ -59,7 +59,7 @@ TEST(ExpandFileMacro, HostileNamesReachTheCommandAsOneArgumentInEveryQuoting) {
     for (const Template& t : templates) {
         for (const std::string& name : names) {
             SCOPED_TRACE(std::string(t.text) + " on " + name);
-            std::string command = "cd " + shell_quoted(dir.root()) + " && " + k2::expand_file_macro(t.text) + " > args";
+            std::string command = "cd " + shell_quoted(dir.path()) + " && " + k2::expand_file_macro(t.text) + " > args";
             ASSERT_EQ(k2::run_shell_command(command, {{k2::kFileVariable, name}}), 0) << command;
             EXPECT_EQ(read_file(out), "<" + std::string(t.before) + name + ">");
         }
@@ -75,10 +75,10 @@ struct LaunchTest : k2test::SelectionFixture {
         return "printf '" + tag + " %s\\n' $f >>" + shell_quoted(record());
     }
     void SetUp() override {
-        tree.file("MY BOTS/AAA.KDL", k2test::kChaserBot);
-        tree.file("MY BOTS/BBB.KDL", k2test::kPusherBot);
-        tree.file("MY BOTS/CCC.KDL", k2test::kChaserBot);
-        tree.dir("MY BOTS/SUB");
+        tree.write("MY BOTS/AAA.KDL", k2test::kChaserBot);
+        tree.write("MY BOTS/BBB.KDL", k2test::kPusherBot);
+        tree.write("MY BOTS/CCC.KDL", k2test::kChaserBot);
+        tree.make_dir("MY BOTS/SUB");
     }
     void start(const std::string& keys) {
         make_context("MY BOTS", [&](k2::Settings& s) {

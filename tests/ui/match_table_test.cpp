@@ -10,7 +10,7 @@
 namespace {
 
 using k2test::context_on;
-using k2test::ScratchTree;
+using k2test::ScratchDir;
 
 TEST(BuiltinNumber, RankPrefixAndOneHexStage) {
     struct Case {
@@ -27,11 +27,11 @@ TEST(BuiltinNumber, RankPrefixAndOneHexStage) {
 }
 
 struct TableEntryTest : testing::Test {
-    ScratchTree tree;
+    ScratchDir tree;
     std::unique_ptr<k2::Context> ctx;
     void SetUp() override {
-        tree.file("ACE.KDL", ";player = Ace of Spades\n;composer = Kim\nmv=1\n");
-        tree.file("PROGS/FOO.KDL", ";player = Foo\n;composer = Lee\n");
+        tree.write("ACE.KDL", ";player = Ace of Spades\n;composer = Kim\nmv=1\n");
+        tree.write("PROGS/FOO.KDL", ";player = Foo\n;composer = Lee\n");
         ctx = context_on(tree);
         k2::init_sides(*ctx);
     }

@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "tests/ui/run_fixture.hpp"
+#include "tests/support/run_game.hpp"
+#include "tests/ui/bot_fixture.hpp"
 
 namespace {
 
@@ -15,17 +16,16 @@ int count_of(const std::string& text, const std::string& part) {
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
     return n;
 }
-using k2test::run_korvel2;
-using k2test::ScratchTree;
+using k2test::ScratchDir;
 
 constexpr const char* kTooLong = "*** ファイル名が長すぎます ***";
 constexpr const char* kNotFound = "が見つかりません";
 
 struct NamedPaths : testing::Test {
-    ScratchTree tree;
+    ScratchDir tree;
     void SetUp() override {
-        tree.file("bots/verylongname.kdl", k2test::kChaserBot);
-        tree.file("bots/pusher.kdl", k2test::kPusherBot);
+        tree.write("bots/verylongname.kdl", k2test::kChaserBot);
+        tree.write("bots/pusher.kdl", k2test::kPusherBot);
     }
 };
 
@@ -44,10 +44,10 @@ TEST_F(NamedPaths, LongHostNamesArePlayersWhereverAPlayerIsNamed) {
         {{"A:VERYLONGNAME.KDL", "pusher.kdl", "-s+", "-f+"}, 2, kTooLong},  // DOS form: too long
         {{"nosuchlongname.kdl", "pusher.kdl", "-s+", "-f+"}, 2, kTooLong},
     };
-    tree.file("bots/k.cfg", "left_player_file = verylongname.kdl\nright_player_file = pusher\n");
+    tree.write("bots/k.cfg", "left_player_file = verylongname.kdl\nright_player_file = pusher\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
-        auto result = run_korvel2(tree / "bots", c.arguments);
+        auto result = k2test::run_game({.arguments = c.arguments, .directory = tree / "bots"});
         EXPECT_EQ(result.code, c.code) << result.err;
         if (c.err_part) {
             EXPECT_NE(result.err.find(c.err_part), std::string::npos) << result.err;
@@ -60,9 +60,9 @@ TEST_F(NamedPaths, LongHostNamesArePlayersWhereverAPlayerIsNamed) {
 // A table line whose first word is an absolute host path plays; a line that cannot be played or
 // applied says why on the standard error stream.
 TEST_F(NamedPaths, MatchTableLinesWithAbsolutePathsPlayAndBadLinesSayWhy) {
-    tree.file("play.txt", tree / "bots/verylongname.kdl" + " " + tree / "bots/pusher.kdl" + "\n" +
+    tree.write("play.txt", tree / "bots/verylongname.kdl" + " " + tree / "bots/pusher.kdl" + "\n" +
                               tree / "bots/pusher.kdl" + " @:easy_1\n");
-    auto played = run_korvel2(tree.root(), {"-@play.txt", "-s+", "-f+", "-o"});
+    auto played = k2test::run_game({.arguments = {"-@play.txt", "-s+", "-f+", "-o"}, .directory = tree.path()});
     EXPECT_EQ(played.code, 0) << played.err;
     EXPECT_EQ(count_of(played.out, "Chaser gets"), 1) << played.out;
     EXPECT_EQ(count_of(played.out, "Pusher gets"), 2) << played.out;
@@ -77,8 +77,8 @@ TEST_F(NamedPaths, MatchTableLinesWithAbsolutePathsPlayAndBadLinesSayWhy) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table);
-        tree.file("bad.txt", c.table);
-        auto result = run_korvel2(tree.root(), {"-@bad.txt", "-s+", "-f+", "-o"});
+        tree.write("bad.txt", c.table);
+        auto result = k2test::run_game({.arguments = {"-@bad.txt", "-s+", "-f+", "-o"}, .directory = tree.path()});
         EXPECT_EQ(result.code, 0) << result.err;
         EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
         EXPECT_EQ(count_lines_with(result.out, " gets "), 0) << result.out;
@@ -87,13 +87,13 @@ TEST_F(NamedPaths, MatchTableLinesWithAbsolutePathsPlayAndBadLinesSayWhy) {
 
 // A named file is found by its name in a directory of 3,000 programs, far beyond the list's room.
 TEST_F(NamedPaths, ANamedFileIsFoundWhateverTheListsRoom) {
-    for (int i = 0; i < 3000; ++i) tree.file("crowd/bot" + std::to_string(i) + ".kdl", k2test::kPusherBot);
-    tree.file("crowd/striker.kdl", k2test::kChaserBot);
-    tree.file("crowd/zzchaser.kdl", k2test::kChaserBot);
-    auto result = run_korvel2(tree / "crowd", {"striker.kdl", "zzchaser.kdl", "-s+", "-f+", "-o"});
+    for (int i = 0; i < 3000; ++i) tree.write("crowd/bot" + std::to_string(i) + ".kdl", k2test::kPusherBot);
+    tree.write("crowd/striker.kdl", k2test::kChaserBot);
+    tree.write("crowd/zzchaser.kdl", k2test::kChaserBot);
+    auto result = k2test::run_game({.arguments = {"striker.kdl", "zzchaser.kdl", "-s+", "-f+", "-o"}, .directory = tree / "crowd"});
     EXPECT_EQ(result.code, 0) << result.err;
     EXPECT_EQ(count_of(result.out, "Chaser gets"), 2) << result.out;
-    auto missing = run_korvel2(tree / "crowd", {"striker.kdl", "nobody.kdl", "-s+", "-f+"});
+    auto missing = k2test::run_game({.arguments = {"striker.kdl", "nobody.kdl", "-s+", "-f+"}, .directory = tree / "crowd"});
     EXPECT_EQ(missing.code, 2);
     EXPECT_NE(missing.err.find("<nobody.kdl.kdl> が見つかりません。"), std::string::npos) << missing.err;
 }
@@ -103,9 +103,9 @@ TEST_F(NamedPaths, ANamedFileIsFoundWhateverTheListsRoom) {
 TEST_F(NamedPaths, APathTooLongForTheDosFormIsTooLongNotMissing) {
     std::string deep = "bots";
     while (deep.size() < 100) deep += "/deepdir";
-    tree.file(deep + "/chaser.kdl", k2test::kChaserBot);
-    tree.file(deep + "/pusher.kdl", k2test::kPusherBot);
-    auto result = run_korvel2(tree / deep, {"chaser.kdl", "pusher.kdl", "-s+", "-f+"});
+    tree.write(deep + "/chaser.kdl", k2test::kChaserBot);
+    tree.write(deep + "/pusher.kdl", k2test::kPusherBot);
+    auto result = k2test::run_game({.arguments = {"chaser.kdl", "pusher.kdl", "-s+", "-f+"}, .directory = tree / deep});
     EXPECT_EQ(result.code, 2);
     EXPECT_NE(result.err.find(kTooLong), std::string::npos) << result.err;
     EXPECT_EQ(result.err.find(kNotFound), std::string::npos) << result.err;

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/ui/run_fixture.hpp"
+#include "tests/support/run_game.hpp"
+#include "tests/ui/bot_fixture.hpp"
 #include "ui/campaign_texts.hpp"
 
 namespace {
 
-using k2test::run_korvel2;
-using k2test::ScratchTree;
+using k2test::ScratchDir;
 
 // A key pressed and let go in the same frame, then a short pause.
 std::string flick(const std::string& key) { return "press " + key + "\nrelease " + key + "\nwait 5\n"; }
@@ -58,12 +58,12 @@ TEST(QuickTaps, EveryScreenThatReadsKeysSeesThem) {
          to_selection + flick("X") + "wait 450\n" + flick("ESC") + "wait 30\n", "2 n d   r o u n d"},
     };
     for (const Case& c : cases) {
-        ScratchTree tree;
-        tree.file("BOTS/CHASER.KDL", k2test::kChaserBot);
-        tree.file("BOTS/PUSHER.KDL", k2test::kPusherBot);
-        for (const char* name : {"AB.KDL", "ABC.KDL", "ZED.KDL"}) tree.file(name, k2test::kChaserBot);  // the file list's
-        tree.file("taps.keys", c.keys + "dump shown.txt\n");
-        const k2test::RunResult run = run_korvel2(tree.root(), c.arguments, "KORVEL2_KEYS=taps.keys");
+        ScratchDir tree;
+        tree.write("BOTS/CHASER.KDL", k2test::kChaserBot);
+        tree.write("BOTS/PUSHER.KDL", k2test::kPusherBot);
+        for (const char* name : {"AB.KDL", "ABC.KDL", "ZED.KDL"}) tree.write(name, k2test::kChaserBot);  // the file list's
+        tree.write("taps.keys", c.keys + "dump shown.txt\n");
+        const k2test::RunResult run = k2test::run_game({.arguments = c.arguments, .environment = {"KORVEL2_KEYS=taps.keys"}, .directory = tree.path()});
         EXPECT_EQ(run.code, 0) << c.screen << "\n" << run.err;
         const std::string shown = k2test::read_text(tree / "shown.txt");
         EXPECT_NE(shown.find(c.shown), std::string::npos) << c.screen << ": the screen shows\n" << shown;

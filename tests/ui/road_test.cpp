@@ -3,13 +3,13 @@
 #include <regex>
 #include <string>
 
-#include "tests/ui/run_fixture.hpp"
+#include "tests/support/run_game.hpp"
+#include "tests/ui/bot_fixture.hpp"
 
 namespace {
 
 using k2test::count_lines_with;
-using k2test::run_korvel2;
-using k2test::ScratchTree;
+using k2test::ScratchDir;
 
 // One summary line of the default format: both names in 10 columns, both goal counts in 5.
 const std::regex kSummaryLine(R"(^ *\S+ gets +\d+ goals\. +\S+ gets +\d+ goals\.\r?$)");
@@ -22,11 +22,11 @@ int summary_lines(const std::string& text) {
 }
 
 struct RoadTest : testing::Test {
-    ScratchTree tree;
+    ScratchDir tree;
     void SetUp() override {
-        tree.file("BOTS/CHASER.KDL", k2test::kChaserBot);
-        tree.file("BOTS/PUSHER.KDL", k2test::kPusherBot);
-        tree.file("BOTS/my_long_bot.kdl", k2test::kChaserBot);
+        tree.write("BOTS/CHASER.KDL", k2test::kChaserBot);
+        tree.write("BOTS/PUSHER.KDL", k2test::kPusherBot);
+        tree.write("BOTS/my_long_bot.kdl", k2test::kChaserBot);
     }
 };
 
@@ -44,7 +44,7 @@ TEST_F(RoadTest, TwoProgramsPlayOneMatchAndPrintTheSummaryLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.left) + " " + c.right);
-        auto result = run_korvel2(tree.root(), {c.left, c.right, "-s+", "-f+", "-o"});
+        auto result = k2test::run_game({.arguments = {c.left, c.right, "-s+", "-f+", "-o"}, .directory = tree.path()});
         EXPECT_EQ(result.code, 0) << result.err;
         EXPECT_EQ(summary_lines(result.out), 1) << result.out;
         EXPECT_EQ(count_lines_with(result.out, std::string(c.left_name) + " gets"), 1) << result.out;
@@ -56,16 +56,15 @@ TEST_F(RoadTest, TwoProgramsPlayOneMatchAndPrintTheSummaryLine) {
 
 TEST_F(RoadTest, DosPathsAndTheOutputFileWork) {
     // Drive A: is the host's root, so the scratch tree has a DOS path of its own.
-    const std::string dos_dir = "A:" + std::regex_replace(tree.root(), std::regex("/"), "\\\\");
-    auto result = run_korvel2(tree.root(), {dos_dir + "\\BOTS\\CHASER.KDL", dos_dir + "\\BOTS\\PUSHER",
-                                            "-s+", "-f+", "-oresult.txt"});
+    const std::string dos_dir = "A:" + std::regex_replace(tree.path(), std::regex("/"), "\\\\");
+    auto result = k2test::run_game({.arguments = {dos_dir + "\\BOTS\\CHASER.KDL", dos_dir + "\\BOTS\\PUSHER", "-s+", "-f+", "-oresult.txt"}, .directory = tree.path()});
     EXPECT_EQ(result.code, 0) << result.err;
     EXPECT_EQ(summary_lines(result.out), 0) << result.out;
     EXPECT_EQ(summary_lines(k2test::read_text(tree / "result.txt")), 1);
 }
 
 TEST_F(RoadTest, AMissingProgramStopsWithTheNotFoundMessage) {
-    auto result = run_korvel2(tree.root(), {"BOTS/NOBODY.KDL", "BOTS/PUSHER.KDL", "-s+", "-f+", "-o"});
+    auto result = k2test::run_game({.arguments = {"BOTS/NOBODY.KDL", "BOTS/PUSHER.KDL", "-s+", "-f+", "-o"}, .directory = tree.path()});
     EXPECT_EQ(result.code, 2);
     EXPECT_NE(result.err.find("NOBODY.KDL.kdl> が見つかりません。"), std::string::npos) << result.err;
     EXPECT_EQ(summary_lines(result.out), 0);
@@ -83,16 +82,16 @@ TEST_F(RoadTest, ATableOfTwentyMatchesWritesTwentyResults) {
         }
     }
     ASSERT_EQ(matches, 20);
-    tree.file("league.txt", table);
-    auto result = run_korvel2(tree.root(), {"-@league.txt", "-s+", "-f+", "-oresults.txt"});
+    tree.write("league.txt", table);
+    auto result = k2test::run_game({.arguments = {"-@league.txt", "-s+", "-f+", "-oresults.txt"}, .directory = tree.path()});
     EXPECT_EQ(result.code, 0) << result.err;
     EXPECT_EQ(count_lines_with(result.out, "further words"), 20) << result.out;  // the echo
     EXPECT_EQ(summary_lines(k2test::read_text(tree / "results.txt")), 20);
 }
 
 TEST_F(RoadTest, ATableWhoseResultFileIsFullEndsWithAFatalError) {
-    tree.file("league.txt", "BOTS/CHASER.KDL BOTS/PUSHER.KDL\nBOTS/PUSHER.KDL BOTS/CHASER.KDL\n");
-    auto result = run_korvel2(tree.root(), {"-@league.txt", "-s+", "-f+", "-o/dev/full"});
+    tree.write("league.txt", "BOTS/CHASER.KDL BOTS/PUSHER.KDL\nBOTS/PUSHER.KDL BOTS/CHASER.KDL\n");
+    auto result = k2test::run_game({.arguments = {"-@league.txt", "-s+", "-f+", "-o/dev/full"}, .directory = tree.path()});
     EXPECT_EQ(result.code, 2) << result.err;
     EXPECT_NE(result.err.find("<A:\\DEV\\FULL> "), std::string::npos) << result.err;  // the name as the setting keeps it
     EXPECT_NE(result.err.find("No space left on device"), std::string::npos) << result.err;
@@ -100,23 +99,23 @@ TEST_F(RoadTest, ATableWhoseResultFileIsFullEndsWithAFatalError) {
 }
 
 TEST_F(RoadTest, ATableEndsAtALineWithOnePlayer) {
-    tree.file("short.txt", "BOTS/CHASER.KDL BOTS/PUSHER.KDL\nBOTS/CHASER.KDL\nBOTS/PUSHER.KDL BOTS/CHASER.KDL\n");
-    auto result = run_korvel2(tree.root(), {"-@short.txt", "-s+", "-f+", "-o"});
+    tree.write("short.txt", "BOTS/CHASER.KDL BOTS/PUSHER.KDL\nBOTS/CHASER.KDL\nBOTS/PUSHER.KDL BOTS/CHASER.KDL\n");
+    auto result = k2test::run_game({.arguments = {"-@short.txt", "-s+", "-f+", "-o"}, .directory = tree.path()});
     EXPECT_EQ(result.code, 0) << result.err;
     EXPECT_EQ(summary_lines(result.out), 1) << result.out;
 }
 
 TEST_F(RoadTest, ARewindingTableRunsUntilEscIsHeld) {
-    tree.file("forever.txt", "BOTS/CHASER.KDL BOTS/PUSHER.KDL\n-rewind\n");
-    tree.file("keys.txt", "wait 400\npress ESC\n");
-    auto result = run_korvel2(tree.root(), {"-@forever.txt", "-s+", "-f+", "-o"}, "KORVEL2_KEYS=keys.txt");
+    tree.write("forever.txt", "BOTS/CHASER.KDL BOTS/PUSHER.KDL\n-rewind\n");
+    tree.write("keys.txt", "wait 400\npress ESC\n");
+    auto result = k2test::run_game({.arguments = {"-@forever.txt", "-s+", "-f+", "-o"}, .environment = {"KORVEL2_KEYS=keys.txt"}, .directory = tree.path()});
     EXPECT_EQ(result.code, 0) << result.err;
     EXPECT_GE(count_lines_with(result.out, "CHASER.KDL BOTS/PUSHER.KDL"), 2) << result.out;
 }
 
 TEST_F(RoadTest, TheDiagnosticSwitchReportsMemoryBeforeEveryTableLine) {
-    tree.file("two.txt", "* one comment\nBOTS/CHASER.KDL BOTS/PUSHER.KDL\n");
-    auto result = run_korvel2(tree.root(), {"-@two.txt", "-s+", "-f+", "-\xD2+"});
+    tree.write("two.txt", "* one comment\nBOTS/CHASER.KDL BOTS/PUSHER.KDL\n");
+    auto result = k2test::run_game({.arguments = {"-@two.txt", "-s+", "-f+", "-\xD2+"}, .directory = tree.path()});
     EXPECT_EQ(result.code, 0) << result.err;
     // Before each of the two lines and before the read that finds the end of the table.
     EXPECT_EQ(count_lines_with(result.out, " available memory "), 3) << result.out;
@@ -134,8 +133,8 @@ TEST_F(RoadTest, TableErrorsAreFatal) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        if (c.table) tree.file("bad.txt", c.table);
-        auto result = run_korvel2(tree.root(), {c.table ? "-@bad.txt" : "-@none.txt", "-s+", "-f+", "-o"});
+        if (c.table) tree.write("bad.txt", c.table);
+        auto result = k2test::run_game({.arguments = {c.table ? "-@bad.txt" : "-@none.txt", "-s+", "-f+", "-o"}, .directory = tree.path()});
         EXPECT_EQ(result.code, 2);
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
     }

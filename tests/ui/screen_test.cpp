@@ -16,9 +16,9 @@ using k2test::wide;
 
 struct ScreenTest : k2test::SelectionFixture {
     void SetUp() override {
-        tree.file("BOTS/CHASER.KDL", k2test::kChaserBot);
-        tree.file("BOTS/PUSHER.KDL", k2test::kPusherBot);
-        tree.dir("BOTS/OLD");
+        tree.write("BOTS/CHASER.KDL", k2test::kChaserBot);
+        tree.write("BOTS/PUSHER.KDL", k2test::kPusherBot);
+        tree.make_dir("BOTS/OLD");
     }
 };
 
@@ -99,7 +99,7 @@ TEST_F(ScreenTest, TabSwitchesTheBrowsedSideAndItsLegend) {
 // A directory of 20 entries: "*Human*", "..\\" and 18 programs.
 struct ListTest : k2test::SelectionFixture {
     void SetUp() override {
-        for (int i = 0; i < 18; ++i) tree.file("MANY/P" + std::to_string(10 + i) + ".KDL", k2test::kChaserBot);
+        for (int i = 0; i < 18; ++i) tree.write("MANY/P" + std::to_string(10 + i) + ".KDL", k2test::kChaserBot);
     }
 };
 

@@ -13,7 +13,7 @@
 #include "platform/host/snapshot.hpp"
 #include "platform/machine/timer.hpp"
 #include "shell/context.hpp"
-#include "tests/ui/run_fixture.hpp"
+#include "tests/ui/bot_fixture.hpp"
 #include "tests/ui/ui_fixture.hpp"
 #include "ui/selection.hpp"
 
@@ -46,7 +46,7 @@ inline std::string list_part(const std::string& dump, int row) {
 }
 
 struct SelectionFixture : testing::Test {
-    ScratchTree tree;
+    ScratchDir tree;
     std::unique_ptr<k2::Context> ctx;
 
     // A fresh context whose browsing starts in `cwd` of drive B:, with the settings changed by

@@ -14,7 +14,7 @@ namespace {
 
 using k2::WeightState;
 using k2test::context_on;
-using k2test::ScratchTree;
+using k2test::ScratchDir;
 
 // The four panel lines of a side as the large font shows them (every character two columns).
 std::vector<std::string> panel_lines(const k2::Context& ctx, int side) {
@@ -33,13 +33,13 @@ std::vector<std::string> panel_lines(const k2::Context& ctx, int side) {
 }
 
 struct StatusPanelTest : testing::Test {
-    ScratchTree tree;
+    ScratchDir tree;
     std::unique_ptr<k2::Context> ctx;
 
     void SetUp() override {
-        tree.file("BOTS/LB.KDL", ";player = Lightning Bolt\n;composer = Ann\nmv=1\n");
-        tree.file("BOTS/SWAP.KDL", ";composer = Ann\n;player = Swapped\n");
-        tree.dir("BOTS/SUB");
+        tree.write("BOTS/LB.KDL", ";player = Lightning Bolt\n;composer = Ann\nmv=1\n");
+        tree.write("BOTS/SWAP.KDL", ";composer = Ann\n;player = Swapped\n");
+        tree.make_dir("BOTS/SUB");
         ctx = context_on(tree);
         for (auto& side : ctx->selection.sides) side.dir_paths = {"A:", "B:\\BOTS"};
     }

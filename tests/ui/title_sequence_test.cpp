@@ -15,7 +15,7 @@ namespace {
 using k2::PlayMode;
 
 struct TitleTest : testing::Test {
-    k2test::ScratchTree tree;
+    k2test::ScratchDir tree;
     std::unique_ptr<k2::Context> ctx = k2test::context_on(tree);
 
     void script(const std::string& text) {

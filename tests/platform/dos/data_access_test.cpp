@@ -20,6 +20,7 @@
 #include "platform/machine/text_layer.hpp"
 #include "platform/machine/timer.hpp"
 #include "shell/context.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 namespace {
 
@@ -57,16 +58,12 @@ std::string fatal_message(const std::function<void()>& operation) {
 // A copy of the built data file in a directory of its own, changed by the test.
 class DataFileCopy : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "k2dXXXXXX").string();
-        dir = ::mkdtemp(pattern.data());
-        bytes = built_data_file();
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override { bytes = built_data_file(); }
     void write(const std::string& name = "KORVEL2.DAT") {
         std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
     }
-    std::string dir;
+    k2test::ScratchDir scratch;
+    const std::string dir = scratch.path();
     std::string bytes;
 };
 

@@ -1,19 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <thread>
 
 #include "platform/host/backend.hpp"
 #include "platform/host/ending.hpp"
@@ -24,6 +16,8 @@
 #include "platform/machine/keyboard.hpp"
 #include "platform/machine/timer.hpp"
 #include "shell/context.hpp"
+#include "tests/support/run_game.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 namespace {
 
@@ -72,11 +66,10 @@ std::vector<std::string> scripted_run(const fs::path& dir, uint64_t& retraces) {
 }
 
 TEST(ScriptedRun, SameScriptSameSnapshotsAndDumps) {
-    const fs::path base = fs::temp_directory_path() / ("k2_script_" + std::to_string(getpid()));
+    const k2test::ScratchDir base;
     uint64_t first_retraces = 0, second_retraces = 0;
     auto first = scripted_run(base / "a", first_retraces);
     auto second = scripted_run(base / "b", second_retraces);
-    fs::remove_all(base);
     EXPECT_GE(first_retraces, 3400u);  // a minute of virtual time
     EXPECT_EQ(first_retraces, second_retraces);
     ASSERT_EQ(first.size(), second.size());
@@ -85,44 +78,20 @@ TEST(ScriptedRun, SameScriptSameSnapshotsAndDumps) {
     EXPECT_EQ(first[1].substr(0, first[1].find('\n')), "Hello, PC!A");
 }
 
-// Runs the program headless under a key script in `dir`; its exit code (-1: killed after a minute).
-int run_program(const fs::path& dir, const std::string& script) {
-    fs::create_directories(dir);
-    std::ofstream(dir / "run.keys") << script;
-    std::string keys = "KORVEL2_KEYS=" + (dir / "run.keys").string();
-    std::string out = (dir / "stdout.txt").string(), err = (dir / "stderr.txt").string();
-    const char* env[] = {"KORVEL2_VIDEO=none", "KORVEL2_SEED=1", keys.c_str(), "LANG=C.UTF-8", nullptr};
-    const char* argv[] = {KORVEL2_BINARY, nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    int failed = posix_spawn(&pid, KORVEL2_BINARY, &actions, nullptr, const_cast<char**>(argv), const_cast<char**>(env));
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed) return -2;
-    int status = 0;
-    for (int i = 0; i < 6000; ++i) {
-        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return -1;
-}
-
 TEST(ScriptedRun, TheProgramGivesTheSameScreensForTheSameScript) {
-    const fs::path base = fs::temp_directory_path() / ("k2_program_" + std::to_string(getpid()));
+    const k2test::ScratchDir base;
     std::vector<std::string> outputs[2];
     for (int run = 0; run < 2; ++run) {
-        const fs::path dir = base / std::to_string(run);
-        const std::string script = "wait 10\nsnapshot " + (dir / "a.png").string() + "\ndump " + (dir / "a.txt").string() +
-                                   "\nwait 300\nsnapshot " + (dir / "b.png").string() + "\n";
-        EXPECT_EQ(run_program(dir, script), 0) << read_file(dir / "stderr.txt");
-        for (const char* name : {"a.png", "a.txt", "b.png", "stdout.txt"}) outputs[run].push_back(read_file(dir / name));
+        const std::string dir = base / std::to_string(run);
+        fs::create_directories(dir);
+        const std::string script = "wait 10\nsnapshot " + dir + "/a.png\ndump " + dir + "/a.txt\nwait 300\nsnapshot " + dir +
+                                   "/b.png\n";
+        const k2test::RunResult result =
+            k2test::run_game({.environment = {"LANG=C.UTF-8"}, .keys = script, .timeout_seconds = 60});
+        EXPECT_EQ(result.code, 0) << result.err;
+        for (const char* name : {"a.png", "a.txt", "b.png"}) outputs[run].push_back(read_file(dir + "/" + name));
+        outputs[run].push_back(result.out);
     }
-    fs::remove_all(base);
     EXPECT_EQ(outputs[0][0].substr(1, 3), "PNG");  // taken while the start-up scrolls the screen clear
     EXPECT_EQ(outputs[0], outputs[1]);
 }

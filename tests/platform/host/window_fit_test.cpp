@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/run_game.hpp"
+
 extern char** environ;
 
 namespace {
@@ -147,8 +149,7 @@ TEST(WindowFit, TheWholeWindowIsOnTheScreenAtTheLargestScaleThatFits) {
         // The game measures the usable area when its window opens: the frame must be known then.
         // A window manager that never takes the screen is this machine's trouble, not the game's.
         if (!wait_for_manager(display)) GTEST_SKIP() << size << ": openbox did not take the screen within 30 s";
-        Child game({KORVEL2_BINARY}, {"DISPLAY=" + display, "KORVEL2_VIDEO=sdl", "SDL_AUDIODRIVER=dummy"});
-        ASSERT_TRUE(game.started());
+        const k2test::GameProcess game({.environment = {"DISPLAY=" + display, "KORVEL2_VIDEO=sdl", "SDL_AUDIODRIVER=dummy"}});
         const std::optional<Placed> p = find_window(display);
         ASSERT_TRUE(p.has_value()) << size << ": no window appeared";
         const int scale = p->width / 640;
@@ -175,7 +176,8 @@ TEST(WindowFit, TheScaleCanBeChosen) {
     ASSERT_TRUE(fs::exists(socket));
     Child manager({"/usr/bin/openbox", "--sm-disable"}, {"DISPLAY=" + display});
     if (!wait_for_manager(display)) GTEST_SKIP() << "openbox did not take the screen within 30 s";
-    Child game({KORVEL2_BINARY}, {"DISPLAY=" + display, "KORVEL2_VIDEO=sdl", "SDL_AUDIODRIVER=dummy", "KORVEL2_SCALE=1"});
+    const k2test::GameProcess game(
+        {.environment = {"DISPLAY=" + display, "KORVEL2_VIDEO=sdl", "SDL_AUDIODRIVER=dummy", "KORVEL2_SCALE=1"}});
     const std::optional<Placed> p = find_window(display);
     ASSERT_TRUE(p.has_value());
     EXPECT_EQ(p->width, 640);

@@ -14,6 +14,7 @@
 #include "match/match_file.hpp"
 #include "match/resimulation.hpp"
 #include "shell/context.hpp"
+#include "tests/support/run_game.hpp"
 #include "tests/support/temp_path.hpp"
 #include "tools/lab/lab_play.hpp"
 
@@ -88,20 +89,18 @@ TEST(MatchFile, KeptMatchesPlayAgainTheSame) {
 // played again writes the position log the game wrote.
 struct GameCase {
     const char* name;
-    std::string arguments;   // the game's command line
+    std::vector<std::string> arguments;   // the game's command line
     std::string keys;        // a key script for a human side; empty for none
     int matches;             // matches the run plays
 };
 
-int run_game(const std::string& dir, const GameCase& c, uint32_t seed) {
-    std::string env = "KORVEL2_VIDEO=none KORVEL2_SEED=" + std::to_string(seed) + " KORVEL2_SAVE_MATCHES=" + dir + "/kept";
-    if (!c.keys.empty()) {
-        std::ofstream(dir + "/keys.txt") << c.keys;
-        env += " KORVEL2_KEYS=" + dir + "/keys.txt";
-    }
-    const std::string command = "cd " + dir + " && " + env + " " + KORVEL2_BINARY + " " + c.arguments +
-                                " '-*+' >out.txt 2>err.txt";
-    return std::system(command.c_str());
+k2test::RunResult run_game(const std::string& dir, const GameCase& c, uint32_t seed) {
+    std::vector<std::string> arguments = c.arguments;
+    arguments.push_back("-*+");
+    return k2test::run_game({.arguments = arguments,
+                             .environment = {"KORVEL2_SEED=" + std::to_string(seed), "KORVEL2_SAVE_MATCHES=" + dir + "/kept"},
+                             .directory = dir,
+                             .keys = c.keys});
 }
 
 std::vector<std::string> kept_files(const std::string& dir) {
@@ -115,12 +114,12 @@ std::vector<std::string> kept_files(const std::string& dir) {
 TEST(MatchFile, GameKeepsEveryMatchAndItPlaysAgainTheSame) {
     const std::string chaser = example("chaser"), keeper = example("keeper"), striker = example("striker");
     const std::vector<GameCase> cases = {
-        {"confrontation, fast", chaser + " @:hard_a -s+ -f+", "", 1},
-        {"confrontation, drawn", keeper + " " + striker + " -s+ -w1 -l1", "", 1},
-        {"never ends, one point", striker + " @:normal_2 -s+ -f+ -n- -m1", "", 1},
-        {"a human on the left", "'*' " + chaser + " -s+ -w1 -l1",
+        {"confrontation, fast", {chaser, "@:hard_a", "-s+", "-f+"}, "", 1},
+        {"confrontation, drawn", {keeper, striker, "-s+", "-w1", "-l1"}, "", 1},
+        {"never ends, one point", {striker, "@:normal_2", "-s+", "-f+", "-n-", "-m1"}, "", 1},
+        {"a human on the left", {"*", chaser, "-s+", "-w1", "-l1"},
          "wait 200\npress D\nwait 90\nrelease D\npress W A SHIFT\nwait 60\nrelease W A SHIFT\npress X CTRL\nwait 100\nrelease X CTRL\n", 1},
-        {"a match table", "-@table.txt -f+ -s+", "", 2},
+        {"a match table", {"-@table.txt", "-f+", "-s+"}, "", 2},
     };
     for (const GameCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,7 +127,8 @@ TEST(MatchFile, GameKeepsEveryMatchAndItPlaysAgainTheSame) {
         // Table entries beginning with "/" are directives: the table names copies in the directory.
         for (const char* name : {"chaser", "keeper", "striker"}) fs::copy_file(example(name), std::string(name) + ".kdl");
         std::ofstream("table.txt") << "-m4\nchaser.kdl keeper.kdl\n@:easy_1 striker.kdl\n";
-        ASSERT_EQ(run_game(dir.path(), c, 11), 0) << slurp("err.txt");
+        const k2test::RunResult run = run_game(dir.path(), c, 11);
+        ASSERT_EQ(run.code, 0) << run.err;
         const std::vector<std::string> kept = kept_files(dir.path() + "/kept");
         ASSERT_EQ(kept.size(), static_cast<size_t>(c.matches));
         const std::string game_log = slurp("k2replay.txt");
@@ -146,10 +146,10 @@ TEST(MatchFile, GameKeepsEveryMatchAndItPlaysAgainTheSame) {
 
 TEST(MatchFile, NothingIsKeptWithoutTheVariable) {
     InDirectory dir("not_kept");
-    const std::string command = "cd " + dir.path() + " && KORVEL2_VIDEO=none KORVEL2_SEED=1 " + KORVEL2_BINARY + " " +
-                                example("chaser") + " " + example("keeper") + " -s+ -f+ -m1 >out.txt 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    EXPECT_EQ(kept_files(dir.path()).size(), 1u);   // out.txt alone
+    const k2test::RunResult run =
+        k2test::run_game({.arguments = {example("chaser"), example("keeper"), "-s+", "-f+", "-m1"}, .directory = dir.path()});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(kept_files(dir.path()), std::vector<std::string>{});   // no kept match, nor a folder for them
 }
 
 }  // namespace

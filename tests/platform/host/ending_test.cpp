@@ -1,3 +1,4 @@
+// The fatal ending: its framed message on the standard error stream and its exit code.
 #include <gtest/gtest.h>
 
 #include "platform/host/ending.hpp"
