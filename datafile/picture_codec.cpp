@@ -1,6 +1,7 @@
 #include "datafile/picture_codec.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace k2 {
 
@@ -29,24 +30,36 @@ DecodeResult decode_planes(std::span<const uint8_t> input, std::size_t pos, cons
     return {true, pos};
 }
 
+namespace {
+
+// XORs `count` bytes of `from` into `to`, eight at a time; the two are the same bytes or do not
+// overlap, so the order of the bytes does not matter.
+void xor_into(uint8_t* to, const uint8_t* from, std::size_t count) {
+    std::size_t i = 0;
+    for (; i + sizeof(uint64_t) <= count; i += sizeof(uint64_t)) {
+        uint64_t a, b;
+        std::memcpy(&a, to + i, sizeof a);
+        std::memcpy(&b, from + i, sizeof b);
+        a ^= b;
+        std::memcpy(to + i, &a, sizeof a);
+    }
+    for (; i < count; ++i) to[i] ^= from[i];
+}
+
+}  // namespace
+
 void unxor_rows(const PlaneSpans& planes, int n) {
     if (n <= 0 || n >= kPictureRows) return;
     for (const std::span<uint8_t>& plane : planes) {
         // Row r - n receives row r, already restored, from the bottom row up.
-        for (int r = kPictureRows - 1; r >= n; --r) {
-            uint8_t* upper = plane.data() + (r - n) * kPictureRowBytes;
-            const uint8_t* lower = plane.data() + r * kPictureRowBytes;
-            for (int c = 0; c < kPictureRowBytes; ++c) upper[c] ^= lower[c];
-        }
+        for (int r = kPictureRows - 1; r >= n; --r)
+            xor_into(plane.data() + (r - n) * kPictureRowBytes, plane.data() + r * kPictureRowBytes, kPictureRowBytes);
     }
 }
 
 void unxor_planes(const PlaneSpans& planes, std::span<const PlanePair> pairs) {
-    for (const PlanePair& pair : pairs) {
-        const std::span<uint8_t>& from = planes[pair.a];
-        const std::span<uint8_t>& to = planes[pair.b];
-        for (int i = kPairEndByte - 1; i >= kPairFirstByte; --i) to[i] ^= from[i];
-    }
+    for (const PlanePair& pair : pairs)
+        xor_into(planes[pair.b].data() + kPairFirstByte, planes[pair.a].data() + kPairFirstByte, kPairEndByte - kPairFirstByte);
 }
 
 PictureHead read_picture_head(std::span<const uint8_t> picture) {

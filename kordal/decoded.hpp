@@ -19,6 +19,7 @@
 namespace k2 {
 
 inline constexpr int kBinaryOps = 20;   // the binary operators (kBinaryOperators in kordal/grammar.hpp)
+inline constexpr int kUnaryOps = 11;    // the unary operators (kUnaryOperators)
 
 struct Context;
 
@@ -30,17 +31,15 @@ inline constexpr int kOperandKinds = 4;
 // "running" the internal variable of the operation's nest level, "operand" a simple term that
 // the operation reads itself: its kind in `kind`, its word index in `arg`.
 //
-// The operations that apply a binary operator come last, one code per shape and operator: the
-// shape's code is that of its first operator (add), and the operator's code is the shape's plus
-// the BinaryOp (binary_code), so that a run goes straight to the operator's own handler. `sub`
-// holds the BinaryOp too.
+// The operations that apply an operator come last, one code per shape and operator: the
+// shape's code is that of its first operator (add, plus), and the operator's code is the
+// shape's plus the BinaryOp or UnaryOp (operator_code), so that a run goes straight to the
+// operator's own handler. `sub` holds the operator too.
 enum class DecodedCode : uint8_t {
     // Terms: set term.
     load,             // term = operand
     user_at,          // term = user variable arg + term; a subscript outside 0..20 is an error
     group_value,      // term = running (a group's value at its ")")
-    unary,            // term = sub term (a UnaryOp; the root of a negative term is an error)
-    unary_operand,    // term = sub operand
     draw,             // draws a random number for the "_" whose operand follows
     random,           // term = the last number drawn * term / 32768
     // Groups.
@@ -61,8 +60,11 @@ enum class DecodedCode : uint8_t {
     fail,             // raises the error sub
     dump,             // the ":" statement
     output,           // an output statement, to the stream sub (0 output, 1 error)
+    // The shapes of a unary operator (the root of a negative value is an error).
+    unary,                                         // term = sub term
+    unary_operand = unary + kUnaryOps,             // term = sub operand
     // The shapes of a binary operator (division by 0 is an error of the operation).
-    binary,                                        // running = running sub term
+    binary = unary_operand + kUnaryOps,            // running = running sub term
     binary_operand = binary + kBinaryOps,          // running = running sub operand
     binary_last = binary_operand + kBinaryOps,     // binary, then term = running: a group's last
     binary_operand_last = binary_last + kBinaryOps,//   operator and its ")"
@@ -79,14 +81,11 @@ inline constexpr int kBinaryShapes = 8;
 inline constexpr int kDecodedCodes = static_cast<int>(DecodedCode::pair_assign_system) + kBinaryOps;
 static_assert(kDecodedCodes <= 256);
 
-// Whether a code applies a binary operator, and the shape (the code of its first operator).
-constexpr bool is_binary_code(DecodedCode code) { return code >= DecodedCode::binary; }
-constexpr DecodedCode binary_shape(DecodedCode code) {
-    const int c = static_cast<int>(code), first = static_cast<int>(DecodedCode::binary);
-    return is_binary_code(code) ? static_cast<DecodedCode>(c - (c - first) % kBinaryOps) : code;
-}
-// The code of a shape for one operator (sub, a BinaryOp).
-constexpr DecodedCode binary_code(DecodedCode shape, uint8_t sub) { return static_cast<DecodedCode>(static_cast<int>(shape) + sub); }
+// Whether a code is a shape that has one code per operator (before operator_code, the shape's
+// own code; after it, any of its operators').
+constexpr bool has_operator(DecodedCode code) { return code >= DecodedCode::unary; }
+// The code of a shape for one operator (sub, a BinaryOp or a UnaryOp).
+constexpr DecodedCode operator_code(DecodedCode shape, uint8_t sub) { return static_cast<DecodedCode>(static_cast<int>(shape) + sub); }
 
 // One operation, 8 bytes. `position` is the position in the loaded text where the byte reader
 // stands when it does what the operation does: where an error of the operation is reported, and

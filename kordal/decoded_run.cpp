@@ -47,6 +47,22 @@ constexpr bool operators_in_order() {
 }
 static_assert(operators_in_order(), "K2_BINARY_OPERATORS lists every BinaryOp in its order");
 
+// The unary operators by name, in the order of UnaryOp, likewise.
+#define K2_UNARY_OPERATORS(X, shape)                                                                    \
+    X(shape, plus) X(shape, minus) X(shape, root) X(shape, negation) X(shape, absolute) X(shape, sine) \
+    X(shape, cosine) X(shape, random) X(shape, sign) X(shape, degrees) X(shape, wrap_angle)
+
+#define K2_OPERATOR_NAME(shape, name) UnaryOp::name,
+constexpr UnaryOp kUnaryOperatorsByName[] = {K2_UNARY_OPERATORS(K2_OPERATOR_NAME, )};
+#undef K2_OPERATOR_NAME
+constexpr bool unary_operators_in_order() {
+    for (size_t i = 0; i < std::size(kUnaryOperatorsByName); ++i) {
+        if (kUnaryOperatorsByName[i] != static_cast<UnaryOp>(i)) return false;
+    }
+    return std::size(kUnaryOperatorsByName) == kUnaryOps;
+}
+static_assert(unary_operators_in_order(), "K2_UNARY_OPERATORS lists every UnaryOp in its order");
+
 // running = running Op right; a right operand 0 is an error for the operators that divide.
 template <BinaryOp Op>
 [[gnu::always_inline]] inline void apply(Context& ctx, const DecodedOp& op, int16_t& running, int16_t right) {
@@ -64,12 +80,14 @@ template <BinaryOp Op>
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpedantic"
 void run_decoded(Context& ctx, const DecodedProgram& program) {
-    // In the order of DecodedCode: the single codes, then each binary shape for every operator.
+    // In the order of DecodedCode: the single codes, then each shape of an operator for every
+    // operator.
 #define K2_LABEL(shape, name) &&shape##_##name,
     static constexpr void* kHandlers[] = {
-        &&load, &&user_at, &&group_value, &&unary, &&unary_operand, &&draw, &&random, &&keep, &&keep_operand, &&operand,
+        &&load, &&user_at, &&group_value, &&draw, &&random, &&keep, &&keep_operand, &&operand,
         &&assign_user, &&assign_system, &&assign_target, &&assign_user_operand, &&assign_system_operand, &&target_at,
         &&select, &&jump, &&end, &&fail, &&dump, &&output,
+        K2_UNARY_OPERATORS(K2_LABEL, unary) K2_UNARY_OPERATORS(K2_LABEL, unary_operand)
         K2_BINARY_OPERATORS(K2_LABEL, binary) K2_BINARY_OPERATORS(K2_LABEL, binary_operand)
         K2_BINARY_OPERATORS(K2_LABEL, binary_last) K2_BINARY_OPERATORS(K2_LABEL, binary_operand_last)
         K2_BINARY_OPERATORS(K2_LABEL, pair) K2_BINARY_OPERATORS(K2_LABEL, pair_keep)
@@ -77,7 +95,7 @@ void run_decoded(Context& ctx, const DecodedProgram& program) {
     };
 #undef K2_LABEL
     static_assert(std::size(kHandlers) == kDecodedCodes);
-    static_assert(static_cast<int>(DecodedCode::binary) == 22, "the single codes come first");
+    static_assert(static_cast<int>(DecodedCode::unary) == 20, "the single codes come first");
 
     InterpreterState& run = ctx.programs.run;
     int16_t* const internal = run.internal;
@@ -108,15 +126,6 @@ group_value:
     term = internal[op->level];
     ++op;
     goto* kHandlers[static_cast<size_t>(op->code)];
-unary_operand:
-    term = words[op->kind][op->arg];
-unary: {
-    const auto u = static_cast<UnaryOp>(op->sub);
-    if (u == UnaryOp::root && term < 0) raise(ctx, *op, KordalMessage::negative_root);
-    term = unary_value(ctx, u, term, 0);
-    ++op;
-    goto* kHandlers[static_cast<size_t>(op->code)];
-}
 draw:
     drawn[static_cast<size_t>(draws++)] = next_random(ctx.random);
     ++op;
@@ -192,6 +201,31 @@ select: {
 jump:
     op = ops + op->arg;
     goto* kHandlers[static_cast<size_t>(op->code)];
+    // The unary shapes, one handler each per operator. The decoder writes `random` for "_" (its
+    // draw comes first) and nothing for "+"; their handlers here do the same all the same.
+#define K2_UNARY(name)                                                                        \
+    if constexpr (UnaryOp::name == UnaryOp::root) {                                           \
+        if (term < 0) raise(ctx, *op, KordalMessage::negative_root);                          \
+    }                                                                                         \
+    if constexpr (UnaryOp::name == UnaryOp::random) {                                         \
+        term = unary_value(ctx, UnaryOp::random, term, drawn[static_cast<size_t>(--draws)]); \
+    } else {                                                                                  \
+        term = unary_value(ctx, UnaryOp::name, term, 0);                                      \
+    }                                                                                         \
+    ++op;                                                                                     \
+    goto* kHandlers[static_cast<size_t>(op->code)]
+#define K2_UNARY_SHAPES(unused, name)      \
+    unary_##name: {                        \
+        K2_UNARY(name);                    \
+    }                                      \
+    unary_operand_##name: {                \
+        term = words[op->kind][op->arg];   \
+        K2_UNARY(name);                    \
+    }
+    K2_UNARY_OPERATORS(K2_UNARY_SHAPES, )
+#undef K2_UNARY_SHAPES
+#undef K2_UNARY
+
     // The binary shapes, one handler each per operator.
 #define K2_OPERAND(o) words[(o).kind][(o).arg]
 #define K2_NEXT(n) \
@@ -262,5 +296,6 @@ output:
 }
 #pragma GCC diagnostic pop
 #undef K2_BINARY_OPERATORS
+#undef K2_UNARY_OPERATORS
 
 }  // namespace k2

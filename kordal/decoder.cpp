@@ -13,7 +13,7 @@
 namespace k2 {
 namespace {
 
-static_assert(kBinaryOperators.size() == kBinaryOps);
+static_assert(kBinaryOperators.size() == kBinaryOps && kUnaryOperators.size() == kUnaryOps);
 
 // A reading that stops: no run goes on after it (an error, "@" or ":").
 constexpr uint32_t kStopped = std::numeric_limits<uint32_t>::max();
@@ -33,9 +33,9 @@ public:
     DecodedProgram decode() {
         const uint32_t end = block(0, 0);
         if (end != kStopped) emit(DecodedCode::end, 0, 0, 0, end);   // a "}" at the top level
-        // Each binary operation goes to its operator's own handler.
+        // Each operator goes to its own handler.
         for (DecodedOp& op : program_.ops) {
-            if (is_binary_code(op.code)) op.code = binary_code(op.code, op.sub);
+            if (has_operator(op.code)) op.code = operator_code(op.code, op.sub);
         }
         if (!exact_ || program_.ops.size() > kMaxIndex || program_.targets.size() > kMaxIndex || program_.numbers.size() > kMaxIndex) {
             return {};

@@ -282,7 +282,7 @@ inline int16_t isqrt(int v) {
 
 // op V, with the number `drawn` (0..32767) that the random operator drew before V was read. The
 // caller has ruled out a negative V for the root.
-inline int16_t unary_value(const Context& ctx, UnaryOp op, int16_t v, int32_t drawn) {
+[[gnu::always_inline]] inline int16_t unary_value(const Context& ctx, UnaryOp op, int16_t v, int32_t drawn) {
     const int32_t V = v;
     switch (op) {
         case UnaryOp::plus: return v;

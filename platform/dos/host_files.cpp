@@ -154,13 +154,58 @@ bool entry_exists(const std::string& dir, const std::string& name) {
     return ::lstat(join_host(dir, name).c_str(), &st) == 0;
 }
 
+// The longest DOS name: 8 characters, a dot and 3 more.
+constexpr size_t kLongestDosName = 12;
+
+// A directory's key in the listing cache: its host path without a trailing "/".
+std::string listing_key(std::string dir) {
+    if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    return dir;
+}
+
 // The DOS names of a directory's entries, read once and kept until forget_listings.
 const std::vector<HostName>& cached_names(const HostFiles& files, std::string dir) {
-    if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    dir = listing_key(std::move(dir));
     auto found = files.listings.dirs.find(dir);
     if (found != files.listings.dirs.end()) return found->second;
     ++files.listings.reads;
     return files.listings.dirs.emplace(dir, list_host_names(dir)).first->second;
+}
+
+bool listing_kept(const HostFiles& files, const std::string& dir) { return files.listings.dirs.count(listing_key(dir)) != 0; }
+
+// The first entry of `dir` in byte order that is `name` in any case, or absent (an unreadable
+// directory holds none). The directory's names are read once and kept until its list would be
+// dropped. For an 8.3 name without "~", whose upper-case and lower-case spellings do not
+// exist, that entry is the one the directory's list names so: no alias lacks "~", and of the
+// entries spelled in mixed case the first keeps the name. Reading the names costs far less
+// than the aliases of a large directory.
+std::optional<std::string> first_case_twin(const HostFiles& files, const std::string& dir, std::string_view name) {
+    const std::string key = listing_key(dir);
+    auto scanned = files.listings.scans.find(key);
+    if (scanned == files.listings.scans.end()) {
+        ++files.listings.reads;
+        std::string hosts;
+        if (DIR* listing = ::opendir(dir.c_str())) {
+            while (dirent* entry = ::readdir(listing)) {
+                const std::string_view host = entry->d_name;
+                if (host.size() > kLongestDosName) continue;
+                hosts += host;
+                hosts += '\0';
+            }
+            ::closedir(listing);
+        }
+        scanned = files.listings.scans.emplace(key, std::move(hosts)).first;
+    }
+    std::optional<std::string_view> first;
+    const std::string_view hosts = scanned->second;
+    for (size_t at = 0, end = 0; at < hosts.size(); at = end + 1) {
+        end = hosts.find('\0', at);
+        const std::string_view host = hosts.substr(at, end - at);
+        if (same_name(host, name) && (!first || host < *first)) first = host;
+    }
+    if (!first) return std::nullopt;
+    return std::string(*first);
 }
 
 // The host entry of `dir` that `component` names, or absent. A DOS name names the one entry
@@ -175,6 +220,7 @@ std::optional<std::string> find_component(const HostFiles& files, const std::str
     if (dos_name) {
         for (const std::string& spelling : {upper(component), lower(component)})
             if (entry_exists(dir, spelling)) return spelling;
+        if (component.find('~') == std::string::npos && !listing_kept(files, dir)) return first_case_twin(files, dir, component);
     }
     const auto& names = cached_names(files, dir);
     if (dos_name) {
@@ -188,11 +234,17 @@ std::optional<std::string> find_component(const HostFiles& files, const std::str
 }
 
 // The DOS name of the existing entry `host` of `dir`: an upper-case 8.3 name is its own, a
-// lower-case one too unless its upper-case twin exists; any other takes the directory's list.
+// lower-case one too unless its upper-case twin exists; a mixed-case one without "~" too when
+// no upper-case or lower-case twin exists and it is the first of its twins (first_case_twin);
+// any other takes the directory's list.
 std::string dos_name_of(const HostFiles& files, const std::string& dir, const std::string& host) {
     if (is_dos_name(host)) {
         std::string up = upper(host);
-        if (host == up || (host == lower(host) && !entry_exists(dir, up))) return up;
+        const std::string low = lower(host);
+        if (host == up || (host == low && !entry_exists(dir, up))) return up;
+        if (host != low && up.find('~') == std::string::npos && !listing_kept(files, dir) && !entry_exists(dir, up) &&
+            !entry_exists(dir, low) && first_case_twin(files, dir, host) == host)
+            return up;
     }
     for (const auto& n : cached_names(files, dir))
         if (n.host == host) return n.dos;
@@ -543,6 +595,13 @@ std::string program_dir_dos(const HostFiles& files) {
 
 std::string program_dir_file(const HostFiles& files, std::string_view name) {
     if (entry_exists(files.program_dir, std::string(name))) return files.program_dir + std::string(name);
+    // An 8.3 name without "~" can only name a twin in other case (aliases hold "~"): the first
+    // in byte order, as the list would give it, found by a scan of the names (KORVEL2.cfg
+    // beside the program in /usr/bin).
+    if (is_dos_name(name) && name.find('~') == std::string_view::npos && !listing_kept(files, files.program_dir)) {
+        const std::optional<std::string> twin = first_case_twin(files, files.program_dir, name);
+        return files.program_dir + (twin ? *twin : std::string(name));
+    }
     for (const auto& n : cached_names(files, files.program_dir))
         if (same_name(n.host, name) || same_name(n.dos, name)) return files.program_dir + n.host;
     return files.program_dir + std::string(name);
@@ -550,9 +609,13 @@ std::string program_dir_file(const HostFiles& files, std::string_view name) {
 
 void forget_listing(const HostFiles& files, std::string_view host_dir) {
     files.listings.dirs.erase(normalise_host(host_dir));
+    files.listings.scans.erase(normalise_host(host_dir));
 }
 
-void forget_listings(const HostFiles& files) { files.listings.dirs.clear(); }
+void forget_listings(const HostFiles& files) {
+    files.listings.dirs.clear();
+    files.listings.scans.clear();
+}
 
 bool drive_mapped(const HostFiles& files, int drive) {
     return drive >= 0 && drive < kDriveCount && !files.roots[drive].empty();

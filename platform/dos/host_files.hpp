@@ -4,8 +4,10 @@
 //    more drives come from KORVEL2_DRIVES ("B=/mnt/usb,H=/home/me");
 //  - names match without regard to ASCII case, and each DOS name opens the one entry listed under
 //    it; a host name that is no DOS 8.3 name is listed under an alias of its own (MY~B7UEN.KDL);
-//  - a named path is found by trying its names; a directory is listed only when that fails, and
-//    its list is kept (ListingCache);
+//  - a named path is found by trying its names; an 8.3 name in mixed case by a scan of the
+//    directory's names; a directory is listed with its aliases only when that fails (an alias, a
+//    name with "~", a name in mixed case whose twin in other case takes its DOS name), and its
+//    list is kept (ListingCache);
 //  - host-style text (bots/ace.kdl, /home/me/ace.kdl) is accepted wherever a DOS path is;
 //  - the program's directory is the executable's own (/proc/self/exe).
 // Host paths are UTF-8 bytes; DOS names are ASCII (a DOS component with Shift-JIS bytes is turned
@@ -47,7 +49,10 @@ struct HostName {
 // always read afresh (find_files).
 struct ListingCache {
     std::map<std::string, std::vector<HostName>> dirs;
-    long reads = 0;  // directories read from the host so far
+    // The host names of directories scanned for a name in any case (no DOS names worked out),
+    // by directory: every name of an 8.3 name's length, each followed by a NUL.
+    std::map<std::string, std::string> scans;
+    long reads = 0;  // directories read from the host so far (lists and scans)
 };
 
 // The drive map and every drive's current directory.

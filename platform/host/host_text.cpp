@@ -4,6 +4,7 @@
 #include <langinfo.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -16,8 +17,16 @@
 namespace k2 {
 namespace {
 
-// Converts with iconv; an unconvertible byte becomes '?' and conversion goes on after it.
+// Whether the charset spells the 128 ASCII characters as ASCII does (CP932 keeps 5Ch as the
+// backslash and 7Eh as the tilde; SHIFT_JIS does not, so it is not listed).
+bool ascii_as_is(const char* charset) { return std::strcmp(charset, "UTF-8") == 0 || std::strcmp(charset, "CP932") == 0; }
+
+// Converts with iconv; an unconvertible byte becomes '?' and conversion goes on after it. ASCII
+// text between two charsets that both keep it comes back as it is, without opening a converter
+// (whose module the C library would load at the first text of a run).
 std::string convert(std::string_view in, const char* to, const char* from) {
+    const bool ascii = std::all_of(in.begin(), in.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii && ascii_as_is(to) && ascii_as_is(from)) return std::string(in);
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
     std::string out;

@@ -414,7 +414,7 @@ TEST(DecodedForm, AgreesOnEveryOperatorInEveryShape) {
             EXPECT_EQ(decoded, 1) << source;
         }
     }
-    for (const char* op : {"-", "~", "!", "$", "s", "c", "_", ".", "'", "`"}) {
+    for (const char* op : {"+", "-", "~", "!", "$", "s", "c", "_", ".", "'", "`"}) {
         for (const std::string& body : {std::string("x5=") + op + "x1", std::string("x5=(") + op + "x1+1)", std::string("x5=") + op + "(x1*3)"}) {
             readers_agree(runner, setup + body + "@", 1, false, setup + body + "@");
         }

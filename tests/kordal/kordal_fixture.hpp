@@ -20,6 +20,7 @@
 #include "match/player_stepping.hpp"
 #include "platform/host/ending.hpp"
 #include "shell/context.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 namespace kordal_test {
 
@@ -51,14 +52,7 @@ protected:
         ctx_->programs.output = collect;
         k2::build_distance_tables(ctx_->physics.distance);
         collected() = {};
-        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-        for (char& c : name) {
-            if (c == '/') c = '_';  // parameterised tests are named "Case/3"
-        }
-        dir_ = std::filesystem::temp_directory_path() / ("k2_kordal_" + std::to_string(::getpid()) + "_" + name);
-        std::filesystem::create_directories(dir_);
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
 
     k2::Context& ctx() { return *ctx_; }
 
@@ -106,7 +100,8 @@ protected:
     }
 
     std::unique_ptr<k2::Context> ctx_;
-    std::filesystem::path dir_;
+    k2test::ScratchDir scratch_;
+    std::filesystem::path dir_ = scratch_.path();
 };
 
 inline std::string message_utf8(k2::KordalMessage m) { return std::string(k2::message_text(m)); }

@@ -20,6 +20,7 @@
 #include "match/rules.hpp"
 #include "platform/machine/graphics.hpp"
 #include "tests/match/display_fixture.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 namespace k2 {
 namespace {
@@ -33,10 +34,8 @@ constexpr const char* kIdle = ";player = Idle\n;composer = tests\ndi=0\nre=1\nbk
 // The text dumps and snapshots of one scripted match.
 class ScriptedMatch {
 public:
-    explicit ScriptedMatch(const char* name) : dir_(fs::path(::testing::TempDir()) / (std::string(name) + "_" + std::to_string(::getpid()))) {
+    ScriptedMatch() {
         setenv("KORVEL2_SEED", "1", 1);  // the same ball every run
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
     }
 
     // Commands at retraces; a dump every `every` retraces until `until`.
@@ -83,7 +82,8 @@ public:
     }
 
 private:
-    fs::path dir_;
+    k2test::ScratchDir scratch_;
+    fs::path dir_ = scratch_.path();
     std::multimap<int, std::string> events_;
 };
 
@@ -154,7 +154,7 @@ void plain_field(Context& ctx) {
 // Two idle programs, max_score 3 without deuce, max_round 3: every round is a time-up; the
 // second makes it 2-2 (match point for both), the third leaves it and the round limit ends it.
 TEST(MatchScreen, TwoProgramsTimeUpsMatchPointAndTheRoundLimit) {
-    ScriptedMatch run("programs");
+    ScriptedMatch run;
     auto ctx = test::fresh_match();
     plain_field(*ctx);
     ctx->settings.max_score = 3;
@@ -215,7 +215,7 @@ TEST(MatchScreen, TwoProgramsTimeUpsMatchPointAndTheRoundLimit) {
 
 // With deuce on, a time-out at 2-2 (max_score 3) counts as a deuce: "Deuce." then "Deuce 2."
 TEST(MatchScreen, DeuceMessagesOnRowFourteen) {
-    ScriptedMatch run("deuce");
+    ScriptedMatch run;
     auto ctx = test::fresh_match();
     plain_field(*ctx);
     ctx->settings.max_score = 3;
@@ -238,7 +238,7 @@ TEST(MatchScreen, DeuceMessagesOnRowFourteen) {
 
 // max_score 1: one mark a side spanning 306 columns.
 TEST(MatchScreen, OnePointMarksSpanTheHalfField) {
-    ScriptedMatch run("one");
+    ScriptedMatch run;
     auto ctx = test::fresh_match();
     plain_field(*ctx);
     ctx->settings.max_score = 1;
@@ -267,7 +267,7 @@ TEST(MatchScreen, OnePointMarksSpanTheHalfField) {
 // The human on the right: the announcement waits for a key, the count-down shows 3, 2, 1
 // discs, f5 pauses until a key, INS and DEL switch fast mode, CAPS and KANA leave trails.
 TEST(MatchScreen, HumanCountDownPauseFastModeAndTrails) {
-    ScriptedMatch run("human");
+    ScriptedMatch run;
     auto ctx = test::fresh_match();
     plain_field(*ctx);
     ctx->settings.max_score = 1;

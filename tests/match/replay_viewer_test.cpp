@@ -17,6 +17,7 @@
 #include "platform/host/ending.hpp"
 #include "platform/machine/keyboard.hpp"
 #include "tests/match/display_fixture.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 namespace k2 {
 namespace {
@@ -152,9 +153,8 @@ TEST(Replay, CaseKeysChangeReplayCaseForLaterRoundsAndTheLegendIsCleared) {
 // Every replay tick with @ held appends the round's log to k2replay.txt in the current directory.
 TEST(Replay, HoldingAtAppendsTheLogOncePerTick) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::path(::testing::TempDir()) / ("replay_at_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const k2test::ScratchDir scratch;
+    const fs::path dir = scratch.path();
     auto ctx = recorded_round(100);
     ctx->files = make_host_files("", dir.string(), "/usr/bin/korvel2");  // the current directory
     ctx->settings.wait_time = 1;  // one tick a frame

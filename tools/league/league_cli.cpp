@@ -43,6 +43,7 @@ struct Options {
     bool ladder = false;                   // print the ladder's table and checks
     std::vector<std::string> only;         // ladder: these opponents only
     bool mirror = true;                    // ladder: with the "@" program
+    bool timing = false;                   // say how busy the workers were
 };
 
 // A fault in the command line: reported with the usage, exit code 2.
@@ -100,6 +101,7 @@ const std::vector<OptionRow>& option_rows() {
              }
          }},
         {"--no-mirror", nullptr, "ladder: leave out the \"@\" program", [](Options& o, const std::string&) { o.mirror = false; }},
+        {"--timing", nullptr, "say how busy the workers were (on stderr)", [](Options& o, const std::string&) { o.timing = true; }},
     };
     return rows;
 }
@@ -208,6 +210,7 @@ int play_and_report(const Options& o, const std::vector<std::string>& words) {
     const RunOutcome run = run_league(entries, jobs, s);
     std::fprintf(stderr, "korvel2_league: %zu matches played in %.1f s on %d workers, %zu from the journal\n", run.played, run.seconds,
                  s.workers, jobs.size() - run.played);
+    if (o.timing && run.played > 0) std::fprintf(stderr, "korvel2_league: %s\n", timing_text(run.timing, run.played).c_str());
     return finish(o, run.records);
 }
 

@@ -2,10 +2,12 @@
 
 #include <poll.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -39,6 +41,8 @@ bool write_all(int fd, const void* data, size_t size) {
     }
     return true;
 }
+
+double seconds_of(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
 
 // A worker: takes the next job from the queue, plays it and reports it, until the queue is
 // empty. It never returns to the caller's code; it ends with _exit so no parent state is
@@ -75,7 +79,8 @@ private:
 
 std::vector<JobResult> run_jobs(const std::vector<Job>& jobs, int workers,
                                 const std::function<MatchResult(const Job&)>& play,
-                                const std::function<void(const JobResult& result, size_t done, size_t total)>& done_fn) {
+                                const std::function<void(const JobResult& result, size_t done, size_t total)>& done_fn,
+                                PoolTiming* timing) {
     std::vector<JobResult> results(jobs.size());
     if (jobs.empty()) return results;
     if (workers < 1) workers = 1;
@@ -83,6 +88,7 @@ std::vector<JobResult> run_jobs(const std::vector<Job>& jobs, int workers,
     std::fflush(nullptr);
 
     SharedHead queue;
+    const auto started = std::chrono::steady_clock::now();
     struct Worker {
         pid_t pid;
         int fd;
@@ -144,11 +150,16 @@ std::vector<JobResult> run_jobs(const std::vector<Job>& jobs, int workers,
             }
         }
     }
+    std::vector<double> cpu;
     for (const Worker& w : pool) {
         int status = 0;
-        while (::waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
+        rusage usage{};
+        while (::wait4(w.pid, &status, 0, &usage) < 0 && errno == EINTR) {
         }
+        cpu.push_back(seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime));
     }
+    if (timing != nullptr)
+        *timing = {std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), std::move(cpu)};
     // A job whose worker died before reporting it counts as failed.
     for (size_t j = 0; j < jobs.size(); ++j)
         if (!seen[j]) deliver({static_cast<int>(j), {Outcome::failed, 0, -1}});

@@ -25,12 +25,21 @@ struct JobResult {
     MatchResult result;
 };
 
+// How the workers spent a run: the wall time from the first worker's start to the last one's
+// end, and each worker's CPU time (user and system). Their sum over workers x wall is the busy
+// share; what is left is time no worker ran: waiting for a core, or for the last matches.
+struct PoolTiming {
+    double wall_seconds = 0.0;
+    std::vector<double> worker_cpu_seconds;
+};
+
 // Plays every job on `workers` worker processes (at least 1) and returns the results in job
 // order. `play` runs inside a worker; `done` runs in the calling process after each result, in
 // the order the results arrive, with the count of results so far. A job whose worker died
-// before reporting it fails with exit code -1.
+// before reporting it fails with exit code -1. `timing`, when given, receives the run's timing.
 std::vector<JobResult> run_jobs(const std::vector<Job>& jobs, int workers,
                                 const std::function<MatchResult(const Job&)>& play,
-                                const std::function<void(const JobResult& result, size_t done, size_t total)>& done);
+                                const std::function<void(const JobResult& result, size_t done, size_t total)>& done,
+                                PoolTiming* timing = nullptr);
 
 }  // namespace k2::league

@@ -30,6 +30,18 @@ std::string clock_text(double seconds) {
 
 }  // namespace
 
+std::string timing_text(const PoolTiming& timing, size_t matches) {
+    double cpu = 0.0;
+    for (const double c : timing.worker_cpu_seconds) cpu += c;
+    const size_t workers = timing.worker_cpu_seconds.size();
+    const double capacity = static_cast<double>(workers) * timing.wall_seconds;
+    char text[160];
+    std::snprintf(text, sizeof text, "workers busy %.1f%% of %zu x %.3f s, CPU %.3f s, %.3f ms a match",
+                  capacity > 0 ? 100.0 * cpu / capacity : 0.0, workers, timing.wall_seconds, cpu,
+                  matches ? 1e3 * cpu / static_cast<double>(matches) : 0.0);
+    return text;
+}
+
 std::string progress_line(size_t done, size_t total, double seconds, int width) {
     const std::string left = done == 0 ? "--:--" : clock_text(seconds * static_cast<double>(total - done) / static_cast<double>(done));
     const std::string tail = " " + std::to_string(done) + "/" + std::to_string(total) + " matches, " + left + " left";
@@ -84,7 +96,8 @@ RunOutcome run_league(const std::vector<Entry>& entries, const std::vector<Plann
                 std::cerr << "\r" << progress_line(done, total, now, 78) << std::flush;
                 last_drawn = now;
             }
-        });
+        },
+        &out.timing);
     if (s.progress) std::cerr << "\n";
     out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return out;

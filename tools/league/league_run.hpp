@@ -10,6 +10,7 @@
 #include "tools/league/league_entries.hpp"
 #include "tools/league/league_journal.hpp"
 #include "tools/league/league_plan.hpp"
+#include "tools/league/league_pool.hpp"
 
 namespace k2::league {
 
@@ -25,9 +26,14 @@ struct RunOutcome {
     std::vector<MatchRecord> records;   // one per job, in job order
     size_t played = 0;                  // of them played now (the rest came from the journal)
     double seconds = 0.0;               // spent playing
+    PoolTiming timing;                  // of the worker pool (empty when nothing was played)
 };
 
 RunOutcome run_league(const std::vector<Entry>& entries, const std::vector<PlannedMatch>& jobs, const RunSettings& s);
+
+// How busy the workers were: "workers busy 98.7% of 4 x 3.310 s, CPU 13.068 s, 3.630 ms a match"
+// (the busy share is the workers' CPU time over workers x wall time).
+std::string timing_text(const PoolTiming& timing, size_t matches);
 
 // The progress line: a bar, the count and the estimated time left, for `width` columns.
 std::string progress_line(size_t done, size_t total, double seconds, int width);

@@ -150,6 +150,40 @@ TEST(HostNames, NamesThatDifferOnlyInCaseEachOpenTheirOwnFile) {
     EXPECT_EQ(distinct.size(), 3u);
 }
 
+// An 8.3 name in mixed case (a current directory such as /home/me/Bots) takes the DOS name the
+// directory's list gives it, and the list is built only where a twin in other case or a "~"
+// (another name's alias) could take that name; the same holds when the DOS name is looked up.
+TEST(HostNames, AMixedCaseNameIsNamedAsTheListNamesItAndListedOnlyForATwin) {
+    struct Case {
+        std::vector<std::string> entries;
+        std::string name;
+        bool listed;  // the directory's list is built to name it
+    } cases[] = {
+        {{"Bots"}, "Bots", false},
+        {{"Bots", "long_program_name.kdl", "ace.kdl"}, "Bots", false},
+        {{"Bots", "BOTS"}, "Bots", true},        // the upper-case spelling keeps BOTS
+        {{"Bots", "bots"}, "Bots", true},        // so does the lower-case one
+        {{"Bots", "bOTS"}, "Bots", false},       // the first in byte order keeps it, seen by a scan...
+        {{"Bots", "bOTS"}, "bOTS", true},        // ...the later one moves to an alias from the list
+        {{"BoTs", "Bots"}, "BoTs", false},
+        {{"BoTs", "Bots"}, "Bots", true},
+        {{"Ab~1.kdl", "long_program_name.kdl"}, "Ab~1.kdl", true},  // may be an alias
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        for (const std::string& entry : c.entries) write_file(dir / entry, entry);
+        const std::string expected = dos_names(dir.path())[c.name];
+        k2::HostFiles files = k2::make_host_files("", "/", dir / "korvel2");
+        const std::string dos = k2::host_to_dos(files, dir / c.name).value_or("");
+        EXPECT_EQ(dos.substr(dos.rfind('\\') + 1), expected) << c.name << " beside " << c.entries.size() - 1;
+        EXPECT_EQ(files.listings.dirs.count(dir.path()), c.listed ? 1u : 0u) << c.name;
+        // ...and that DOS name opens the same entry again, listing the directory as seldom.
+        k2::HostFiles fresh = k2::make_host_files("", "/", dir / "korvel2");
+        EXPECT_EQ(k2::to_host_path(fresh, dos.substr(0, dos.rfind('\\') + 1) + expected), dir / c.name) << expected;
+        EXPECT_EQ(fresh.listings.dirs.count(dir.path()), c.listed ? 1u : 0u) << expected;
+    }
+}
+
 TEST(HostNames, AnAliasNeverHidesARealName) {
     ScratchDir first;
     write_file(first / "my_long_bot.kdl", "");
@@ -266,8 +300,36 @@ TEST_F(Drives, TheProgramDirectoryIsFoundWithoutRegardToCase) {
     EXPECT_EQ(k2::program_dir_dos(files).back(), '\\');
 }
 
+// A file beside the program is found by a scan of the names where the name allows it, and the
+// scan gives what the directory's list gives.
+TEST(ProgramDirectory, AFileBesideTheProgramIsTheOneTheListGives) {
+    struct Case {
+        std::vector<std::string> entries;
+        std::string name;
+        std::string found;  // the entry it names, or the name as written when none
+        bool listed;        // the directory's list is needed (a name with "~" may be an alias)
+    } cases[] = {
+        {{"korvel2.DAT"}, "KORVEL2.dat", "korvel2.DAT", false},
+        {{"korvel2.DAT", "Korvel2.Dat"}, "KORVEL2.dat", "Korvel2.Dat", false},  // the first in byte order
+        {{"KORVEL2.DAT", "korvel2.dat"}, "KORVEL2.dat", "KORVEL2.DAT", false},
+        {{"ace.kdl", "a_long_name.cfg"}, "KORVEL2.cfg", "KORVEL2.cfg", false},  // a file to create
+        {{"a_long_name.cfg"}, "A_~1.CFG", "A_~1.CFG", true},                    // no alias of that name
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        for (const std::string& entry : c.entries) write_file(dir / entry, entry);
+        k2::HostFiles scanned = k2::make_host_files("", "/", dir / "korvel2");
+        EXPECT_EQ(k2::program_dir_file(scanned, c.name), dir / c.found) << c.name;
+        EXPECT_EQ(scanned.listings.dirs.count(dir.path()), c.listed ? 1u : 0u) << c.name;
+        k2::HostFiles listed = k2::make_host_files("", "/", dir / "korvel2");
+        k2::program_dir_file(listed, "no_such_long_name.txt");  // lists the directory and keeps it
+        EXPECT_EQ(k2::program_dir_file(listed, c.name), dir / c.found) << c.name;
+    }
+}
+
 // A named path is found by trying its names, not by listing the directories on the way: beside
-// thousands of files, only an alias or a name in mixed case has a directory listed, once.
+// thousands of files, only an alias has a directory listed, once (a name in mixed case has its
+// directory's names scanned).
 TEST(Lookups, ANamedPathIsResolvedWithoutListingWhenItsNameExists) {
     ScratchDir top;
     for (int i = 0; i < 3000; ++i) write_file(top / ("crowd/long_program_name_" + std::to_string(i) + ".kdl"), "");
@@ -275,8 +337,10 @@ TEST(Lookups, ANamedPathIsResolvedWithoutListingWhenItsNameExists) {
     write_file(top / "crowd/bots/Chaser.kdl", "c");
     write_file(top / "crowd/bots/my_long_bot.kdl", "l");
     k2::HostFiles files = k2::make_host_files("", top / "crowd/bots", top / "prog/korvel2");
-    // The current directory's DOS form comes from its names alone (the scratch directory's own
-    // name is in mixed case: its parent may be listed, but nothing below it).
+    // The current directory's DOS form comes from its names alone. The scratch directory's own
+    // name is in mixed case: its parent may be listed to find it by its DOS name (done here
+    // first), but nothing below it.
+    EXPECT_EQ(k2::to_host_path(files, *k2::host_to_dos(files, top.path())), top.path());
     const long at_start = files.listings.reads;
     EXPECT_EQ(files.listings.dirs.count(top / "crowd"), 0u);
     EXPECT_EQ(k2::to_host_path(files, "striker.kdl"), top / "crowd/bots/striker.kdl");
@@ -289,7 +353,7 @@ TEST(Lookups, ANamedPathIsResolvedWithoutListingWhenItsNameExists) {
     std::string alias = dos_names(top / "crowd/bots")["my_long_bot.kdl"];
     EXPECT_EQ(k2::to_host_path(files, alias), top / "crowd/bots/my_long_bot.kdl");
     EXPECT_EQ(k2::to_host_path(files, "chaser.kdl"), top / "crowd/bots/Chaser.kdl");
-    EXPECT_EQ(files.listings.reads, at_start + 1);  // the small directory, once
+    EXPECT_EQ(files.listings.reads, at_start + 1);  // the small directory, once, for the alias
     EXPECT_EQ(files.listings.dirs.count(top / "crowd"), 0u);
 
     // A list to show is read afresh: a file made behind the program's back appears.

@@ -17,6 +17,7 @@
 #include "platform/host/snapshot.hpp"
 #include "platform/machine/console.hpp"
 #include "shell/context.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 namespace {
 
@@ -87,8 +88,8 @@ TEST(StreamEcho, OnlyTheOpenPlatformsConsoleEchoes) {
 }
 
 TEST(StreamEcho, AProgramsOutputShowsOnceWithItsLineEnds) {
-    const auto dir = std::filesystem::temp_directory_path() / ("k2_echo_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const k2test::ScratchDir scratch;
+    const std::filesystem::path dir = scratch.path();
     const std::string path = (dir / "talker.kdl").string();
     std::ofstream(path, std::ios::binary) << "?\"hi\\nthere\"f?\"\\nwarn\"@";
     auto ctx = opened();
@@ -101,7 +102,6 @@ TEST(StreamEcho, AProgramsOutputShowsOnceWithItsLineEnds) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "\nwarn");
     EXPECT_EQ(dump_rows(*ctx, 4), (std::vector<std::string>{"hi", "there", "warn", ""}));
     k2::close_platform(ctx->machine);
-    std::filesystem::remove_all(dir);
 }
 
 TEST(StreamEcho, TerminalsGetTheTextWithoutTheConsolesEscapes) {

@@ -15,7 +15,6 @@
 #include "match/resimulation.hpp"
 #include "shell/context.hpp"
 #include "tests/support/run_game.hpp"
-#include "tests/support/temp_path.hpp"
 #include "tools/lab/lab_play.hpp"
 
 namespace {
@@ -34,22 +33,15 @@ std::string slurp(const std::string& path) {
     return s.str();
 }
 
-// A directory of the test's own that the test works in, left again at its end.
+// A scratch directory that the test works in, left again at its end.
 class InDirectory {
    public:
-    explicit InDirectory(const std::string& name) : dir_(k2test::temp_path(name)), back_(fs::current_path()) {
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        fs::current_path(dir_);
-    }
-    ~InDirectory() {
-        fs::current_path(back_);
-        fs::remove_all(dir_);
-    }
-    const std::string& path() const { return dir_; }
+    InDirectory() : back_(fs::current_path()) { fs::current_path(dir_.path()); }
+    ~InDirectory() { fs::current_path(back_); }
+    const std::string& path() const { return dir_.path(); }
 
    private:
-    std::string dir_;
+    k2test::ScratchDir dir_;
     fs::path back_;
 };
 
@@ -123,7 +115,7 @@ TEST(MatchFile, GameKeepsEveryMatchAndItPlaysAgainTheSame) {
     };
     for (const GameCase& c : cases) {
         SCOPED_TRACE(c.name);
-        InDirectory dir("game");
+        InDirectory dir;
         // Table entries beginning with "/" are directives: the table names copies in the directory.
         for (const char* name : {"chaser", "keeper", "striker"}) fs::copy_file(example(name), std::string(name) + ".kdl");
         std::ofstream("table.txt") << "-m4\nchaser.kdl keeper.kdl\n@:easy_1 striker.kdl\n";
@@ -145,7 +137,7 @@ TEST(MatchFile, GameKeepsEveryMatchAndItPlaysAgainTheSame) {
 }
 
 TEST(MatchFile, NothingIsKeptWithoutTheVariable) {
-    InDirectory dir("not_kept");
+    InDirectory dir;
     const k2test::RunResult run =
         k2test::run_game({.arguments = {example("chaser"), example("keeper"), "-s+", "-f+", "-m1"}, .directory = dir.path()});
     ASSERT_EQ(run.code, 0) << run.err;

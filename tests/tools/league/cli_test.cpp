@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_dir.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -27,14 +29,6 @@ std::string read_file(const fs::path& p) {
 // A fresh folder per test, removed at the end.
 class LeagueCli : public testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("k2_league_" + std::to_string(::getpid()) + "_" +
-                                            testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     struct Run {
         int code;
         std::string out, err;
@@ -48,7 +42,8 @@ protected:
     Run league(const std::string& args) { return sh("'" + kLeague + "' " + args); }
     void write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name, std::ios::binary) << text; }
 
-    fs::path dir_;
+    k2test::ScratchDir scratch_;
+    fs::path dir_ = scratch_.path();
 };
 
 // A small league of built-ins whose matches are quick.

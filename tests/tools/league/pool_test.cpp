@@ -1,11 +1,16 @@
 // The league's worker processes: every job's result comes back to its own index, whatever
 // worker played it, and a worker that dies loses only the job it was playing.
 #include <gtest/gtest.h>
+#include <time.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <string>
 
 #include <vector>
 
 #include "tools/league/league_pool.hpp"
+#include "tools/league/league_run.hpp"
 
 namespace {
 
@@ -78,6 +83,41 @@ TEST(LeaguePool, WorkersTakeTheNextJobFromOneQueue) {
     int with_slow = 0;
     for (const auto& r : results) with_slow += r.result.rounds == results[0].result.rounds;
     EXPECT_EQ(with_slow, 1);
+}
+
+// CPU seconds this process has used.
+double own_cpu_seconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// The timing counts a worker's computing as busy and its waiting as idle: one worker computes
+// for 0.2 s of CPU, the other sleeps as long.
+TEST(LeaguePool, TimingCountsComputingAsBusyAndWaitingAsIdle) {
+    const std::vector<Job> jobs = numbered_jobs(2);
+    k2::league::PoolTiming timing;
+    k2::league::run_jobs(
+        jobs, 2,
+        [](const Job& j) {
+            if (j.seed == 1000) {
+                const double until = own_cpu_seconds() + 0.2;
+                while (own_cpu_seconds() < until) {
+                }
+            } else {
+                ::usleep(200000);
+            }
+            return MatchResult{Outcome::right_won, 1, 0};
+        },
+        nullptr, &timing);
+    ASSERT_EQ(timing.worker_cpu_seconds.size(), 2u);
+    const auto [low, high] = std::minmax(timing.worker_cpu_seconds[0], timing.worker_cpu_seconds[1]);
+    EXPECT_GE(high, 0.2);
+    EXPECT_LT(low, 0.1);
+    EXPECT_GE(timing.wall_seconds, 0.2);
+    EXPECT_LE(low + high, 2 * timing.wall_seconds);
+    const std::string text = k2::league::timing_text({2.0, {1.0, 2.0}}, 300);
+    EXPECT_EQ(text, "workers busy 75.0% of 2 x 2.000 s, CPU 3.000 s, 10.000 ms a match");
 }
 
 }  // namespace
