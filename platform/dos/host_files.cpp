@@ -17,6 +17,8 @@ namespace k2 {
 namespace {
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+bool ascii_letter(char c) { return upper(c) != lower(c); }
 
 std::string upper(std::string_view s) {
     std::string out(s);
@@ -174,16 +176,50 @@ const std::vector<HostName>& cached_names(const HostFiles& files, std::string di
 
 bool listing_kept(const HostFiles& files, const std::string& dir) { return files.listings.dirs.count(listing_key(dir)) != 0; }
 
+// Bytes of a directory's size per entry, about (ext4 36, tmpfs 20), and what a stat costs
+// against reading one entry: a directory whose size exceeds a name's spellings times this is
+// cheaper to ask for each spelling than to read.
+constexpr long long kDirectoryBytesPerSpelling = 64;
+
+bool fewer_spellings_than_entries(const std::string& dir, std::string_view name) {
+    const auto letters = std::count_if(name.begin(), name.end(), ascii_letter);
+    struct stat st {};
+    return ::stat(dir.c_str(), &st) == 0 && (1LL << letters) * kDirectoryBytesPerSpelling < static_cast<long long>(st.st_size);
+}
+
+// The first spelling of the ASCII name `name` in some mix of case that exists in `dir`, trying
+// them in byte order (at each letter the capital comes first, earlier letters weigh more). In a
+// directory that tells case apart this is first_case_twin's answer; one that ignores case has
+// the upper-case spelling too, which the callers try before.
+std::optional<std::string> first_spelling_that_exists(const std::string& dir, std::string_view name) {
+    std::vector<size_t> letters;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (ascii_letter(name[i])) letters.push_back(i);
+    std::string spelling(name);
+    for (uint32_t mask = 0; mask < (1u << letters.size()); ++mask) {
+        for (size_t j = 0; j < letters.size(); ++j) {
+            char& c = spelling[letters[j]];
+            c = (mask >> (letters.size() - 1 - j) & 1) ? lower(c) : upper(c);
+        }
+        if (entry_exists(dir, spelling)) return spelling;
+    }
+    return std::nullopt;
+}
+
 // The first entry of `dir` in byte order that is `name` in any case, or absent (an unreadable
 // directory holds none). The directory's names are read once and kept until its list would be
 // dropped. For an 8.3 name without "~", whose upper-case and lower-case spellings do not
 // exist, that entry is the one the directory's list names so: no alias lacks "~", and of the
 // entries spelled in mixed case the first keeps the name. Reading the names costs far less
-// than the aliases of a large directory.
+// than the aliases of a large directory; in a much larger one each spelling is tried instead.
 std::optional<std::string> first_case_twin(const HostFiles& files, const std::string& dir, std::string_view name) {
     const std::string key = listing_key(dir);
     auto scanned = files.listings.scans.find(key);
     if (scanned == files.listings.scans.end()) {
+        const std::string spelled = key + "/" + upper(name);
+        if (const auto tried = files.listings.spellings.find(spelled); tried != files.listings.spellings.end()) return tried->second;
+        if (fewer_spellings_than_entries(dir, name))
+            return files.listings.spellings.emplace(spelled, first_spelling_that_exists(dir, name)).first->second;
         ++files.listings.reads;
         std::string hosts;
         if (DIR* listing = ::opendir(dir.c_str())) {
@@ -608,13 +644,18 @@ std::string program_dir_file(const HostFiles& files, std::string_view name) {
 }
 
 void forget_listing(const HostFiles& files, std::string_view host_dir) {
-    files.listings.dirs.erase(normalise_host(host_dir));
-    files.listings.scans.erase(normalise_host(host_dir));
+    const std::string dir = normalise_host(host_dir);
+    files.listings.dirs.erase(dir);
+    files.listings.scans.erase(dir);
+    // The spellings tried in it (and, harmlessly, in the directories below it).
+    auto& spellings = files.listings.spellings;
+    spellings.erase(spellings.lower_bound(dir + "/"), spellings.lower_bound(dir + "0"));
 }
 
 void forget_listings(const HostFiles& files) {
     files.listings.dirs.clear();
     files.listings.scans.clear();
+    files.listings.spellings.clear();
 }
 
 bool drive_mapped(const HostFiles& files, int drive) {

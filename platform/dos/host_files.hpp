@@ -52,6 +52,9 @@ struct ListingCache {
     // The host names of directories scanned for a name in any case (no DOS names worked out),
     // by directory: every name of an 8.3 name's length, each followed by a NUL.
     std::map<std::string, std::string> scans;
+    // In a directory too large to read, what each spelling tried for a name found: by the
+    // directory's path, "/" and the name in upper case.
+    std::map<std::string, std::optional<std::string>> spellings;
     long reads = 0;  // directories read from the host so far (lists and scans)
 };
 

@@ -169,9 +169,12 @@ TEST(HostNames, AMixedCaseNameIsNamedAsTheListNamesItAndListedOnlyForATwin) {
         {{"BoTs", "Bots"}, "Bots", true},
         {{"Ab~1.kdl", "long_program_name.kdl"}, "Ab~1.kdl", true},  // may be an alias
     };
+    // Each case alone, and beside 1,500 other names: there each spelling is tried, not read.
+    for (const int padding : {0, 1500})
     for (const Case& c : cases) {
         ScratchDir dir;
         for (const std::string& entry : c.entries) write_file(dir / entry, entry);
+        for (int i = 0; i < padding; ++i) write_file(dir / ("padding_long_name_" + std::to_string(i) + ".kdl"), "");
         const std::string expected = dos_names(dir.path())[c.name];
         k2::HostFiles files = k2::make_host_files("", "/", dir / "korvel2");
         const std::string dos = k2::host_to_dos(files, dir / c.name).value_or("");
@@ -181,6 +184,9 @@ TEST(HostNames, AMixedCaseNameIsNamedAsTheListNamesItAndListedOnlyForATwin) {
         k2::HostFiles fresh = k2::make_host_files("", "/", dir / "korvel2");
         EXPECT_EQ(k2::to_host_path(fresh, dos.substr(0, dos.rfind('\\') + 1) + expected), dir / c.name) << expected;
         EXPECT_EQ(fresh.listings.dirs.count(dir.path()), c.listed ? 1u : 0u) << expected;
+        if (padding > 0) {
+            EXPECT_EQ(files.listings.scans.count(dir.path()) + fresh.listings.scans.count(dir.path()), 0u) << c.name;
+        }
     }
 }
 
