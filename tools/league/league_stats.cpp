@@ -13,7 +13,8 @@ constexpr double kMeanRating = 1500.0;
 constexpr double kEloPerNat = 400.0 / 2.302585092994046;  // 400 / ln 10: Elo per unit of log strength
 constexpr int kFitRounds = 5000;             // iterations of the rating fit
 constexpr double kFitTolerance = 1e-12;      // largest relative change that ends the fit early
-constexpr double kTwoBelowRate = 0.60;       // a stage against the stage two below
+constexpr double kTwoBelowRate = 0.60;       // a stage against the stage two below: its share
+constexpr double kTwoBelowFloor = 0.55;      // ... and what the interval's low end must be above
 constexpr int kLargestInversion = 2;         // stages an inversion may span
 constexpr double kTopOverFirstRank = 0.95;   // the last opponent against each of the first ten
 constexpr int kFirstRank = 10;
@@ -273,6 +274,33 @@ Check share_check(std::string rule, const Tally& tally, const std::vector<std::p
     return c;
 }
 
+// The check of a stage against the one two below: every pair's share must be at least `rate`
+// and its 95% (Wilson) interval's low end above `floor`. Pass when every pair does both; fail when some
+// pair's share is surely below `rate`; open otherwise. The confidence shown is that the worst
+// pair's share is above `floor`; the worst pair is the one farthest from passing.
+Check rate_and_floor_check(std::string rule, const Tally& tally, const std::vector<std::pair<int, int>>& pairs, double rate,
+                           double floor, const std::vector<std::string>& names) {
+    Check c{std::move(rule), Verdict::pass, 1.0, ""};
+    bool first = true;
+    for (const auto& [a, b] : pairs) {
+        const int won = tally.wins(a, b), games = tally.games(a, b);
+        const bool reaches_rate = games > 0 && won >= rate * games;
+        const double above_floor = share_confidence(won, games, floor);
+        Verdict v = reaches_rate && wilson_interval(won, games).low > floor ? Verdict::pass : Verdict::open;
+        if (share_confidence(won, games, rate) <= 1.0 - kPassConfidence) v = Verdict::fail;
+        // fail before open before pass; within a verdict, the least confidence
+        const auto rank = [](Verdict x) { return x == Verdict::fail ? 0 : x == Verdict::open ? 1 : 2; };
+        if (first || rank(v) < rank(c.verdict) || (rank(v) == rank(c.verdict) && above_floor < c.confidence)) {
+            c.verdict = v;
+            c.confidence = above_floor;
+            c.detail = "weakest: " + names[static_cast<size_t>(a)] + " against " + names[static_cast<size_t>(b)] + " " +
+                       share_detail(won, games);
+            first = false;
+        }
+    }
+    return c;
+}
+
 }  // namespace
 
 std::vector<Check> ladder_checks(const Tally& tally, const Ratings& ratings, const std::vector<int>& order,
@@ -282,8 +310,9 @@ std::vector<Check> ladder_checks(const Tally& tally, const Ratings& ratings, con
 
     std::vector<std::pair<int, int>> two_below;
     for (size_t i = 2; i < order.size(); ++i) two_below.push_back({order[i], order[i - 2]});
-    checks.push_back(share_check("every opponent beats the one two stages below in at least 60% of their matches", tally, two_below,
-                                 kTwoBelowRate, names, true));
+    checks.push_back(rate_and_floor_check(
+        "every opponent beats the one two stages below in at least 60% of their matches, the interval's low end above 55%", tally,
+        two_below, kTwoBelowRate, kTwoBelowFloor, names));
 
     // Every pair more than two stages apart must be rated in order; the worst is the pair whose
     // order the table supports least.

@@ -106,9 +106,10 @@ struct Check {
 Verdict verdict_of(double confidence);
 
 // The checks of the campaign ladder over `order` (the opponents, weakest first, at least three):
-// each beats the one two stages below in at least 60% of their matches; no rating inversion
-// spans more than two stages; the last beats each of the first ten in at least 95%; and, when
-// `mirror` is an entry (not -1), every opponent wins more than half of its matches against it.
+// each beats the one two stages below in at least 60% of their matches with the 95% interval's
+// low end above 55%; no rating inversion spans more than two stages; the last beats each of the
+// first ten in at least 95%; and, when `mirror` is an entry (not -1), every opponent wins more
+// than half of its matches against it.
 std::vector<Check> ladder_checks(const Tally& tally, const Ratings& ratings, const std::vector<int>& order,
                                  const std::vector<std::string>& names, int mirror);
 

@@ -164,7 +164,9 @@ TEST(LadderChecks, EachRuleFailsOrStaysOpenOnItsOwnCounterexample) {
     const std::vector<LadderCase> cases = {
         {"a sound ladder", -1, -1, 0, {P, P, P, P}},
         {"stage 5 wins 50 of 100 against stage 3", 5, 3, 50, {F, P, P, P}},
-        {"stage 5 wins 62 of 100 against stage 3: above 60% but not surely", 5, 3, 62, {O, P, P, P}},
+        {"stage 5 wins 62 of 100 against stage 3: 60% reached, the interval's low end 52%", 5, 3, 62, {O, P, P, P}},
+        {"stage 5 wins 66 of 100 against stage 3: 60% reached, the interval's low end 56%", 5, 3, 66, {P, P, P, P}},
+        {"stage 5 wins 58 of 100 against stage 3: short of 60%, not surely", 5, 3, 58, {O, P, P, P}},
         {"the last wins only 90 of 100 against stage 4", 11, 4, 90, {P, P, F, P}},
         {"stage 2 wins 40 of 100 against the mirror", 2, 12, 40, {P, P, P, F}},
         {"stage 2 wins 55 of 100 against the mirror", 2, 12, 55, {P, P, P, O}},
