@@ -1,5 +1,6 @@
 #include "platform/dos/dos_path.hpp"
 
+#include "platform/dos/dos_chars.hpp"
 #include "platform/dos/host_files.hpp"
 
 namespace k2 {
@@ -7,14 +8,8 @@ namespace k2 {
 namespace {
 
 bool is_blank(char c) { return static_cast<uint8_t>(c) >= 1 && static_cast<uint8_t>(c) <= 32; }
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-bool is_lead_byte(char c) {
-    const auto b = static_cast<uint8_t>(c);
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
+bool is_lead_byte(char c) { return sjis_lead_byte(static_cast<uint8_t>(c)); }
 
 // Built by concatenation: GCC 12 reports a false overlap in std::string::replace at -O3.
 std::string spliced(const std::string& s, std::size_t from, std::size_t to, std::string_view with) {
@@ -45,7 +40,7 @@ void normalise(std::string& s) {
     replace_all(s, "\\\\", "\\");
 }
 
-int drive_index(char letter) { return upper(letter) - 'A'; }
+int drive_index(char letter) { return ascii_upper(letter) - 'A'; }
 
 }  // namespace
 
@@ -54,7 +49,7 @@ PathRecord parse_path(const HostFiles& files, std::string_view path) {
     std::string_view rest = path;
     const std::size_t colon = path.find(':');
     if (colon != std::string_view::npos && colon > 0) {
-        record.drive = upper(path[colon - 1]);
+        record.drive = ascii_upper(path[colon - 1]);
         rest = path.substr(colon + 1);
     } else {
         record.drive = static_cast<char>('A' + current_drive(files));
@@ -116,14 +111,14 @@ void display_case(int16_t letter_case, std::string& name) {
             continue;
         }
         switch (mode) {
-            case 0: c = upper(c); break;                                   // capital
-            case 1: c = lower(c); break;                                   // small
+            case 0: c = ascii_upper(c); break;                                   // capital
+            case 1: c = ascii_lower(c); break;                                   // small
             case 2: {                                                      // both_1
                 const char before = i == 0 ? ' ' : name[i - 1];
-                c = i > 0 && (is_letter(before) || is_digit(before)) ? lower(c) : upper(c);
+                c = i > 0 && (ascii_letter(before) || is_digit(before)) ? ascii_lower(c) : ascii_upper(c);
                 break;
             }
-            case 3: c = i == 0 ? upper(c) : lower(c); break;               // both_2
+            case 3: c = i == 0 ? ascii_upper(c) : ascii_lower(c); break;               // both_2
             default: break;
         }
     }
@@ -166,7 +161,7 @@ bool starts_with(std::string_view prefix, std::string_view text) {
     const std::string_view rest = skip_blanks(text);
     if (rest.empty() || rest.size() < prefix.size()) return false;
     for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (lower(rest[i]) != lower(prefix[i])) return false;
+        if (ascii_lower(rest[i]) != ascii_lower(prefix[i])) return false;
     return true;
 }
 

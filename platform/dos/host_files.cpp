@@ -11,14 +11,14 @@
 #include <map>
 #include <set>
 
+#include "platform/dos/dos_chars.hpp"
 #include "platform/host/host_text.hpp"
 
 namespace k2 {
 namespace {
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-bool ascii_letter(char c) { return upper(c) != lower(c); }
+char upper(char c) { return ascii_upper(c); }
+char lower(char c) { return ascii_lower(c); }
 
 std::string upper(std::string_view s) {
     std::string out(s);
@@ -28,13 +28,10 @@ std::string upper(std::string_view s) {
 
 std::string lower(std::string_view s) {
     std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (char& c : out) c = lower(c);
     return out;
 }
 
-// A Shift-JIS lead byte: the byte after it belongs to the same character (it may be 5Ch).
-bool sjis_lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // Characters allowed in a DOS 8.3 name besides letters and digits.
 constexpr std::string_view kDosSpecials = "!#$%&'()-@^_`{}~";
@@ -77,7 +74,7 @@ std::vector<std::string> split_components(std::string_view path, bool sjis) {
     std::string current;
     for (size_t i = 0; i < path.size(); ++i) {
         char c = path[i];
-        if (sjis && sjis_lead(static_cast<unsigned char>(c)) && i + 1 < path.size()) {
+        if (sjis && sjis_lead_byte(static_cast<uint8_t>(c)) && i + 1 < path.size()) {
             current += c;
             current += path[++i];
         } else if (c == '\\' || c == '/') {
@@ -698,7 +695,7 @@ std::vector<DirEntry> find_files(const HostFiles& files, std::string_view patter
     bool sjis = !is_host_style(pattern);
     for (size_t i = 0; i < pattern.size(); ++i) {
         auto c = static_cast<unsigned char>(pattern[i]);
-        if (sjis && sjis_lead(c)) ++i;
+        if (sjis && sjis_lead_byte(c)) ++i;
         else if (c == '\\' || c == '/') cut = i;
     }
     std::string_view dir_text, mask = pattern;
