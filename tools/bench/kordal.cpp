@@ -10,12 +10,12 @@
 #include <span>
 #include <string>
 
-#include "datafile/scramble.hpp"
 #include "kordal/interpreter.hpp"
 #include "kordal/loader.hpp"
 #include "match/physics.hpp"
 #include "match/player_stepping.hpp"
 #include "shell/context.hpp"
+#include "bench_programs.hpp"
 
 namespace {
 
@@ -56,18 +56,13 @@ std::string heavy_program() {
     return source + "@";
 }
 
-void load_source(k2::Context& ctx, int player, const std::string& source) {
-    const std::string stored = k2::scramble_text(source);
-    k2::load_program(ctx, player, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(stored.data()), stored.size()));
-}
-
 std::unique_ptr<k2::Context> prepared(const std::string& source) {
     auto ctx = std::make_unique<k2::Context>();
     k2::build_distance_tables(ctx->physics.distance);
     ctx->physics.bodies[0] = {400, -120, -35, 12, 0, 0};
     ctx->physics.bodies[1] = {-400, 80, 20, -9, 0, 0};
     ctx->physics.bodies[k2::kBall] = {150, 300, 600, -700, 0, 0};
-    load_source(*ctx, 1, source);
+    k2::bench::load_source(*ctx, 1, source);
     return ctx;
 }
 
@@ -91,7 +86,7 @@ void run_benchmark(benchmark::State& state, const std::string& source) {
 // program "@" shows what a tick costs around the statements.
 void step_benchmark(benchmark::State& state, const std::string& source) {
     auto ctx = prepared(source);
-    load_source(*ctx, 0, source);
+    k2::bench::load_source(*ctx, 0, source);
     ctx->players[0].is_human = false;
     ctx->players[1].is_human = false;
     for (auto _ : state) {

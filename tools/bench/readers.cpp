@@ -11,7 +11,6 @@
 #include <span>
 #include <string>
 
-#include "datafile/scramble.hpp"
 #include "kordal/interpreter.hpp"
 #include "kordal/loader.hpp"
 #include "kordal/program_keys.hpp"
@@ -20,6 +19,7 @@
 #include "match/rules.hpp"
 #include "arith/random.hpp"
 #include "shell/context.hpp"
+#include "bench_programs.hpp"
 #include "side_by_side.hpp"
 
 namespace {
@@ -39,18 +39,13 @@ std::string straight_line(int weight) {
     return source + "@";
 }
 
-void load(k2::Context& ctx, int player, const std::string& source) {
-    const std::string stored = k2::scramble_text(source);
-    k2::load_program(ctx, player, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(stored.data()), stored.size()));
-}
-
 std::unique_ptr<k2::Context> new_context(const std::string& source) {
     auto ctx = std::make_unique<k2::Context>();
     k2::build_distance_tables(ctx->physics.distance);
     k2::seed_random(ctx->random, 1);
     ctx->settings.fast_mode = 1;
-    load(*ctx, 0, source);
-    load(*ctx, 1, source);
+    k2::bench::load_source(*ctx, 0, source);
+    k2::bench::load_source(*ctx, 1, source);
     for (k2::PlayerInfo& info : ctx->players) info.is_human = false;
     ctx->physics.bodies[0] = {400, -120, -35, 12, 0, 0};
     ctx->physics.bodies[1] = {-400, 80, 20, -9, 0, 0};
