@@ -19,12 +19,22 @@ inline double seconds_of(auto&& batch) {
 }
 
 struct SideBySide {
+    static constexpr int kOverheadWarmup = 16;
     std::vector<double> ratios, first_ns, second_ns;
+    double overhead_floor = -1;   // seconds; below 0 until the overhead is first timed
 
     // Runs `first` and `second` (each one batch of `units` units of work) in alternating order;
-    // `overhead`, when given, is timed alone and taken off both.
+    // `overhead`, when given, is timed alone and taken off both. The overhead is fixed work, so
+    // the least time it has taken (over kOverheadWarmup timings before the first batch and one
+    // with each batch) is its cost: one timing slowed by the machine would otherwise take more
+    // than a short batch's own time off it, and the batch's ratio would go to infinity.
     void measure(int iteration, double units, auto&& first, auto&& second, auto&& overhead) {
-        const double off = overhead();
+        if (overhead_floor < 0) {
+            overhead_floor = overhead();
+            for (int i = 1; i < kOverheadWarmup; ++i) overhead_floor = std::min(overhead_floor, overhead());
+        }
+        overhead_floor = std::min(overhead_floor, overhead());
+        const double off = overhead_floor;
         double a = 0, b = 0;
         if (iteration % 2 == 0) {
             a = seconds_of(first);
