@@ -190,11 +190,23 @@ target_at:
 select: {
     // Block n runs for a running value n: block 0 for n < 0; past the last block the last entry
     // of the table (after the "]").
-    if (op->sub != 0) internal[op->level] = term;
-    const int n = internal[op->level];
+    int16_t& running = internal[op->level];
+    if (op->sub != 0) running = term;
+    const int n = running;
     const uint16_t* table = targets + op->arg;
     const int blocks = table[0];
     const int k = n < 0 ? 0 : n < blocks ? n : blocks;
+    // Blocks 0 and 1 (a truth value's two ways) go by a conditional branch, each to a jump of
+    // its own: the processor resolves which way as soon as n is known, where one shared jump
+    // would wait for the table and the block's first operation (bench_native).
+    if (k == 0) {
+        op = ops + table[1];
+        goto* kHandlers[static_cast<size_t>(op->code)];
+    }
+    if (k == 1) {
+        op = ops + table[2];
+        goto* kHandlers[static_cast<size_t>(op->code)];
+    }
     op = ops + table[1 + k];
     goto* kHandlers[static_cast<size_t>(op->code)];
 }

@@ -356,6 +356,7 @@ TEST(DecodedForm, AgreesWithTheByteReaderWhereTheyAreEasiestToPart) {
         {"a subscript of -1", "x(0-1)=1@", true},
         {"an assignment form missing after a subscript", "x(x1)@", true},
         {"the blocks of a selection and past them", "(ti%%3)[{x0=1}{x0=2}]x1=(nc%%4)x1<[{x2=1}{x2=2}{x2=3}]x3=x1@", true},
+        {"a selection on 2, -1, 0 and 1 in turn", "x0=(nc%%4-1)(x0)[{x1=1}{x1=2}]x2=x0@", true},
         {"a selection's bad element after the chosen block", "(0)[{x0=1}x]@", true},
         {"a selection's bad element when no block is chosen", "(5)[{x0=1}x]@", true},
         {"no brace after the bracket", "(0)[x]@", true},
