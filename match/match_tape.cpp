@@ -3,26 +3,13 @@
 #include <cstdio>
 
 #include "match/match_file.hpp"
+#include "match/play_settings.hpp"
 #include "platform/host/host_text.hpp"
 #include "platform/host/match_host.hpp"
 #include "shell/context.hpp"
 
 namespace k2 {
 namespace {
-
-PlaySettings play_settings(const Settings& s) {
-    PlaySettings p;
-    p.max_score = s.max_score;
-    p.max_round = s.max_round;
-    p.game_type = s.game_type;
-    p.deuce = s.deuce;
-    p.wait_time = s.wait_time;
-    p.controler = s.controler;
-    p.controle_by_cursor = s.controle_by_cursor;
-    p.campaign = s.play_mode == PlayMode::campaign;
-    p.show_memory = s.show_memory;
-    return p;
-}
 
 std::string two(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
 
@@ -83,7 +70,7 @@ void tape_match_start(Context& ctx) {
     r = MatchRecord{};
     r.date = date_text(local_date_time());
     r.seed = ctx.match.seed;
-    r.settings = play_settings(ctx.settings);
+    r.settings = play_settings_of(ctx.settings);
     r.carried = carried_state(ctx);
     for (int side = 0; side < 2; ++side) {
         r.sides[static_cast<size_t>(side)] = side_record(ctx, side);

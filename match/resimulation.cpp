@@ -6,6 +6,7 @@
 #include "match/history.hpp"
 #include "match/match_tape.hpp"
 #include "match/physics.hpp"
+#include "match/play_settings.hpp"
 #include "arith/random.hpp"
 #include "match/rules.hpp"
 #include "platform/dos/host_files.hpp"
@@ -16,15 +17,7 @@ namespace k2 {
 namespace {
 
 void apply_settings(Settings& s, const PlaySettings& p, const ResimOptions& options) {
-    s.max_score = p.max_score;
-    s.max_round = p.max_round;
-    s.game_type = p.game_type;
-    s.deuce = p.deuce;
-    s.wait_time = p.wait_time;
-    s.controler = p.controler;
-    s.controle_by_cursor = p.controle_by_cursor;
-    s.play_mode = p.campaign ? PlayMode::campaign : PlayMode::confrontation;
-    s.show_memory = p.show_memory;
+    apply_play_settings(s, p);
     s.sudden_exec = 1;           // no waits for a key
     s.replay_case = 2;           // off
     s.output_replay = options.replay_log ? 1 : 0;
