@@ -28,6 +28,15 @@ void place(Context& ctx, const DecodedOp& op) {
     run.term_depth = 0;
 }
 
+// Whether an operator list names every operator of its enum once, in the enum's order.
+template <typename Op, size_t N>
+constexpr bool in_enum_order(const Op (&list)[N], int count) {
+    for (size_t i = 0; i < N; ++i) {
+        if (list[i] != static_cast<Op>(i)) return false;
+    }
+    return static_cast<int>(N) == count;
+}
+
 // The binary operators by name, in the order of BinaryOp: each shape of a binary operation has
 // one handler per operator, so that the operator is known where its handler is compiled.
 #define K2_BINARY_OPERATORS(X, shape)                                                                     \
@@ -39,13 +48,7 @@ void place(Context& ctx, const DecodedOp& op) {
 #define K2_OPERATOR_NAME(shape, name) BinaryOp::name,
 constexpr BinaryOp kOperatorsByName[] = {K2_BINARY_OPERATORS(K2_OPERATOR_NAME, )};
 #undef K2_OPERATOR_NAME
-constexpr bool operators_in_order() {
-    for (size_t i = 0; i < std::size(kOperatorsByName); ++i) {
-        if (kOperatorsByName[i] != static_cast<BinaryOp>(i)) return false;
-    }
-    return std::size(kOperatorsByName) == kBinaryOps;
-}
-static_assert(operators_in_order(), "K2_BINARY_OPERATORS lists every BinaryOp in its order");
+static_assert(in_enum_order(kOperatorsByName, kBinaryOps), "K2_BINARY_OPERATORS lists every BinaryOp in its order");
 
 // The unary operators by name, in the order of UnaryOp, likewise.
 #define K2_UNARY_OPERATORS(X, shape)                                                                    \
@@ -55,13 +58,7 @@ static_assert(operators_in_order(), "K2_BINARY_OPERATORS lists every BinaryOp in
 #define K2_OPERATOR_NAME(shape, name) UnaryOp::name,
 constexpr UnaryOp kUnaryOperatorsByName[] = {K2_UNARY_OPERATORS(K2_OPERATOR_NAME, )};
 #undef K2_OPERATOR_NAME
-constexpr bool unary_operators_in_order() {
-    for (size_t i = 0; i < std::size(kUnaryOperatorsByName); ++i) {
-        if (kUnaryOperatorsByName[i] != static_cast<UnaryOp>(i)) return false;
-    }
-    return std::size(kUnaryOperatorsByName) == kUnaryOps;
-}
-static_assert(unary_operators_in_order(), "K2_UNARY_OPERATORS lists every UnaryOp in its order");
+static_assert(in_enum_order(kUnaryOperatorsByName, kUnaryOps), "K2_UNARY_OPERATORS lists every UnaryOp in its order");
 
 // running = running Op right; a right operand 0 is an error for the operators that divide.
 template <BinaryOp Op>
