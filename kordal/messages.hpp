@@ -30,6 +30,32 @@ inline constexpr std::array<std::string_view, 17> kKordalMessages = {
 };
 static_assert(kKordalMessages.size() == static_cast<size_t>(KordalMessage::bad_subscript) + 1);
 
+// The same messages in English, for the tools and the English edition; the order of
+// KordalMessage. Our own wording: the game's texts above stay the reference.
+inline constexpr std::array<std::string_view, 17> kKordalMessagesEnglish = {
+    "This \" has no closing \".",                            // unmatched_quote
+    "This { has no matching }.",                              // unmatched_brace
+    "Sorry, the nesting is too deep.",                        // nest_too_deep
+    "Division by zero.",                                      // divide_by_zero
+    "Square root of a negative number.",                      // negative_root
+    "Not a binary operator.",                                 // not_binary_operator
+    "The file ends inside ( ).",                              // end_in_group
+    "Not a unary operator.",                                  // not_unary_operator
+    "The file ends without @.",                               // end_without_at
+    "This is not a statement.",                               // not_statement
+    "A { is expected here.",                                  // brace_expected
+    "A { or ] is expected here.",                             // brace_or_bracket_expected
+    "An assignment sign is expected here.",                   // assignment_expected
+    "The value after ?? is out of range.",                    // bad_marker_index
+    "?@ has no comma after its first expression.",            // marker_comma_missing
+    "\\x is followed by an invalid character string.",        // bad_hex_escape
+    "The user variable's subscript is out of range.",         // bad_subscript
+};
+static_assert(kKordalMessagesEnglish.size() == kKordalMessages.size());
+
 inline std::string_view message_text(KordalMessage m) { return kKordalMessages[static_cast<size_t>(m)]; }
+inline std::string_view message_text_english(KordalMessage m) {
+    return kKordalMessagesEnglish[static_cast<size_t>(m)];
+}
 
 }  // namespace k2
