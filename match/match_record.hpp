@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "match/match_state.hpp"
+#include "state/match_state.hpp"
 #include "platform/machine/machine.hpp"
 
 namespace k2 {

@@ -12,7 +12,7 @@
 #include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
 #include "settings/config_keys.hpp"
-#include "shell/context.hpp"
+#include "settings/settings_context.hpp"
 
 namespace k2 {
 namespace {
@@ -94,7 +94,7 @@ OpenedConfig open_candidate(const HostFiles& files, const std::string& path) {
     return {std::fopen(host->c_str(), "r"), *host};
 }
 
-OpenedConfig open_config(Context& ctx) {
+OpenedConfig open_config(SettingsContext& ctx) {
     const HostFiles& files = ctx.files;
     if (!ctx.settings.config_file_name) {
         std::string host = program_dir_file(files, "KORVEL2.cfg");
@@ -113,7 +113,7 @@ OpenedConfig open_config(Context& ctx) {
 
 }  // namespace
 
-void apply_defaults(Context& ctx) { ctx.settings = Settings{}; }
+void apply_defaults(SettingsContext& ctx) { ctx.settings = Settings{}; }
 
 int32_t read_decimal(std::string_view text) {
     size_t i = 0;
@@ -130,7 +130,7 @@ int32_t read_decimal(std::string_view text) {
     return static_cast<int32_t>(value);
 }
 
-bool parse_config_line(Context& ctx, std::string_view line) {
+bool parse_config_line(SettingsContext& ctx, std::string_view line) {
     Settings& settings = ctx.settings;
     if (line.empty()) return true;
     line = skip_blank_bytes(line);
@@ -192,7 +192,7 @@ bool parse_config_line(Context& ctx, std::string_view line) {
     return false;
 }
 
-void read_config_file(Context& ctx) {
+void read_config_file(SettingsContext& ctx) {
     OpenedConfig opened = open_config(ctx);
     if (opened.file == nullptr) return;
     std::string shown_path = utf8_to_sjis(opened.host_path);

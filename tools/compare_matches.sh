@@ -29,6 +29,7 @@ shift $((OPTIND - 1))
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$top/build}" && pwd)
 candidate=$build/korvel2
+case $reference in /*) ;; *) reference=$(pwd)/$reference ;; esac   # the matches run elsewhere
 for binary in "$candidate" "$reference"; do
     [ -x "$binary" ] || { echo "$0: $binary is not an executable" >&2; exit 2; }
 done
