@@ -29,6 +29,8 @@ int debug_command(std::vector<std::string> args) {
     }
     std::optional<MatchPoint> start;
     if (round || tick) start = MatchPoint{round.value_or(1), tick.value_or(0)};
+    // A match a program's error ended opens at the tick of the error, before its runs.
+    else if (record.error) start = MatchPoint{record.error->round, record.error->tick};
     TerminalLineReader terminal;
     StreamLineReader stream(std::cin, std::cout);
     LineReader& input = ::isatty(STDIN_FILENO) ? static_cast<LineReader&>(terminal) : stream;
