@@ -135,6 +135,7 @@ void run_side(Context& ctx, const LoadFrame& load) {
     run.internal = slot.internal.data();
     run.user = slot.user.data();
     load();
+    if (run.observer != nullptr) run.observer->before_run(ctx);
     // A run whose first statement is "@" (the idle program) ends where it starts.
     if (size == 0 || text[0] != '@') {
         if (ctx.programs.reader == ProgramReader::decoded && slot.decoded.decoded()) {
