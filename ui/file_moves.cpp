@@ -67,8 +67,14 @@ void get_file_names(Context& ctx) {
         return;
     }
     const std::string& path = current_path(ctx);
-    std::vector<FoundName> directories = found_names(find_files(ctx.files, path + "\\*.", attr_directory));
-    std::vector<FoundName> files = found_names(find_files(ctx.files, path + "\\" + side.file_mask + ".kdl", 0));
+    // Each search stops where the list is full, counting what the list takes of it.
+    const auto taken_as = [](bool (*listed)(const FoundName&)) {
+        return [listed](const DirEntry& e) { return listed(found_names({e}).front()); };
+    };
+    std::vector<FoundName> directories = found_names(
+        find_files(ctx.files, path + "\\*.", attr_directory, directory_room(list), taken_as(listed_as_directory)));
+    std::vector<FoundName> files = found_names(find_files(ctx.files, path + "\\" + side.file_mask + ".kdl", 0,
+                                                          program_room(list, directories.size()), taken_as(listed_as_program)));
     // The program named at start-up is looked up by its name, wherever the search put it.
     std::vector<FoundName> named;
     if (!side.named_file.empty() && compare_names_folded(side.named_dir, path) == 0 &&

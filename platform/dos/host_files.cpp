@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <set>
@@ -703,6 +704,11 @@ DosStamp dos_stamp(std::time_t when) {
 }
 
 std::vector<DirEntry> find_files(const HostFiles& files, std::string_view pattern, uint8_t attributes) {
+    return find_files(files, pattern, attributes, SIZE_MAX, nullptr);
+}
+
+std::vector<DirEntry> find_files(const HostFiles& files, std::string_view pattern, uint8_t attributes, size_t limit,
+                                 const std::function<bool(const DirEntry&)>& keep) {
     // The directory part ends at the last separator (a drive prefix alone names its current directory).
     size_t cut = std::string_view::npos;
     bool sjis = !is_host_style(pattern);
@@ -721,27 +727,30 @@ std::vector<DirEntry> find_files(const HostFiles& files, std::string_view patter
     }
     auto dir = resolve(files, dir_text);
     std::vector<DirEntry> found;
-    if (!dir || !is_directory(dir->host)) return found;
+    if (limit == 0 || !dir || !is_directory(dir->host)) return found;
 
+    // Adds the entry when it is wanted; false once the list is full.
     auto add = [&](std::string name, const std::string& host, bool dot_entry) {
+        if (!dos_wildcard_match(mask, name)) return true;
         struct stat st {};
-        if (::stat(host.c_str(), &st) != 0) return;
+        if (::stat(host.c_str(), &st) != 0) return true;
         uint8_t attr = 0;
         if (S_ISDIR(st.st_mode)) attr |= attr_directory;
         else if (S_ISREG(st.st_mode)) attr |= attr_archive;
         else attr |= attr_system;
         if (!dot_entry && host[host.rfind('/') + 1] == '.') attr |= attr_hidden;
         if ((st.st_mode & S_IWUSR) == 0) attr |= attr_read_only;
-        if ((attr & (attr_hidden | attr_system | attr_directory) & ~attributes) != 0) return;
-        if (!dos_wildcard_match(mask, name)) return;
+        if ((attr & (attr_hidden | attr_system | attr_directory) & ~attributes) != 0) return true;
         DosStamp stamp = dos_stamp(st.st_mtime);
         auto size = static_cast<uint64_t>(st.st_size);
-        found.push_back({std::move(name), attr, stamp.date, stamp.time,
-                         static_cast<uint32_t>(std::min<uint64_t>(size, 0xFFFFFFFFu)), host});
+        DirEntry entry{std::move(name), attr, stamp.date, stamp.time,
+                       static_cast<uint32_t>(std::min<uint64_t>(size, 0xFFFFFFFFu)), host};
+        if (keep && !keep(entry)) return true;
+        found.push_back(std::move(entry));
+        return found.size() < limit;
     };
     if (!dir->at_root && (attributes & attr_directory) != 0) {
-        add(".", dir->host, true);
-        add("..", normalise_host(dir->host + "/.."), true);
+        if (!add(".", dir->host, true) || !add("..", normalise_host(dir->host + "/.."), true)) return found;
     }
     if (is_dos_name(mask)) {
         // One name without wildcards: looked up by that name, the directory listed only if need be.
@@ -752,7 +761,8 @@ std::vector<DirEntry> find_files(const HostFiles& files, std::string_view patter
     // A list to show is read afresh, and kept for the lookups that follow.
     ++files.listings.reads;
     const auto& names = files.listings.dirs[dir->host] = list_host_names(dir->host);
-    for (const auto& n : names) add(n.dos, join_host(dir->host, n.host), false);
+    for (const auto& n : names)
+        if (!add(n.dos, join_host(dir->host, n.host), false)) break;
     return found;
 }
 

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <cstdio>
 #include <ctime>
 #include <map>
@@ -191,6 +192,13 @@ struct DirEntry {
 // system and directory entries are included only when `attributes` asks for them; ordinary
 // files always are. An unreadable directory gives no entries.
 std::vector<DirEntry> find_files(const HostFiles& files, std::string_view pattern, uint8_t attributes);
+
+// The same for a list with room for `limit` entries: the entries that `keep` refuses (after the
+// attributes and the mask) are left out, and the search stops at the `limit`-th it keeps. Only
+// the entries whose names match are looked at (stat), so a short list of a large directory
+// costs the entries it keeps, not the directory's size.
+std::vector<DirEntry> find_files(const HostFiles& files, std::string_view pattern, uint8_t attributes, size_t limit,
+                                 const std::function<bool(const DirEntry&)>& keep);
 
 // DOS date and time words of a host time in local time (clamped to 1980-01-01 .. 2107-12-31).
 struct DosStamp {
