@@ -179,7 +179,8 @@ struct Machine {
     std::atomic<int> beep_divisor{0};          // 0 counts as 65536
     std::atomic<bool> beep_sounding{false};
     std::atomic<int> beep_frequency{0};        // the frequency asked for while sounding, else 0
-    bool record_beeps = true;                  // keep the sequence below (tests read it)
+    bool record_beeps = false;                 // keep the sequence below: set by what reads it (a
+                                               // KORVEL2_SOUND recording, a test)
     std::mutex beep_log_lock;                  // the clock thread appends too
     std::vector<BeepEvent> beep_log;
     std::string sound_file;                    // KORVEL2_SOUND: where the platform writes the recording at its end
