@@ -8,6 +8,7 @@
 #include "tools/lab/lab_debug.hpp"
 #include "tools/lab/lab_options.hpp"
 #include "tools/lab/lab_play.hpp"
+#include "tools/lab/lab_retest.hpp"
 #include "tools/lab/lab_trace.hpp"
 
 namespace {
@@ -33,6 +34,10 @@ constexpr Command kCommands[] = {
     {"show", "FILE", "players, seed, settings and a line per round", k2::lab::show_command},
     {"verify", "FILE...", "play every file again and check every stored round; exit 1 on a difference",
      k2::lab::verify_command},
+    {"test", "MATCHES... [--left PROG] [--right PROG] [--as NAME=PROG] [--csv | --json]",
+     "play kept matches (files or folders) again from their start with PROG in place of the stored program; the "
+     "outcome and score stored and now, the first tick where its controls differ; exit 1 when one got worse",
+     k2::lab::test_command},
     {"trace", "FILE [--round R] [--vars LIST] --csv OUT",
      "a CSV row per tick: positions, velocities, controls and each program's variables (default: every system "
      "variable and every user variable its text names)",
