@@ -200,23 +200,41 @@ Retest retest_match(const MatchRecord& stored, const std::vector<Substitution>& 
 
 int test_command(std::vector<std::string> args) {
     Arguments a(std::move(args));
-    std::vector<Substitution> substitutions;
-    if (const std::optional<std::string> left = a.value("--left")) substitutions.push_back({1, "", program_from_argument(*left)});
-    if (const std::optional<std::string> right = a.value("--right")) substitutions.push_back({0, "", program_from_argument(*right)});
+    // The programs as named: each is found for each match (as given, beside it, in --path).
+    struct Named {
+        int side;
+        std::string name;
+        std::string program;
+    };
+    std::vector<Named> named;
+    if (const std::optional<std::string> left = a.value("--left")) named.push_back({1, "", *left});
+    if (const std::optional<std::string> right = a.value("--right")) named.push_back({0, "", *right});
     while (const std::optional<std::string> as = a.value("--as")) {
         const size_t eq = as->find('=');
         if (eq == std::string::npos || eq == 0 || eq + 1 == as->size()) throw LabError{2, "test: --as takes NAME=PROG"};
-        substitutions.push_back({-1, as->substr(0, eq), program_from_argument(as->substr(eq + 1))});
+        named.push_back({-1, as->substr(0, eq), as->substr(eq + 1)});
     }
+    const std::optional<std::string> path_dir = a.value("--path");
     const bool csv = a.flag("--csv");
     const bool json = a.flag("--json");
     const std::vector<std::string> files = match_files(a.rest("test"));
     if (files.empty()) throw LabError{2, "test: give match files or folders of them"};
-    if (substitutions.empty()) throw LabError{2, "test: give the program to put in: --left PROG, --right PROG or --as NAME=PROG"};
     if (csv && json) throw LabError{2, "test: --csv or --json, not both"};
 
     std::vector<std::pair<std::string, Retest>> results;
-    for (const std::string& file : files) results.emplace_back(file, retest_match(load_match(file), substitutions));
+    for (const std::string& file : files) {
+        const MatchRecord m = load_match(file);
+        std::vector<Substitution> substitutions;
+        for (const Named& n : named) substitutions.push_back({n.side, n.name, program_for_match(n.program, file, path_dir)});
+        // None named: each program side plays its file as it is now, found by the name it was kept by.
+        for (int side : {1, 0}) {
+            const SideRecord& s = m.sides[static_cast<size_t>(side)];
+            if (!named.empty() || s.builtin || s.info.is_human) continue;
+            if (const std::optional<std::string> found = find_program(s.program_name, file, path_dir, true))
+                substitutions.push_back({side, "", program_from_argument(*found)});
+        }
+        results.emplace_back(file, retest_match(m, substitutions));
+    }
 
     bool worse = false;
     nlohmann::ordered_json rows = nlohmann::ordered_json::array();
@@ -231,7 +249,9 @@ int test_command(std::vector<std::string> args) {
         const std::string first = t.first_round ? "round " + std::to_string(*t.first_round) + " tick " + std::to_string(*t.first_tick)
                                                 : std::string("none");
         if (t.sides.empty()) {
-            if (!csv && !json) std::printf("%-*s  not played: no side takes the program\n", static_cast<int>(width), file.c_str());
+            if (!csv && !json)
+                std::printf("%-*s  not played: %s\n", static_cast<int>(width), file.c_str(),
+                            named.empty() ? "no program of it found" : "no side takes the program");
             continue;
         }
         if (json) {
