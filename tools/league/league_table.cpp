@@ -16,15 +16,15 @@ int LeagueTable::index_of(const std::string& name) const {
 }
 
 bool seats_differ(const EntryTotals& t) {
-    double share[2], variance[2];
+    double share[2], games[2];
     for (int seat = 0; seat < 2; ++seat) {
-        const int games = t.won[seat] + t.drawn[seat] + t.lost[seat];
-        if (games == 0) return false;
-        const double p = (t.won[seat] + 0.5 * t.drawn[seat] + 0.5) / (games + 1.0);
-        share[seat] = (t.won[seat] + 0.5 * t.drawn[seat]) / games;
-        variance[seat] = p * (1.0 - p) / games;
+        games[seat] = t.won[seat] + t.drawn[seat] + t.lost[seat];
+        if (games[seat] == 0) return false;
+        share[seat] = (t.won[seat] + 0.5 * t.drawn[seat]) / games[seat];
     }
-    return std::fabs(share[0] - share[1]) > kZ95 * std::sqrt(variance[0] + variance[1]);
+    const double pooled = (share[0] * games[0] + share[1] * games[1]) / (games[0] + games[1]);
+    const double spread = 1.0 / games[0] + 1.0 / games[1];
+    return std::fabs(share[0] - share[1]) - 0.5 * spread > kZ95 * std::sqrt(pooled * (1.0 - pooled) * spread);
 }
 
 void TableBuilder::add_league(const League& league) {

@@ -27,9 +27,9 @@ struct EntryTotals {
 };
 
 // Whether an entry's results as the right player and as the left differ beyond the 95% interval
-// of their difference: its score share in each seat (a draw half a win), each with one virtual
-// draw so that a handful of matches flags nothing, against the normal interval of the
-// difference. False unless it played in both seats.
+// of their difference: its score share in each seat (a draw half a win), the difference less a
+// continuity correction (so that a handful of matches flags nothing) against 1.96 times the
+// difference's standard error under one share for both seats. False unless it played in both.
 bool seats_differ(const EntryTotals& t);
 
 // A failed match, as the table lists it.

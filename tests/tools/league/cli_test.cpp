@@ -307,6 +307,28 @@ TEST_F(LeagueCli, DamagedJournalsAreErrorsNeverCrashes) {
     }
 }
 
+// The report of a tiny gauntlet (a draw, a place, a one-sided field) in every form, against
+// golden files: a change to any column shows here first.
+TEST_F(LeagueCli, EveryReportFormOfATinyLeagueIsItsGoldenFile) {
+    const std::string run = "run --matches 2 --jobs 2 -m3 -l5 --gauntlet @:easy_4 @:easy_1 @:easy_2 @";
+    const std::string fixtures = kSource + "/tests/tools/league/fixtures/";
+    struct Case {
+        std::string options, golden;
+    };
+    const std::vector<Case> cases = {
+        {"", "tiny_report.txt"}, {" --csv --matrix", "tiny_report.csv"}, {" --json --matrix", "tiny_report.json"}, {" --markdown", "tiny_report.md"}};
+    ASSERT_EQ(league(run + " --journal tiny.jnl").code, 0);
+    for (const Case& c : cases) {
+        const std::string golden = read_file(fixtures + c.golden);
+        ASSERT_FALSE(golden.empty()) << c.golden;
+        for (const std::string& command : {run + c.options, "merge --complete tiny.jnl" + c.options}) {
+            const Run r = league(command);
+            EXPECT_EQ(r.code, 0) << command << "\n" << r.err;
+            EXPECT_EQ(r.out, golden) << command << ": " << k2test::first_difference(r.out, golden);
+        }
+    }
+}
+
 TEST_F(LeagueCli, SeedsFollowContentsNotNamesNorOrderNorWorkers) {
     write("renamed.kdl", read_file(kSource + "/assets/opponents/easy_4.kdl"));
     const Run builtin = league("run --matches 4 --jobs 1 --csv @:easy_1 @:easy_4");
