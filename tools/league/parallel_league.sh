@@ -5,8 +5,9 @@
 #
 #   tools/league/parallel_league.sh N JOURNALS [korvel2_league run options] ENTRY...
 #
-# Shard K plays into JOURNALS/shard-K.jnl and resumes what it holds, so the same command again
-# plays only what is missing. PARALLEL_JOBS shards run at once (default 4). With SSHLOGIN set
+# Shard K plays into JOURNALS/shard-K.jnl (what it says on the standard error goes to
+# JOURNALS/shard-K.log) and resumes what it holds, so the same command again plays only what is
+# missing. PARALLEL_JOBS shards run at once (default 4). With SSHLOGIN set
 # (GNU parallel's --sshlogin list, such as "4/alpha,4/beta"), the shards run on those hosts in
 # WORKDIR (a folder there, default korvel2, holding the project and the entries at the same
 # relative paths) and --return brings each journal back; PARALLEL_SSH is the ssh command
@@ -25,15 +26,15 @@ mkdir -p "$journals"
 # The run's arguments, each quoted for the shell parallel starts.
 args=""
 for a in "$@"; do args="$args '$(printf '%s' "$a" | sed "s/'/'\\\\''/g")'"; done
-run="'$league' run --jobs 1 --shard {}/$n --journal '$journals'/shard-{}.jnl $args > /dev/null"
+run="'$league' run --jobs 1 --shard {}/$n --journal '$journals'/shard-{}.jnl $args > /dev/null 2> '$journals'/shard-{}.log"
 status=0
 if [ -n "${SSHLOGIN:-}" ]; then
   parallel --halt never -j "${PARALLEL_JOBS:-4}" --ssh "${PARALLEL_SSH:-ssh}" --sshlogin "$SSHLOGIN" --workdir "${WORKDIR:-korvel2}" \
-    --return "$journals/shard-{}.jnl" "mkdir -p '$journals' && $run" ::: $(seq "$n") || status=$?
+    --return "$journals/shard-{}.jnl" --return "$journals/shard-{}.log" "mkdir -p '$journals' && $run" ::: $(seq "$n") || status=$?
 else
   parallel --halt never -j "${PARALLEL_JOBS:-4}" "$run" ::: $(seq "$n") || status=$?
 fi
-[ "$status" -eq 0 ] || echo "parallel_league.sh: $status shard(s) did not finish; the same command again resumes them" >&2
+[ "$status" -eq 0 ] || echo "parallel_league.sh: $status shard(s) did not finish (see $journals/shard-K.log); the same command again resumes them" >&2
 journal_list=""
 for k in $(seq "$n"); do [ -f "$journals/shard-$k.jnl" ] && journal_list="$journal_list $journals/shard-$k.jnl"; done
 [ -n "$journal_list" ] || { echo "parallel_league.sh: no shard wrote its journal" >&2; exit 2; }
