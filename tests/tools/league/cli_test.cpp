@@ -217,6 +217,14 @@ TEST_F(LeagueCli, AJournalOfAnotherLeagueIsRefusedByRunAndMergeAlike) {
         EXPECT_EQ(r.err.find("matches played"), std::string::npos) << c.args;
         EXPECT_EQ(read_file(dir_ / "a.jnl"), before) << c.args;
     }
+    // --leagues takes several leagues together, each counted once, when asked.
+    const Run both = league("merge --leagues --complete a.jnl b.jnl a.jnl --json");
+    EXPECT_EQ(both.code, 2) << "the rules differ";
+    ASSERT_EQ(league("run --matches 2 --jobs 2 --journal c.jnl --gauntlet @:easy_5 @:easy_1 @:easy_4").code, 0);
+    const Run mixed = league("merge --leagues --complete a.jnl c.jnl a.jnl --json");
+    EXPECT_EQ(mixed.code, 0) << mixed.err;
+    EXPECT_NE(mixed.out.find("\"matches\": 20,"), std::string::npos) << mixed.out;
+    EXPECT_NE(mixed.out.find("\"name\": \"easy_5\", \"player\": \"Brakeman\""), std::string::npos) << mixed.out;
     const Run merged = league("merge a.jnl b.jnl");
     EXPECT_EQ(merged.code, 2);
     EXPECT_NE(merged.err.find("the journal b.jnl is of another league: rules m7,l200,d+,n+, not m10,l200,d+,n+"), std::string::npos)
