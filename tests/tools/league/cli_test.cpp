@@ -139,12 +139,13 @@ TEST_F(LeagueCli, TheParallelRecipeResumesAndMergesToTheOneProcessTable) {
 TEST_F(LeagueCli, TheSshRecipeRunsShardsOnAnotherLoginAndReturnsTheirJournals) {
     if (sh("test -x /usr/sbin/sshd && command -v ssh && command -v ssh-keygen && command -v rsync").code != 0)
         GTEST_SKIP() << "sshd, ssh or rsync is absent (make deps installs openssh-server): the ssh recipe is not tried";
+    if (sh("mkdir -p /run/sshd").code != 0) GTEST_SKIP() << "sshd needs /run/sshd, which only root can make: the ssh recipe is not tried";
     const Run port = sh("python3 -c 'import socket; s = socket.socket(); s.bind((\"127.0.0.1\", 0)); print(s.getsockname()[1])'");
     ASSERT_EQ(port.code, 0) << port.err;
     const std::string p = port.out.substr(0, port.out.find('\n'));
     const std::string d = dir_.string();
     ASSERT_EQ(sh("ssh-keygen -q -t ed25519 -N '' -f host_key && ssh-keygen -q -t ed25519 -N '' -f user_key && "
-                 "cp user_key.pub authorized_keys && chmod 600 authorized_keys && mkdir -p /run/sshd remote")
+                 "cp user_key.pub authorized_keys && chmod 600 authorized_keys && mkdir remote")
                   .code,
               0);
     write("sshd_config", "Port " + p + "\nListenAddress 127.0.0.1\nHostKey " + d + "/host_key\nAuthorizedKeysFile " + d +
