@@ -38,13 +38,14 @@ class ScriptEndsHoldingAKey : public testing::TestWithParam<Place> {};
 TEST_P(ScriptEndsHoldingAKey, EveryKeyOfTheTableIsLetGoAndTheRunEnds) {
     const Place& place = GetParam();
     k2test::ScratchDir tree;
-    tree.write("CHASER.KDL", k2test::kChaserBot);
+    // One level down: BS held in the list goes up to the tree, not to the busy temporary directory.
+    tree.write("PLAY/CHASER.KDL", k2test::kChaserBot);
     constexpr size_t kAtOnce = 8;  // runs side by side
     for (size_t first = 0; first < k2::kKeyRows.size(); first += kAtOnce) {
         std::vector<std::unique_ptr<k2test::GameProcess>> runs;
         for (size_t k = first; k < std::min(first + kAtOnce, k2::kKeyRows.size()); ++k)
             runs.push_back(std::make_unique<k2test::GameProcess>(k2test::GameRun{
-                .arguments = place.arguments, .directory = tree.path(),
+                .arguments = place.arguments, .directory = tree / "PLAY",
                 .keys = std::string(place.keys) + "press " + k2::kKeyRows[k].name + "\n", .timeout_seconds = 20}));
         for (size_t k = first; k < first + runs.size(); ++k) {
             const k2test::RunResult run = runs[k - first]->finish();
