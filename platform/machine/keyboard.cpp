@@ -100,7 +100,7 @@ const KeyRow* row_of(uint8_t scan) {
 void supply_escape_if_idle(Machine& m) {
     if (!m.keys.escape_forced && nothing_more_to_come(m)) {
         if (m.keys.announce_assumed_escape && !m.script)
-            host_write(HostStream::error,
+            host_note(
                        "korvel2: headless and no key script: ESC was assumed at the first wait for a key. Play a "
                        "match unattended with -s+ (both players on the command line), or scripted with "
                        "KORVEL2_KEYS=<file> (docs/keys.md)\n");
