@@ -37,7 +37,7 @@ void save_kept_match(Context& ctx) {
     MatchRecord& record = *ctx.tape.saving;
     keep_program_paths(record, *dir);
     const NewFileResult saved = write_new_file(*dir, match_file_stem(record), ".k2m", write_match_file(record));
-    if (!saved.ok) host_write(HostStream::error, "korvel2: the match was not saved: " + saved.path_or_error + "\n");
+    if (!saved.ok) host_note("korvel2: the match was not saved: " + saved.path_or_error + "\n");
 }
 
 }  // namespace
