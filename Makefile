@@ -8,7 +8,7 @@
 
 PACKAGES := build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev parallel rsync \
             libgtest-dev libgmock-dev libedit-dev libbenchmark-dev unifont xvfb x11-utils openbox \
-            clang libclang-rt-14-dev python3 dpkg-dev lintian man-db
+            clang libclang-rt-14-dev python3 dpkg-dev lintian man-db desktop-file-utils
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 FUZZ_SECONDS ?= 600
