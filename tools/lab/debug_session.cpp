@@ -116,12 +116,18 @@ void DebugSession::replay_to(MatchPoint target) {
     try {
         sim_ = std::make_unique<Resimulation>(record_, ResimOptions{.replay_log = false, .sink = &sink_, .prepare = {}});
         Context& ctx = sim_->context();
-        ctx.programs.run.observer = this;
         ctx.programs.output = session_output;
         choose_reader();
+        // The runs are watched from the round before the target's on: what a stop needs of the
+        // runs before (each side's last frame) comes from there. Changes made inside runs are
+        // made again by the watcher, so with any of them it watches from the start.
+        const bool edits_in_runs =
+            std::any_of(edits_.begin(), edits_.end(), [](const Edit& e) { return e.ordinal != kBetweenTicks; });
         for (;;) {
             const bool in_round = sim_->phase() == ResimPhase::in_round;
             if (in_round && here() >= target) break;
+            if (ctx.programs.run.observer == nullptr && (edits_in_runs || sim_->round() + 1 >= target.round))
+                ctx.programs.run.observer = this;
             if (!sim_->step()) {
                 over_ = true;
                 break;
@@ -132,6 +138,7 @@ void DebugSession::replay_to(MatchPoint target) {
         dead_ = true;
         exit_code_ = ending.code;
     }
+    if (sim_ != nullptr) sim_->context().programs.run.observer = this;
     silent_ = false;
     if (sim_ == nullptr) {
         out_ << "the match cannot be played: a program does not load\n";
