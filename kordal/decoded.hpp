@@ -125,6 +125,8 @@ static_assert(sizeof(DecodedOp) == 8);
 // before it reads, and for the assignment after a pair_assign_* shape's operand, which that shape
 // carries out itself. A tool that puts another operation in a program's place (the debugger's
 // probes) may only replace operations that are.
+static_assert(DecodedCode::pair_assign_system == operator_code(DecodedCode::pair_assign_user, kBinaryOps),
+              "the two pair_assign shapes are the last codes, so that every code from pair_assign_user on is one");
 constexpr bool dispatched(std::span<const DecodedOp> ops, size_t i) {
     if (ops[i].code == DecodedCode::operand) return false;
     return i < 2 || ops[i - 2].code < DecodedCode::pair_assign_user;
