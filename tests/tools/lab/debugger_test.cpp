@@ -112,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(Sessions, DebuggerTranscript,
                                            Transcript{"watchpoints", ""},
                                            Transcript{"reverse", ""},
                                            Transcript{"reverse_error", ""},
-                                           Transcript{"help", ""}),
+                                           Transcript{"help", ""},
+                                           Transcript{"next", ""}),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // What save writes is a match file that plays again to the same end, even after set changed
