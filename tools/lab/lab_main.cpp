@@ -6,6 +6,7 @@
 
 #include "tools/lab/lab_check.hpp"
 #include "tools/lab/lab_debug.hpp"
+#include "tools/lab/lab_new.hpp"
 #include "tools/lab/lab_options.hpp"
 #include "tools/lab/lab_play.hpp"
 #include "tools/lab/lab_retest.hpp"
@@ -23,6 +24,8 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
+    {"new", "NAME", "write NAME.kdl, a commented starting bot that beats the idle program (never over a file)",
+     k2::lab::new_command},
     {"check", "FILE... [--seed N]",
      "each program's load errors, then the run-time errors it reaches in a few thousand match states (with a state "
      "and a debug command line for each), errors no state reached, blocks never entered, variables read before set; "
