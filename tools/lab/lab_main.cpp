@@ -46,7 +46,9 @@ constexpr Command kCommands[] = {
      "a CSV row per tick: positions, velocities, controls and each program's variables (default: every system "
      "variable and every user variable its text names)",
      k2::lab::trace_command},
-    {"plot", "FILE --round R --png OUT", "the round drawn on the match screen: paths, start positions, contacts, goal",
+    {"plot", "FILE --round R [--from T] [--to T] --png OUT",
+     "the round (or its ticks T to T) drawn on the match screen: paths with a dot every 50 ticks, start positions, "
+     "contacts, the programs' marks, goal, a legend",
      k2::lab::plot_command},
     {"fork", "FILE --round R --tick T [--left PROG] [--right PROG] [--keep-vars] [--path DIR] [--save OUT]",
      "play the match again to a tick, put in other programs (@:name for a built-in) and play on to the end",
