@@ -6,7 +6,7 @@
 #   make fuzz   fuzz FUZZ_TARGET (default the kordal interpreter) for FUZZ_SECONDS (clang and libFuzzer)
 
 PACKAGES := build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev parallel rsync \
-            libgtest-dev libgmock-dev libedit-dev libbenchmark-dev unifont xvfb x11-utils openbox \
+            libgtest-dev libgmock-dev libedit-dev libbenchmark-dev nlohmann-json3-dev neovim unifont xvfb x11-utils openbox \
             clang libclang-rt-14-dev python3
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
