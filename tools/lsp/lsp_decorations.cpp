@@ -79,8 +79,8 @@ void add_token(const Mapper& m, std::vector<Coloured>& out, const Token& t) {
     add_span(m, out, first, last, colour.type, modifiers);
 }
 
-// The comments: the bytes beyond blanks that the loader leaves out, a run per line. The first
-// two lines name the program.
+// The comments: the bytes beyond blanks that the loader leaves out, a run per line. A comment
+// that is the whole of line 1 or 2 names the program.
 void add_comments(const Mapper& m, std::vector<Coloured>& out) {
     const Analysis& a = m.document().analysis;
     const std::vector<uint8_t>& bytes = a.game.bytes;
@@ -103,7 +103,11 @@ void add_comments(const Mapper& m, std::vector<Coloured>& out) {
             ++k;
         }
         const int32_t line = m.at_source(static_cast<uint32_t>(i)).line;
-        add_span(m, out, static_cast<uint32_t>(i), static_cast<uint32_t>(last), t_comment, line < 2 ? m_documentation : 0);
+        size_t before = i;
+        while (before > 0 && bytes[before - 1] != '\n' && bytes[before - 1] <= 0x20) --before;
+        const bool whole_line = before == 0 || bytes[before - 1] == '\n';
+        add_span(m, out, static_cast<uint32_t>(i), static_cast<uint32_t>(last), t_comment,
+                 line < 2 && whole_line ? m_documentation : 0);
         i = k;
     }
 }

@@ -129,18 +129,19 @@ struct Server::Session {
         explore_due[d.uri] = when;
     }
 
+    // Runs a program the loader takes through exploration; the diagnostics published at the
+    // change stand unless it finds something.
     void explore(Document& d) {
         const Analysis& a = d.analysis;
         d.explored.clear();
-        if (explorer && !d.oversized() && !a.too_heavy && !a.fault) {
-            try {
-                d.explored = explorer(a.game.bytes);
-            } catch (const std::exception& e) {
-                log(log_error, std::string("exploration failed: ") + e.what());
-            }
-        }
         d.explored_current = true;
-        publish(d);
+        if (!explorer || d.oversized() || a.too_heavy || a.fault) return;
+        try {
+            d.explored = explorer(a.game.bytes);
+        } catch (const std::exception& e) {
+            log(log_error, std::string("exploration failed: ") + e.what());
+        }
+        if (!d.explored.empty()) publish(d);
     }
 
     void request_shutdown() { server.state_ = ServerState::shutdown_requested; }
@@ -386,7 +387,7 @@ void Server::receive(std::string_view body) {
         return;
     }
     if (!message["method"].is_string() || (message.contains("id") && !has_id)) {
-        s.error(nullptr, invalid_request, "a method is a string, an id a number or a string");
+        s.error(id, invalid_request, "a method is a string, an id a number or a string");
         return;
     }
     const std::string method = message["method"].get<std::string>();
