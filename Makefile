@@ -85,7 +85,10 @@ deps:
 	    DEBIAN_FRONTEND=noninteractive apt-get update -q && \
 	    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $$missing; \
 	  else \
-	    echo "Missing packages. Run:"; echo "  sudo apt-get install$$missing"; exit 1; \
+	    echo "Missing packages; installing them needs root. Run one of:"; \
+	    echo "  sudo apt-get install$$missing"; \
+	    echo "  su -c 'apt-get install$$missing'"; \
+	    echo "then run make again."; exit 1; \
 	  fi; \
 	fi
 

@@ -124,7 +124,13 @@ std::vector<std::string> seen_lines_of(const std::vector<std::optional<BestRecor
 
 std::string title_line(int rank) { return std::string(kTitlePrefix) + std::string(kRankTexts[rank]); }
 
-void report_error(int error) { host_write(HostStream::error, std::string("error: ") + std::strerror(error) + "\n"); }
+// A replacement that failed midway (the old file stays): one line naming the file, the first
+// failure and what was lost, however many of the lines failed to be written.
+void report_failed_save(const std::string& path, const ReplaceResult& result, std::string_view lost) {
+    const int error = result.errors.empty() ? EIO : result.errors.front();
+    host_write(HostStream::error,
+               "error: " + path + ": " + std::strerror(error) + "; " + std::string(lost) + "\n");
+}
 
 // The one line that says why the score file could not be read or replaced.
 void report_file_error(const std::string& path, int error) {
@@ -286,7 +292,7 @@ void load_best_list(Context& ctx, int rank) {
         const ReplaceResult result = file.replace(std::span(&header, 1));
         forget_listing(ctx.files, ctx.files.program_dir);  // the file may be new there
         if (result.status == ReplaceStatus::failed)
-            for (int error : result.errors) report_error(error);
+            report_failed_save(path, result, "the file was not made anew");
         else if (result.status != ReplaceStatus::replaced)
             report_file_error(path, result.errors.front());
         seen.emplace();
@@ -331,7 +337,7 @@ void save_best_list(Context& ctx, int rank) {
     switch (result.status) {
         case ReplaceStatus::replaced: ctx.records.seen_lines[static_cast<std::size_t>(rank)] = records; return;
         case ReplaceStatus::failed:
-            for (int error : result.errors) report_error(error);
+            report_failed_save(path, result, "the new record was not saved");
             return;
         case ReplaceStatus::not_writable:
         case ReplaceStatus::not_created:

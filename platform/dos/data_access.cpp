@@ -50,7 +50,7 @@ std::string get_dir(const HostFiles& files) {
 FileStream open_section(const HostFiles& files, uint32_t offset, const char* mode) {
     const std::string path = get_dir(files) + std::string(kDataFileName);
     FileStream file(open_dos_file(files, path, mode));
-    if (!file) fatal_error({"<", path, utf8_to_sjis("> がオープンできません")});
+    if (!file) fatal_file_error({"<", path, utf8_to_sjis("> がオープンできません")}, host_path_for_message(files, path));
     std::fseek(file.get(), static_cast<long>(offset), SEEK_SET);
     return file;
 }

@@ -743,4 +743,8 @@ std::vector<DirEntry> find_files(const HostFiles& files, std::string_view patter
     return found;
 }
 
+std::string host_path_for_message(const HostFiles& files, std::string_view path) {
+    return to_host_path(files, path).value_or("");
+}
+
 }  // namespace k2

@@ -126,6 +126,10 @@ std::string to_dos_path(const HostFiles& files, std::string_view path);
 // text and comes back unchanged.
 std::string to_dos_argument(const HostFiles& files, std::string_view text, std::string_view default_extension);
 
+// The host path a DOS or host-style path names, for a message that shows it beside the DOS path:
+// empty when it lies on no drive.
+std::string host_path_for_message(const HostFiles& files, std::string_view path);
+
 // The DOS path of a host path ("A:\HOME\ME\K2"), or absent when it lies on no drive.
 std::optional<std::string> host_to_dos(const HostFiles& files, std::string_view host_path);
 
