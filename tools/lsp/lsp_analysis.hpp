@@ -19,8 +19,6 @@ struct Context;
 
 namespace k2::lsp {
 
-inline constexpr int32_t kHeaviestWeight = 30007;   // the weight of the largest program that loads
-
 struct LoadFault {
     KordalMessage message;
     uint32_t source_offset;   // in the game's bytes

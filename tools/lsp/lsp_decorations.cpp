@@ -9,6 +9,7 @@
 #include "kordal/source_reader.hpp"
 #include "match/weight.hpp"
 #include "platform/host/ending.hpp"
+#include "tools/check/program_check.hpp"
 #include "tools/lsp/lsp_features.hpp"
 
 namespace k2::lsp {
@@ -16,8 +17,10 @@ namespace {
 
 constexpr int kError = 1, kWarning = 2;
 
+// The game's message, then the English one (or what else there is to say) on the lines after it.
 json diagnostic(json range, int severity, const std::string& message, const std::string& english) {
-    return {{"range", std::move(range)}, {"severity", severity}, {"source", "korvel2"}, {"message", message + "\n" + english}};
+    const std::string text = english.empty() ? message : message + "\n" + english;
+    return {{"range", std::move(range)}, {"severity", severity}, {"source", "korvel2"}, {"message", text}};
 }
 
 // The token types and modifiers, in the order of the legend.
@@ -136,7 +139,7 @@ json diagnostics_of(const Mapper& m) {
         out.push_back(diagnostic({{"start", position_json(start)}, {"end", position_json(end)}}, kError,
                                  std::string(kFatalTexts[static_cast<size_t>(FatalText::no_memory)]),
                                  "Too heavy: the program weighs " + std::to_string(a.weight) + ", and at most " +
-                                     std::to_string(kHeaviestWeight) + " loads."));
+                                     std::to_string(check::kHeaviestWeight) + " loads."));
     }
     if (a.fault) {
         out.push_back(diagnostic(m.range_of_source(a.fault->source_offset, a.fault->source_offset), kError,
@@ -194,11 +197,11 @@ json code_lenses(const Mapper& m) {
     const Analysis& a = m.document().analysis;
     std::string title;
     if (a.too_heavy) {
-        title = "Too heavy: weight " + std::to_string(a.weight) + ", at most " + std::to_string(kHeaviestWeight) + " loads";
+        title = "Too heavy: weight " + std::to_string(a.weight) + ", at most " + std::to_string(check::kHeaviestWeight) + " loads";
     } else {
         char kg[32];
         std::snprintf(kg, sizeof kg, "%.2f", weight_to_kg(a.weight));
-        title = "Weight " + std::to_string(a.weight) + " of " + std::to_string(kHeaviestWeight) + " (" + kg + " kg)";
+        title = "Weight " + std::to_string(a.weight) + " of " + std::to_string(check::kHeaviestWeight) + " (" + kg + " kg)";
     }
     const json start = position_json({0, 0});
     return json::array({{{"range", {{"start", start}, {"end", start}}}, {"command", {{"title", title}, {"command", ""}}}}});

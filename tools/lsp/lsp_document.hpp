@@ -24,8 +24,8 @@ struct Finding {
     uint32_t source_offset = 0;
     uint32_t length = 1;          // game bytes
     bool error = false;           // else a warning
-    std::string message;          // the game's message (UTF-8)
-    std::string english;
+    std::string message;          // the game's message (UTF-8), or the finding in English
+    std::string english;          // the English message and what else there is to say, or empty
 };
 
 struct Document {

@@ -14,7 +14,7 @@ namespace {
 
 int run_server() {
     k2::lsp::FdSource in(STDIN_FILENO);
-    return k2::lsp::serve(in, std::cout, k2::lsp::explore_program);
+    return k2::lsp::serve(in, std::cout, k2::lsp::check_explorer(true));
 }
 
 int print_version() {

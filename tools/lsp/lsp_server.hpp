@@ -34,8 +34,9 @@ namespace k2::lsp {
 // What exploration finds in the game's bytes of a program.
 using Explorer = std::function<std::vector<Finding>(std::span<const uint8_t> source)>;
 
-// The exploration of the lab's check.
-std::vector<Finding> explore_program(std::span<const uint8_t> source);
+// The exploration of the lab's check: match states, and with `against_builtins` matches against a
+// spread of the built-in opponents read from the data file.
+Explorer check_explorer(bool against_builtins);
 
 enum class ServerState { uninitialized, running, shutdown_requested, exited };
 

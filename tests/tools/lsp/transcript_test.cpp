@@ -126,7 +126,9 @@ std::vector<Step> read_steps(const std::string& text) {
 
 void run_transcript(const fs::path& file) {
     std::deque<std::string> written;
-    k2::lsp::Server server([&](std::string_view body) { written.emplace_back(body); }, k2::lsp::explore_program);
+    // Exploration in match states only: the findings do not hang on the data file.
+    static const k2::lsp::Explorer explorer = k2::lsp::check_explorer(false);
+    k2::lsp::Server server([&](std::string_view body) { written.emplace_back(body); }, explorer);
     const auto send = [&](const std::string& bytes) {
         std::istringstream in(bytes);
         k2::lsp::StreamSource source(in);
