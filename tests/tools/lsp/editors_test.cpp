@@ -1,7 +1,7 @@
 // The server and the highlighting in real editors: Neovim as the server's client (a bot with a
-// load error, a hover, a completion), the Vim syntax loaded by Vim and Neovim for every example
-// and built-in opponent. An editor that is not installed skips its test with a message (make
-// test's set-up installs both).
+// load error, a hover, a completion), the Vim syntax loaded by Vim and Neovim, and the TextMate
+// grammar tokenised by VS Code's tokenizer, for every example and built-in opponent. A tool that
+// is not installed skips its test with a message (make test's set-up installs them).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -76,6 +76,20 @@ TEST(VimSyntax, LoadsWithoutErrorInVimAndNeovimForEveryProgram) {
         EXPECT_NE(out.find("1:1 kordalHeader\n"), std::string::npos) << out;
     }
     if (editors == 0) GTEST_SKIP() << "neither Vim nor Neovim is installed";
+}
+
+TEST(TextMateGrammar, TokenisesEveryProgramAsTheGoldenScopes) {
+    if (!fs::exists("/usr/bin/node")) GTEST_SKIP() << "Node.js is not installed";
+    if (!fs::exists(kSource / "editors/tests/node_modules/vscode-textmate")) {
+        GTEST_SKIP() << "vscode-textmate is not installed: make test's set-up runs npm ci in editors/tests";
+    }
+    const auto run = k2test::run_game({
+        .arguments = {(kSource / "editors/tests/textmate_test.mjs").string()},
+        .timeout_seconds = 120,
+        .program = "/usr/bin/node",
+    });
+    EXPECT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find(" passed, 0 failed"), std::string::npos) << run.out;
 }
 
 }  // namespace
