@@ -22,8 +22,13 @@ int print_version() {
     return 0;
 }
 
+// Both tables with their marker lines, as docs/kordal.md holds them.
 int print_variable_table() {
-    std::fputs(k2::lsp::variable_table_markdown().c_str(), stdout);
+    using k2::lsp::VariableTable;
+    for (VariableTable t : {VariableTable::system_variables, VariableTable::constants}) {
+        std::printf("%s\n%s%s\n", k2::lsp::variable_table_begin(t).c_str(), k2::lsp::variable_table_markdown(t).c_str(),
+                    k2::lsp::kVariableTableEnd);
+    }
     return 0;
 }
 
@@ -38,7 +43,7 @@ struct Option {
 constexpr Option kOptions[] = {
     {"--stdio", "serve the language server protocol on standard input and output (the default)", run_server},
     {"--version", "print the version", print_version},
-    {"--variable-table", "print the Markdown table of the system variables and constants (docs/kordal.md)", print_variable_table},
+    {"--variable-table", "print the tables of the system variables and the constants for docs/kordal.md", print_variable_table},
     {"--help", "print this help", print_help},
 };
 

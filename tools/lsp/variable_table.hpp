@@ -1,15 +1,17 @@
-// The system variables section of docs/kordal.md, made from kordal/variable_info.hpp.
+// The tables of the system variables and of the constants in docs/kordal.md, made from
+// kordal/variable_info.hpp; the page holds each between its two marker lines.
 #pragma once
 
 #include <string>
 
 namespace k2::lsp {
 
-// The Markdown table of every system variable and constant, as the page holds it between its
-// two marker lines.
-std::string variable_table_markdown();
+enum class VariableTable { system_variables, constants };
 
-inline constexpr const char* kVariableTableBegin = "<!-- system variables: made by korvel2_lsp --variable-table -->";
-inline constexpr const char* kVariableTableEnd = "<!-- end of the system variables -->";
+std::string variable_table_markdown(VariableTable table);
+
+// The marker lines before and after a table on the page.
+std::string variable_table_begin(VariableTable table);
+inline constexpr const char* kVariableTableEnd = "<!-- end of the table made by korvel2_lsp --variable-table -->";
 
 }  // namespace k2::lsp
