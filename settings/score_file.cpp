@@ -1,11 +1,14 @@
 #include "settings/score_file.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "arith/wrap16.hpp"
@@ -15,6 +18,7 @@
 #include "platform/dos/host_files.hpp"
 #include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
+#include "platform/host/install_layout.hpp"
 #include "settings/version.hpp"
 #include "shell/context.hpp"
 
@@ -48,7 +52,17 @@ int checked_rank(int rank, const char* routine) {
     return rank;
 }
 
-std::string score_path(const Context& ctx) { return program_dir_file(ctx.files, kScoreFileName); }
+// KORVEL2.scr beside the program, where the player may write there; for an installed program, or
+// one in a directory the player may not write, in the player's data folder
+// ($XDG_DATA_HOME/korvel2/, made when first needed).
+std::string score_path(const Context& ctx) {
+    const HostFiles& files = ctx.files;
+    if (!runs_installed(files) && ::access(files.program_dir.c_str(), W_OK) == 0)
+        return program_dir_file(files, kScoreFileName);
+    const std::optional<std::string> dir = user_data_dir();
+    if (!dir || !make_user_dir(*dir)) return program_dir_file(files, kScoreFileName);
+    return *dir + std::string(kScoreFileName);
+}
 
 // The lines of a text without their line ends (CR LF or LF).
 std::vector<std::string> split_lines(std::string_view text) {

@@ -36,6 +36,12 @@ long next_number(const std::string& text, std::size_t& pos) {
 }  // namespace
 
 std::string get_dir(const HostFiles& files) {
+    // Installed, the data file lies in the installed data directory, not beside the program.
+    if (runs_installed(files)) {
+        std::string dos = host_to_dos(files, shipped_files_dir(files)).value_or("A:\\");
+        if (dos.back() != '\\') dos += '\\';
+        return dos;
+    }
     // The program's own path as DOS would pass it, cut after its last backslash.
     std::string own = program_dir_dos(files);
     const std::size_t last = own.rfind('\\');

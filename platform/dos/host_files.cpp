@@ -13,6 +13,7 @@
 
 #include "platform/dos/dos_chars.hpp"
 #include "platform/host/host_text.hpp"
+#include "platform/host/install_layout.hpp"
 
 namespace k2 {
 namespace {
@@ -638,6 +639,18 @@ std::string program_dir_file(const HostFiles& files, std::string_view name) {
     for (const auto& n : cached_names(files, files.program_dir))
         if (same_name(n.host, name) || same_name(n.dos, name)) return files.program_dir + n.host;
     return files.program_dir + std::string(name);
+}
+
+bool runs_installed(const HostFiles& files) {
+    struct stat st {};
+    if (::stat(program_dir_file(files, "KORVEL2.dat").c_str(), &st) == 0) return false;
+    const std::optional<std::string> installed = shipped_dir(files.program_dir, "KORVEL2.dat");
+    return installed.has_value() && *installed != files.program_dir;
+}
+
+std::string shipped_files_dir(const HostFiles& files) {
+    return runs_installed(files) ? normalise_host(files.program_dir + std::string(kInstalledDataDir)) + "/"
+                                 : files.program_dir;
 }
 
 void forget_listing(const HostFiles& files, std::string_view host_dir) {

@@ -150,6 +150,14 @@ std::string program_dir_dos(const HostFiles& files);
 // entry matches, the directory followed by `name` as written (a file to create).
 std::string program_dir_file(const HostFiles& files, std::string_view name);
 
+// Whether the program runs from an installed layout: no KORVEL2.dat beside it (in any case), but
+// one in the installed data directory beside it (install_layout.hpp).
+bool runs_installed(const HostFiles& files);
+
+// The host directory of the files the program ships with (KORVEL2.dat), ending in "/": the
+// program's directory, or in an installed layout the installed data directory.
+std::string shipped_files_dir(const HostFiles& files);
+
 // --- the listing cache -------------------------------------------------------------------------
 
 // Drops the kept list of one host directory (after the program made or removed an entry in it).

@@ -31,6 +31,8 @@ int debug_command(std::vector<std::string> args) {
     }
     std::optional<MatchPoint> start;
     if (round || tick) start = MatchPoint{round.value_or(1), tick.value_or(0)};
+    // A match a program's error ended opens at the tick of the error, before its runs.
+    else if (record.error) start = MatchPoint{record.error->round, record.error->tick};
     // A command file (--batch) or standard input: each command echoed after the prompt, so
     // that the output is the session's transcript; a terminal gets line editing instead.
     std::ifstream commands;
