@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kordal/text_walk.hpp"
+
 namespace k2 {
 
 struct Context;
@@ -24,7 +26,7 @@ inline constexpr int kMaxBraceDepth = 38;         // nested blocks the loader ac
 
 // What one significant source byte adds to the measure: a "{" its jump slot too, whatever byte
 // stands before it.
-inline constexpr int32_t measured_bytes(uint8_t b) { return b == '{' ? 3 : 1; }
+inline constexpr int32_t measured_bytes(uint8_t b) { return b == '{' ? static_cast<int32_t>(kBraceWidth) : 1; }
 
 // The weight of a program: the bytes its compacted text occupies (jump slots included) plus 6,
 // or -1 when it is too large to load.

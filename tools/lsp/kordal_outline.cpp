@@ -16,15 +16,15 @@ struct Unreadable {};   // a statement that cannot be read at the current positi
 
 class Reader {
 public:
-    explicit Reader(std::span<const uint8_t> text) : text_(text), slot_(text.size() + 3, false) {
+    explicit Reader(std::span<const uint8_t> text) : text_(text), slot_(text.size() + kBraceWidth, false) {
         // The jump slots, found as the loader placed them: after every "{" that no lead byte
         // stands before.
         size_t i = 0;
         uint8_t previous = 0;
         while (i < text.size() && text[i] != 0) {
             if (is_block_brace(text[i], previous)) {
-                slot_[i + 1] = slot_[i + 2] = true;
-                i += 3;
+                for (size_t k = 1; k < kBraceWidth; ++k) slot_[i + k] = true;
+                i += kBraceWidth;
                 previous = '{';
             } else {
                 previous = text[i];
@@ -98,7 +98,7 @@ private:
             return;
         }
         if (block_brace_here()) {
-            p_ += 3;
+            p_ += kBraceWidth;
             return;
         }
         if (at() != 0) ++p_;
@@ -135,7 +135,7 @@ private:
             return StatementKind::assignment;
         }
         if (is_token(b)) {
-            p_ += 2;
+            p_ += kTokenWidth;
             token(from, Piece::system_variable, true);
             assignment();
             return StatementKind::assignment;
@@ -182,7 +182,7 @@ private:
             const int id = static_cast<int>(out_.blocks.size());
             out_.blocks.push_back({pos(), pos(), self, count++});
             out_.selections[static_cast<size_t>(self)].blocks.push_back(id);
-            p_ += 3;
+            p_ += kBraceWidth;
             statements(depth + 1, id);
             if (at() == '}') ++p_;
             out_.blocks[static_cast<size_t>(id)].to = pos();
@@ -293,11 +293,11 @@ private:
             case TermKind::end: throw Unreadable{};
             case TermKind::user: user_variable(false); return;
             case TermKind::system:
-                p_ += 2;
+                p_ += kTokenWidth;
                 token(from, Piece::system_variable);
                 return;
             case TermKind::constant:
-                p_ += 2;
+                p_ += kTokenWidth;
                 token(from, Piece::constant);
                 return;
             case TermKind::unary:

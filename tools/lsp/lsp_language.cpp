@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kordal/names.hpp"
+#include "kordal/text_walk.hpp"
 #include "kordal/variable_info.hpp"
 #include "platform/host/host_text.hpp"
 #include "tools/lsp/lsp_features.hpp"
@@ -69,12 +70,12 @@ std::string written_text(const Analysis& a, uint32_t from, uint32_t to, size_t l
         const uint8_t b = a.text[i];
         if (is_token(b)) {
             out += kSystemVariableNames[b - kFirstToken];
-            ++i;
+            i += kTokenWidth - 1;
         } else if (is_constant_letter(b)) {
             out += kConstantNames[b - 'A'][0];
         } else if (b == '{' && i + 2 < a.points.size() && a.points[i + 1].offset == a.points[i].offset) {
             out += '{';
-            i += 2;
+            i += kSlotWidth;
         } else if (b >= 0x20 && b < 0x7F) {
             out += static_cast<char>(b);
         } else {
