@@ -72,7 +72,7 @@ TEST(VimSyntax, LoadsWithoutErrorInVimAndNeovimForEveryProgram) {
         ASSERT_EQ(run.code, 0) << run.err;
         const std::string out = dir.read("OUT.TXT");
         EXPECT_EQ(out.substr(0, expected.size()), expected);
-        // The groups at a few places of the first program (chaser.kdl): the header, a name, a number.
+        // The first program (the first built-in opponent) opens with its header line.
         EXPECT_NE(out.find("1:1 kordalHeader\n"), std::string::npos) << out;
     }
     if (editors == 0) GTEST_SKIP() << "neither Vim nor Neovim is installed";
