@@ -1,6 +1,7 @@
 // Tokenises every example and built-in opponent with the kordal TextMate grammar, through the
 // tokenizer VS Code uses (vscode-textmate on vscode-oniguruma), and compares the scopes with the
-// golden files in golden/: one line per token that has a scope of its own, "line: text scope".
+// golden files in golden/: one line per token that has a scope of its own, "line: text scope"
+// (the text of a number, a comment or a string left out).
 // With --update the golden files are written instead. Exit code 0 when every file agrees.
 import fs from 'node:fs';
 import path from 'node:path';
@@ -43,7 +44,10 @@ function scopesOf(text) {
       const scope = token.scopes[token.scopes.length - 1];
       const piece = line.slice(token.startIndex, token.endIndex);
       if (scope === 'source.kordal' || piece.trim() === '') continue;
-      const shown = piece.trim().length > 16 ? piece.trim().slice(0, 16) + '…' : piece.trim();
+      // Numbers, comments and texts stand for their kind only, so that tuning a bot's numbers or
+      // rewording its comments leaves its golden file as it was.
+      const plain = /^(constant\.numeric|comment\.line\.(semicolon|double-slash)|string\.quoted)/.test(scope);
+      const shown = plain ? '…' : piece.trim();
       out.push(`${i + 1}: ${shown} ${scope.replace(/\.kordal$/, '')}`);
     }
     stack = result.ruleStack;
@@ -74,6 +78,10 @@ for (const program of programs) {
   let k = 0;
   while (k < a.length && a[k] === b[k]) k++;
   console.log(`${program}: differs from ${path.relative(top, file)} at token ${k + 1}: expected "${a[k] ?? ''}", got "${b[k] ?? ''}"`);
+}
+if (failed > 0) {
+  console.log('After a change to the grammar or to one of these programs, look at the differences and write the');
+  console.log('golden files again: node editors/tests/textmate_test.mjs --update');
 }
 console.log(update ? `${programs.length} golden files written` : `${programs.length - failed} passed, ${failed} failed`);
 process.exit(failed === 0 ? 0 : 1);
