@@ -6,9 +6,10 @@
 #   make coverage  line coverage of the test suite, per source folder
 #   make fuzz   fuzz FUZZ_TARGET (default the kordal interpreter) for FUZZ_SECONDS (clang and libFuzzer)
 #   make test-slurm  the league's Slurm recipe on a single-node cluster started on this machine
+#   make vsix   the VS Code extension of kordal, build/kordal.vsix (npm packages as its lock file pins them)
 
 PACKAGES := build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev parallel rsync \
-            libgtest-dev libgmock-dev libedit-dev libbenchmark-dev nlohmann-json3-dev unifont xvfb x11-utils openbox \
+            libgtest-dev libgmock-dev libedit-dev libbenchmark-dev nlohmann-json3-dev neovim unifont xvfb x11-utils openbox \
             clang libclang-rt-14-dev python3 dpkg-dev lintian man-db desktop-file-utils openssh-client openssh-server
 # The Slurm test's own: the batch system and its authentication.
 SLURM_PACKAGES := slurm-wlm munge
@@ -16,7 +17,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 FUZZ_SECONDS ?= 600
 
-.PHONY: play test build deps clean bench fuzz fuzz-build fuzz-check coverage deb package-check test-slurm
+.PHONY: play test build deps editor-deps vsix clean bench fuzz fuzz-build fuzz-check coverage deb package-check test-slurm
 
 # The game starts in the project's top directory, so the first player list shows examples/.
 play: build
@@ -26,7 +27,7 @@ build: deps
 	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVEL2_TESTS=OFF
 	cmake --build build -j $(JOBS)
 
-test: deps
+test: deps editor-deps
 	cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVEL2_SANITIZE=ON -DKORVEL2_BENCHMARKS=OFF
 	cmake --build build-test -j $(JOBS)
 	cd build-test && ctest --output-on-failure -j $(JOBS)
@@ -119,6 +120,29 @@ deps:
 	    echo "then run make again."; exit 1; \
 	  fi; \
 	fi
+
+# The npm packages of the editor tests (editors/tests: the TextMate grammar through VS Code's
+# tokenizer), as their committed package-lock.json pins them; again when the lock file changes.
+# Without npm (and not root to install Debian's) the grammar test is skipped with a message.
+editor-deps:
+	@if ! command -v npm >/dev/null; then \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    echo "Installing: npm"; DEBIAN_FRONTEND=noninteractive apt-get update -q && \
+	    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends npm; \
+	  else echo "npm is missing (sudo apt-get install npm): the TextMate grammar test will be skipped"; fi; \
+	fi
+	@if command -v npm >/dev/null && [ editors/tests/package-lock.json -nt editors/tests/node_modules/.package-lock.json ]; then \
+	  npm ci --prefix editors/tests --no-audit --no-fund; \
+	fi
+
+# The VS Code extension, build/kordal.vsix: editors/vscode with the TextMate grammar and its npm
+# packages as editors/vscode/package-lock.json pins them, packed by @vscode/vsce.
+VSCODE_FILES := package.json package-lock.json extension.js language-configuration.json README.md .vscodeignore
+vsix: editor-deps
+	rm -rf build/vscode-kordal && mkdir -p build/vscode-kordal/syntaxes
+	cd editors/vscode && cp $(VSCODE_FILES) ../../build/vscode-kordal/
+	cp editors/textmate/kordal.tmLanguage.json build/vscode-kordal/syntaxes/
+	cd build/vscode-kordal && npm ci --no-audit --no-fund && npx vsce package --allow-missing-repository --skip-license -o ../kordal.vsix
 
 clean:
 	rm -rf build build-test build-fuzz build-coverage build-deb
