@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/host/ending.hpp"
+#include "platform/host/program_path.hpp"
 #include "platform/machine/machine.hpp"
 #include "platform/machine/text_layer.hpp"
 
@@ -29,9 +30,8 @@ std::shared_ptr<const RomFont> read_font_file(const std::string& path) {
 
 const RomFont& rom_font(Machine& m) {
     if (!m.font) {
-        std::error_code error;
-        std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-        if (!error) m.font = read_font_file((exe.parent_path() / "KORVEL2.fnt").string());
+        const std::string exe = program_path();
+        if (!exe.empty()) m.font = read_font_file((std::filesystem::path(exe).parent_path() / "KORVEL2.fnt").string());
         if (!m.font && std::strlen(KORVEL2_BUILD_FONT) > 0) m.font = read_font_file(KORVEL2_BUILD_FONT);
         if (!m.font) {
             // Blank glyphs from now on, so that the exit paths can still draw while this ends the run.
