@@ -37,6 +37,7 @@ EM_JS(void, k2_web_present, (const uint8_t* rgba, int width, int height), {
     Module.korvel2Host.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
 });
 EM_JS(void, k2_web_beep, (double hz), { Module.korvel2Host.beep(hz); });
+EM_JS(void, k2_web_title, (const char* title), { Module.korvel2Host.title(UTF8ToString(title)); });
 // Whether the program has run longer than `ms` since it last yielded to the page (host_sleep).
 EM_JS(int, k2_web_ran_longer_than, (double ms), { return Module.korvel2Host.ranLongerThan(ms) ? 1 : 0; });
 
@@ -64,6 +65,7 @@ private:
     std::vector<uint8_t> rgba_ = std::vector<uint8_t>(static_cast<size_t>(kScreenWidth) * kScreenHeight * 4);
     FrameSource source_;
     double beeping_hz_ = 0;  // what the page plays
+    std::string title_;      // the page's title last given (Machine::window_title)
 };
 
 // Whether the key map or the backend takes the key: the page keeps every other key for itself.
@@ -107,6 +109,10 @@ void WebBackend::pump(Machine& m) {
 }
 
 void WebBackend::present(Machine& m) {
+    if (m.window_title != title_) {
+        title_ = m.window_title;
+        k2_web_title(title_.empty() ? "KORVEL II" : title_.c_str());
+    }
     if (!source_.changed(m)) return;  // the canvas shows it already
     compose_frame(m, frame_);
     for (size_t i = 0; i < frame_.size(); ++i) {

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/host/ending.hpp"
+#include "platform/host/install_layout.hpp"
 #include "platform/host/program_path.hpp"
 #include "platform/machine/machine.hpp"
 #include "platform/machine/text_layer.hpp"
@@ -31,7 +32,11 @@ std::shared_ptr<const RomFont> read_font_file(const std::string& path) {
 const RomFont& rom_font(Machine& m) {
     if (!m.font) {
         const std::string exe = program_path();
-        if (!exe.empty()) m.font = read_font_file((std::filesystem::path(exe).parent_path() / "KORVEL2.fnt").string());
+        if (!exe.empty()) {
+            const std::string exe_dir = exe.substr(0, exe.rfind('/') + 1);
+            const std::optional<std::string> dir = shipped_dir(exe_dir, "KORVEL2.fnt");
+            if (dir) m.font = read_font_file(*dir + "KORVEL2.fnt");
+        }
         if (!m.font && std::strlen(KORVEL2_BUILD_FONT) > 0) m.font = read_font_file(KORVEL2_BUILD_FONT);
         if (!m.font) {
             // Blank glyphs from now on, so that the exit paths can still draw while this ends the run.

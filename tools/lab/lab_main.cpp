@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/lab/lab_check.hpp"
 #include "tools/lab/lab_debug.hpp"
 #include "tools/lab/lab_options.hpp"
 #include "tools/lab/lab_play.hpp"
@@ -21,6 +22,11 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
+    {"check", "FILE... [--seed N]",
+     "each program's load errors, then the run-time errors it reaches in a few thousand match states (with a state "
+     "and a debug command line for each), errors no state reached, blocks never entered, variables read before set; "
+     "exit 1 on an error",
+     k2::lab::check_command},
     {"play", "[game options] LEFT RIGHT [--seed N] --save FILE",
      "play a headless match (options as the game's letters: -m10 -l200 -d+ -n+ -w2 -x+ -c+) and save it",
      k2::lab::play_command},

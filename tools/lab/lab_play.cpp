@@ -74,11 +74,15 @@ std::vector<std::string> verify_record(const MatchRecord& record) {
     std::vector<std::string> differences;
     MatchRecord now;
     try {
-        Resimulation run(record, ResimOptions{false, &now, {}});
+        ResimOptions options{false, &now, {}};
+        options.quiet_errors = true;
+        Resimulation run(record, options);
         run.run_to_end();
     } catch (const ProgramExit& ending) {
-        differences.push_back("the match ended with exit code " + std::to_string(ending.code) + " when played again");
-        return differences;
+        if (!now.error) {
+            differences.push_back("the match ended with exit code " + std::to_string(ending.code) + " when played again");
+            return differences;
+        }
     }
     const size_t rounds = std::max(record.rounds.size(), now.rounds.size());
     for (size_t i = 0; i < rounds; ++i) {
@@ -96,6 +100,10 @@ std::vector<std::string> verify_record(const MatchRecord& record) {
             differences.push_back(where + d);
             break;   // every later round follows from this one
         }
+    }
+    if (differences.empty() && record.error != now.error) {
+        const auto said = [](const std::optional<ProgramError>& e) { return e ? "stopped by " + error_text(*e) : std::string("no error"); };
+        differences.push_back("stored " + said(record.error) + "; now " + said(now.error));
     }
     if (differences.empty() && record.outcome != now.outcome)
         differences.push_back("stored outcome " + std::to_string(record.outcome) + ", now " + std::to_string(now.outcome));
@@ -146,7 +154,9 @@ MatchRecord record_match(const std::vector<std::string>& game_arguments, uint32_
         }
         ctx->tape.sink = nullptr;
     } catch (const ProgramExit& ending) {
-        throw LabError{2, "play: the match ended with exit code " + std::to_string(ending.code)};
+        // A program's error ends the match as in the game (its report is on the standard error
+        // stream); the record keeps it. Any other ending leaves nothing to keep.
+        if (!record.error) throw LabError{2, "play: the match ended with exit code " + std::to_string(ending.code)};
     }
     return record;
 }
@@ -158,8 +168,9 @@ int play_command(std::vector<std::string> args) {
     if (!save) throw LabError{2, "play: --save FILE is needed"};
     const MatchRecord record = play_recorded(a.rest("play"), seed);
     write_text_file(*save, write_match_file(record));
-    std::printf("%s\n", match_summary(record).c_str());
-    return 0;
+    std::printf("%s, seed %u\n", match_summary(record).c_str(), seed);
+    if (record.error) std::printf("stopped by %s\n", error_text(*record.error).c_str());
+    return record.error ? 1 : 0;
 }
 
 int show_command(std::vector<std::string> args) {
@@ -178,12 +189,17 @@ int show_command(std::vector<std::string> args) {
     std::printf("max_score %d, max_round %d, deuce %s, %s, wait_time %d%s\n", s.max_score, s.max_round,
                 s.deuce ? "on" : "off", s.game_type == 1 ? "normal" : "never_end", s.wait_time,
                 s.campaign ? ", campaign" : "");
+    if (m.error) std::printf("stopped by %s\n", error_text(*m.error).c_str());
     for (const ProgramSwitch& sw : m.switches)
         std::printf("from round %d tick %d the %s side plays %s%s\n", sw.round, sw.tick, sw.side == 1 ? "left" : "right",
                     sw.program.program_name.c_str(), sw.keep_variables ? " (variables kept)" : "");
     std::printf("\nround  result        ticks  score  clock\n");
     for (size_t i = 0; i < m.rounds.size(); ++i) {
         const RoundRecord& r = m.rounds[i];
+        if (m.error && i + 1 == m.rounds.size()) {
+            std::printf("%5zu  %-12s %6zu\n", i + 1, "error", r.ticks.size());
+            continue;
+        }
         std::printf("%5zu  %-12s %6zu  %2d-%-2d  %5d\n", i + 1, result_words(r.result), r.ticks.size(), r.score[1], r.score[0],
                     r.clock);
     }
@@ -199,7 +215,11 @@ int verify_command(std::vector<std::string> args) {
         const MatchRecord m = load_match(file);
         const std::vector<std::string> differences = verify_record(m);
         if (differences.empty()) {
-            std::printf("%s: same (%zu rounds)\n", file.c_str(), m.rounds.size());
+            if (m.error)
+                std::printf("%s: same (%zu rounds, the same error in round %d tick %d)\n", file.c_str(), m.rounds.size(),
+                            m.error->round, m.error->tick);
+            else
+                std::printf("%s: same (%zu rounds)\n", file.c_str(), m.rounds.size());
             continue;
         }
         all_same = false;

@@ -20,6 +20,8 @@ std::string user_name(int index) {
     return std::string(1, kUserLetters[index / kWordsPerLetter]) + std::to_string(index % kWordsPerLetter);
 }
 
+}  // namespace
+
 std::optional<TracedVariable> variable_named(const std::string& name) {
     for (size_t i = 0; i < kSystemVariableNames.size(); ++i)
         if (kSystemVariableNames[i] == name) return TracedVariable{name, TracedVariable::Kind::system, static_cast<int>(i)};
@@ -34,8 +36,6 @@ std::optional<TracedVariable> variable_named(const std::string& name) {
     }
     return std::nullopt;
 }
-
-}  // namespace
 
 std::vector<TracedVariable> parse_variables(const std::string& list) {
     std::vector<TracedVariable> out;

@@ -256,7 +256,8 @@ var korvel2 = (function () {
       if (stats.beeps.length > 1000) stats.beeps.shift();
       setBeeper(hz);
     },
-    ranLongerThan: function (ms) { return performance.now() - lastYield > ms; }
+    ranLongerThan: function (ms) { return performance.now() - lastYield > ms; },
+    title: function (text) { document.title = text; }
   };
 
   Module.korvel2Sleep = function (ms, wake) {
