@@ -10,7 +10,7 @@
 
 PACKAGES := build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev parallel rsync \
             libgtest-dev libgmock-dev libedit-dev libbenchmark-dev unifont xvfb x11-utils openbox \
-            clang libclang-rt-14-dev python3 dpkg-dev lintian man-db emscripten nodejs npm chromium
+            clang libclang-rt-14-dev python3 dpkg-dev lintian man-db emscripten nodejs chromium
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 FUZZ_SECONDS ?= 600
@@ -115,7 +115,10 @@ serve-web: web
 	python3 -m http.server --bind 127.0.0.1 --directory build/web $(WEB_PORT)
 
 # The browser tests' packages (tests/web/package-lock.json), installed without downloading a browser.
-npm-deps:
+# npm comes with some builds of nodejs (NodeSource's) and is a package of its own in Debian's.
+npm-deps: deps
+	@command -v npm > /dev/null || { [ "$$(id -u)" = 0 ] && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends npm; } || \
+	  { echo "npm is missing. Run:"; echo "  sudo apt-get install npm"; exit 1; }
 	@cd tests/web && { [ -d node_modules/playwright-core ] && [ node_modules/.package-lock.json -nt package-lock.json ] || \
 	  PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund; }
 

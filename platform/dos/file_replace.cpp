@@ -118,8 +118,13 @@ bool LockedFile::read(std::string& contents) const {
 
 ReplaceResult LockedFile::replace(std::span<const std::string> pieces) {
     if (fd_ < 0) return {ReplaceStatus::not_created, {error_}};
-    if (::faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0)
-        return {ReplaceStatus::not_writable, {errno}};
+#ifdef __EMSCRIPTEN__
+    // The browser edition's C library takes no flags here; its one user has both ids.
+    const int writable = ::access(path_.c_str(), W_OK);
+#else
+    const int writable = ::faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS);
+#endif
+    if (writable != 0) return {ReplaceStatus::not_writable, {errno}};
     for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
         const std::string temp_path = temp_name(path_);
         const int temp_fd = io_open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
