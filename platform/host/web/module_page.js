@@ -110,13 +110,26 @@ var korvel2 = (function () {
     });
   }
 
-  // A file the player adds: its base name only, into the program's directory.
-  function addFile(name, bytes) {
+  // A file written into the program's directory under its base name (the page's scripts, and
+  // addFile); false for a name that is none.
+  function baseName(name) {
     var base = String(name).split(/[\\/]/).pop();
-    if (!/^[^\x00-\x1f<>:"|?*]+$/.test(base) || base === '.' || base === '..') return 'not a usable file name: ' + name;
-    if (!/\.kdl$/i.test(base)) return base + ': only kordal programs (.kdl) can be added';
+    return /^[^\x00-\x1f<>:"|?*]+$/.test(base) && base !== '.' && base !== '..' ? base : null;
+  }
+  function writeFile(name, bytes) {
+    var base = baseName(name);
+    if (base === null) return false;
     FS.writeFile(PROGRAM_DIR + '/' + base, bytes);
     save();
+    return true;
+  }
+
+  // A program the player adds (file picker, drop): null, or why it is refused.
+  function addFile(name, bytes) {
+    var base = baseName(name);
+    if (base === null) return 'not a usable file name: ' + name;
+    if (!/\.kdl$/i.test(base)) return base + ': only kordal programs (.kdl) can be added';
+    writeFile(base, bytes);
     return null;
   }
 
@@ -279,8 +292,12 @@ var korvel2 = (function () {
   Module.arguments = query.args;
   Module.print = function (text) { emit('output', { text: text, error: false }); };
   Module.printErr = function (text) { emit('output', { text: text, error: false }); };
+  var exitCode = null;  // the program's exit code once it has ended and its files are saved
   Module.onExit = function (code) {
-    save().then(function () { emit('exit', code); });
+    save().then(function () {
+      exitCode = code;
+      emit('exit', code);
+    });
   };
   Module.onAbort = function (what) { emit('output', { text: 'The game stopped: ' + what, error: true }); };
   Module.preRun = (Module.preRun || []).concat([function () {
@@ -332,8 +349,11 @@ var korvel2 = (function () {
     listFiles: listFiles,
     readFile: readFile,
     addFile: addFile,
+    writeFile: writeFile,
+    audioState: function () { return audio ? audio.context.state : 'none'; },
     save: save,
     startAudio: startAudio,
+    exitCode: function () { return exitCode; },
     programDir: PROGRAM_DIR
   };
 })();
