@@ -191,7 +191,10 @@ var korvel2 = (function () {
     events.push(3 << 24);
   }
 
+  // The audio context, made or resumed at the first key or click that the browser counts as the
+  // user's (a modifier key alone does not): before that, the browser lets no page sound.
   function startAudio() {
+    if (navigator.userActivation && !navigator.userActivation.isActive) return;
     if (audio) {
       if (audio.context.state === 'suspended' && !hidden) audio.context.resume();
       return;
@@ -212,9 +215,10 @@ var korvel2 = (function () {
     audio = { context: ctx, oscillator: oscillator, gain: gain, analyser: analyser,
               samples: new Float32Array(analyser.fftSize) };
     setBeeper(beepHz);
-    // The loudest sample the beeper has put out so far (tests read it).
+    // The loudest sample the beeper has put out so far (tests read it): the analyser holds the
+    // last 43 ms of output, looked at while a tone may be in it.
     setInterval(function () {
-      if (ctx.state !== 'running' || beepHz <= 0) return;
+      if (ctx.state !== 'running' || performance.now() - lastBeepOn > 100) return;
       analyser.getFloatTimeDomainData(audio.samples);
       for (var i = 0; i < audio.samples.length; ++i)
         stats.audioPeak = Math.max(stats.audioPeak, Math.abs(audio.samples[i]));
@@ -223,15 +227,23 @@ var korvel2 = (function () {
 
   // The beeper's loudness: a fifth of full scale, as the window's.
   var BEEPER_GAIN = 0.12;
+  // The shortest tone, in seconds. The retrace handler starts the collision sound and the next
+  // tick of the match silences it: on the PC-9801 that took milliseconds, on this machine it
+  // takes microseconds, shorter than one block of Web Audio output (128 samples), which would
+  // drop the tone. So every tone lasts at least this long.
+  var SHORTEST_TONE = 0.004;
+  var toneStart = 0, lastBeepOn = -1e9;
 
   function setBeeper(hz) {
+    if (hz > 0) lastBeepOn = performance.now();
     if (!audio) return;
     var now = audio.context.currentTime;
     if (hz > 0) {
+      toneStart = now;
       audio.oscillator.frequency.setValueAtTime(Math.min(hz, audio.context.sampleRate / 2), now);
       audio.gain.gain.setValueAtTime(BEEPER_GAIN, now);
     } else {
-      audio.gain.gain.setValueAtTime(0, now);
+      audio.gain.gain.setValueAtTime(0, Math.max(now, toneStart + SHORTEST_TONE));
     }
   }
 
