@@ -5,17 +5,22 @@
 #   make deb    the Debian package build/korvel2_VERSION_ARCH.deb (Release, in build-deb)
 #   make coverage  line coverage of the test suite, per source folder
 #   make fuzz   fuzz FUZZ_TARGET (default the kordal interpreter) for FUZZ_SECONDS (clang and libFuzzer)
+#   make test-slurm  the league's Slurm recipe on a single-node cluster started on this machine
 #   make web    the browser edition into build/web (emscripten, beside the Release build)
 #   make serve-web  build it and serve build/web on http://127.0.0.1:$(WEB_PORT)/ for a look
 
 PACKAGES := build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev parallel rsync \
             libgtest-dev libgmock-dev libedit-dev libbenchmark-dev unifont xvfb x11-utils openbox \
-            clang libclang-rt-14-dev python3 dpkg-dev lintian man-db emscripten nodejs chromium
+            clang libclang-rt-14-dev python3 dpkg-dev lintian man-db openssh-client openssh-server \
+            emscripten nodejs chromium
+# The Slurm test's own: the batch system and its authentication.
+SLURM_PACKAGES := slurm-wlm munge
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 FUZZ_SECONDS ?= 600
 
-.PHONY: play test build deps clean bench fuzz fuzz-build fuzz-check coverage deb package-check web serve-web web-build npm-deps
+.PHONY: play test build deps clean bench fuzz fuzz-build fuzz-check coverage deb package-check test-slurm \
+        web serve-web web-build npm-deps
 
 WEB_PORT ?= 8031
 # emscripten's JavaScript optimizer finds Debian's acorn there.
@@ -51,6 +56,14 @@ deb: deps
 # lintian's verdict on it.
 package-check: deb
 	tests/package/check_package.sh build/korvel2_*.deb
+
+# The league's Slurm recipe on a real cluster: munged, slurmctld and slurmd started on this
+# machine with a configuration of the test's own, stopped when it ends (tools/league/test_slurm.sh).
+test-slurm:
+	$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGES) $(SLURM_PACKAGES)"
+	cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVEL2_SANITIZE=ON -DKORVEL2_BENCHMARKS=OFF
+	cmake --build build-test -j $(JOBS) --target korvel2_league
+	tools/league/test_slurm.sh build-test/korvel2_league
 
 # Line coverage of the test suite (gcc --coverage, Debug, in build-coverage), printed per folder.
 coverage: deps
