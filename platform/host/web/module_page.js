@@ -20,7 +20,8 @@ var korvel2 = (function () {
   //   seed=N, keys=SCRIPT, video=, clock=, sound=, save_matches=, drives=
   //                              KORVEL2_SEED, KORVEL2_KEYS (the script's text, lines
   //                              separated by %0A), KORVEL2_VIDEO, ...
-  //   KORVEL2_NAME=value         any host variable by its own name
+  //   KORVEL2_NAME=value         any host variable by its own name (KORVEL2_KEYS: a key script
+  //                              on the drive, as /KORVEL2/demo.keys)
   // Every value is percent-decoded; unlike form encoding, "+" is not a blank.
   function parseQuery(search) {
     var result = { args: [], env: {}, keys: null };
@@ -36,7 +37,7 @@ var korvel2 = (function () {
       if (name === 'args') result.args = value.split(/\s+/).filter(function (a) { return a !== ''; });
       else if (name === 'keys') result.keys = value;
       else if (aliases[name]) result.env[aliases[name]] = value;
-      else if (/^KORVEL2_[A-Z0-9_]+$/.test(name) && name !== 'KORVEL2_KEYS') result.env[name] = value;
+      else if (/^KORVEL2_[A-Z0-9_]+$/.test(name)) result.env[name] = value;
     });
     return result;
   }
