@@ -8,8 +8,9 @@
 #include "platform/host/beep_recording.hpp"
 #include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
-#include "platform/host/key_script.hpp"
 #include "platform/host/display_backend.hpp"
+#include "platform/host/key_script.hpp"
+#include "platform/host/picture_scale.hpp"
 #include "platform/host/sdl_window.hpp"
 #include "platform/machine/keyboard.hpp"
 #include "platform/machine/machine.hpp"
@@ -55,16 +56,13 @@ std::string env(const char* name) {
     return value ? value : "";
 }
 
-// KORVEL2_SCALE: the window's whole scale, 0 for the largest that fits the screen.
-int window_scale() {
-    const std::string text = env("KORVEL2_SCALE");
-    if (text.empty()) return 0;
-    char* end = nullptr;
-    const long scale = std::strtol(text.c_str(), &end, 10);
-    if (*end == '\0' && scale >= 1 && scale <= kMaxWindowScale) return static_cast<int>(scale);
-    host_write(HostStream::error, "KORVEL2_SCALE=" + text + ": not a whole scale from 1 to " + std::to_string(kMaxWindowScale) +
-                                      "; the largest that fits the screen is taken\n");
-    return 0;
+// KORVEL2_SCALE and KORVEL2_ASPECT: how the window and full screen scale the picture; a value
+// refused is said in a line.
+ScaleChoice window_scale_choice() {
+    std::string notes;
+    const ScaleChoice choice = scale_choice(env("KORVEL2_SCALE"), env("KORVEL2_ASPECT"), notes);
+    if (!notes.empty()) host_note(notes);
+    return choice;
 }
 
 }  // namespace
@@ -76,12 +74,12 @@ void open_platform(Machine& m) {
     const std::string display = display_video_name();
     std::string video = env("KORVEL2_VIDEO");
     if (!video.empty() && video != display && video != "none") {
-        host_write(HostStream::error, "KORVEL2_VIDEO=" + video + ": not " + display + " or none; the default is taken\n");
+        host_note("KORVEL2_VIDEO=" + video + ": not " + display + " or none; the default is taken\n");
         video.clear();
     }
     if (video == display || (video.empty() && display_available())) {
-        m.backend = open_display_backend(m, window_scale());
-        if (!m.backend) host_write(HostStream::error, no_display_note());
+        m.backend = open_display_backend(m, window_scale_choice());
+        if (!m.backend) host_note(no_display_note());
     }
     // Headless without a script, the first wait for a key gets ESC: say so, unless headless was asked for.
     m.keys.announce_assumed_escape = video != "none";
@@ -100,7 +98,7 @@ void close_platform(Machine& m) {
     stop_real_clock(m);
     beep_off(m);
     if (!m.sound_file.empty() && !write_beep_recording(m, m.sound_file))
-        host_write(HostStream::error, "KORVEL2_SOUND=" + m.sound_file + ": cannot be written\n");
+        host_note("KORVEL2_SOUND=" + m.sound_file + ": cannot be written\n");
     m.sound_file.clear();
     m.backend.reset();
 }

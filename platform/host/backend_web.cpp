@@ -131,7 +131,7 @@ const char* display_video_name() { return "web"; }
 
 bool display_available() { return k2_web_page_there() != 0; }
 
-std::shared_ptr<Backend> open_display_backend(Machine& m, int /*scale: the page fits the canvas to its window*/) {
+std::shared_ptr<Backend> open_display_backend(Machine& m, const ScaleChoice& /*choice: the page lays the canvas out itself*/) {
     if (!display_available()) return nullptr;
     auto backend = std::make_shared<WebBackend>();
     start_paced_clock(m);

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/host/picture_scale.hpp"
+
 namespace k2 {
 
 struct Machine;
@@ -14,9 +16,9 @@ class Backend;
 const char* display_video_name();
 // Whether a display is there to open (a window system, a page).
 bool display_available();
-// Opens the display backend (null when it cannot be opened), at the whole scale given (0: the
-// largest that fits); it counts retraces on the real clock from then on.
-std::shared_ptr<Backend> open_display_backend(Machine& m, int scale);
+// Opens the display backend (null when it cannot be opened), scaling the picture as chosen
+// (KORVEL2_SCALE, KORVEL2_ASPECT); it counts retraces on the real clock from then on.
+std::shared_ptr<Backend> open_display_backend(Machine& m, const ScaleChoice& choice);
 // Why no display could be opened, as one line for the standard error stream.
 std::string no_display_note();
 

@@ -20,8 +20,8 @@ const char* display_video_name() { return "sdl"; }
 
 bool display_available() { return !env("DISPLAY").empty() || !env("WAYLAND_DISPLAY").empty(); }
 
-std::shared_ptr<Backend> open_display_backend(Machine& m, int scale) {
-    std::shared_ptr<Backend> backend = make_sdl_backend(m, scale);
+std::shared_ptr<Backend> open_display_backend(Machine& m, const ScaleChoice& choice) {
+    std::shared_ptr<Backend> backend = make_sdl_backend(m, choice);
     if (backend) start_real_clock(m);
     return backend;
 }
