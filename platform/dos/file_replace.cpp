@@ -10,6 +10,7 @@
 #include <random>
 
 #include "platform/dos/file_io.hpp"
+#include "platform/host/host_fsync.hpp"
 
 namespace k2 {
 
@@ -59,7 +60,7 @@ std::string temp_name(const std::string& path) {
 void sync_directory(const std::string& path) {
     const int fd = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
-    ::fsync(fd);
+    host_fsync(fd);
     ::close(fd);
 }
 

@@ -157,11 +157,14 @@ var korvel2 = (function () {
   // --- The host side of the backend ------------------------------------------------------------
 
   var canvas = null, context2d = null, image = null;
+  var picture = null, pictureContext = null;  // the 640 x 400 frame, copied onto the canvas scaled
+  var layout = { prescaleX: 1, prescaleY: 1 };
+  var roomChanged = true, scaleMode = -1, monitorShape = -1;  // -1: as KORVEL2_SCALE, KORVEL2_ASPECT say
   var keyRows = new Map();   // KeyboardEvent.code -> row of the module's key table
   var fullScreenCode = null;
   var events = [];           // encoded as backend_web.cpp's nextEvent reads them
   var leftAlt = false;
-  var stats = { presents: 0, firstPresent: 0, busyMs: 0, sleeps: 0, beeps: [], audioPeak: 0 };
+  var stats = { retraces: 0, presents: 0, firstPresent: 0, busyMs: 0, sleeps: 0, beeps: [], audioPeak: 0 };
   var lastWake = 0, lastYield = 0;
   var hidden = false, heldWake = null;
   var audio = null;          // { context, oscillator, gain, analyser }
@@ -185,6 +188,12 @@ var korvel2 = (function () {
     var flags = (down && e.repeat ? 1 : 0) | (leftAlt ? 2 : 0);
     events.push((down ? 1 : 2) << 24 | flags << 16 | row);
     startAudio();
+  }
+
+  // The picture copied onto the canvas by whole pixels (no smoothing).
+  function drawPicture() {
+    context2d.imageSmoothingEnabled = false;
+    context2d.drawImage(picture, 0, 0, canvas.width, canvas.height);
   }
 
   function loseFocus() {
@@ -269,9 +278,12 @@ var korvel2 = (function () {
     },
     nextEvent: function () { return events.length ? events.shift() : -1; },
     present: function (rgba, width, height) {
-      if (!image) image = context2d.createImageData(width, height);
+      stats.retraces++;
+      if (!rgba) return;
+      if (!image) image = pictureContext.createImageData(width, height);
       image.data.set(rgba);
-      context2d.putImageData(image, 0, 0);
+      pictureContext.putImageData(image, 0, 0);
+      drawPicture();
       stats.presents++;
       if (!stats.firstPresent) stats.firstPresent = performance.now();
       emit('present', stats.presents);
@@ -283,6 +295,27 @@ var korvel2 = (function () {
       setBeeper(hz);
     },
     ranLongerThan: function (ms) { return performance.now() - lastYield > ms; },
+    // The stage's room in device pixels and the page's choice of scale, once after each change.
+    room: function () {
+      if (!roomChanged) return null;
+      roomChanged = false;
+      var ratio = window.devicePixelRatio || 1;
+      var stage = canvas.parentElement;
+      return { width: Math.floor(stage.clientWidth * ratio), height: Math.floor(stage.clientHeight * ratio),
+               fullScreen: !!document.fullscreenElement, mode: scaleMode, monitor: monitorShape };
+    },
+    // The canvas's backing store is the picture's whole prescale; the page shows it at the
+    // target's size, smoothed only where that differs from the prescale (one smooth step).
+    place: function (target) {
+      var ratio = window.devicePixelRatio || 1;
+      layout = target;
+      canvas.width = 640 * target.prescaleX;
+      canvas.height = 400 * target.prescaleY;
+      canvas.style.width = target.width / ratio + 'px';
+      canvas.style.height = target.height / ratio + 'px';
+      canvas.style.imageRendering = target.smooth ? 'auto' : 'pixelated';
+      drawPicture();
+    },
     title: function (text) { document.title = text; }
   };
 
@@ -302,7 +335,22 @@ var korvel2 = (function () {
   // --- The module ------------------------------------------------------------------------------
 
   Module.korvel2ProgramPath = PROGRAM_DIR + '/korvel2';
-  Module.arguments = query.args;
+  Module.korvel2Save = save;  // host_fsync_web.cpp: a written file is kept once this resolves
+  // main runs by ccall's async form, which gives its return value even after the program slept
+  // (Asyncify: the first sleep returns from the export at once, and the module's own start would
+  // take that for the end); then C's exit flushes the streams and ends the runtime (onExit).
+  Module.noInitialRun = true;
+  Module.postRun = (Module.postRun || []).concat([function () {
+    var args = [Module.korvel2ProgramPath].concat(query.args);
+    var argv = _malloc((args.length + 1) * 4);
+    args.forEach(function (arg, i) { HEAP32[(argv >> 2) + i] = allocateUTF8(arg); });
+    HEAP32[(argv >> 2) + args.length] = 0;
+    Promise.resolve(ccall('main', 'number', ['number', 'number'], [args.length, argv], { async: true }))
+      .then(function (code) {
+        try { _exit(code); } catch (e) { if (!(e instanceof ExitStatus)) throw e; }
+      })
+      .catch(function (e) { report('The game stopped: ' + e); });
+  }]);
   Module.print = function (text) { emit('output', { text: text, error: false }); };
   Module.printErr = function (text) { emit('output', { text: text, error: false }); };
   var exitCode = null;  // the program's exit code once it has ended and its files are saved
@@ -343,6 +391,10 @@ var korvel2 = (function () {
 
   canvas = document.getElementById('screen');
   context2d = canvas.getContext('2d', { alpha: false });
+  picture = document.createElement('canvas');
+  picture.width = 640;
+  picture.height = 400;
+  pictureContext = picture.getContext('2d', { alpha: false });
   window.addEventListener('keydown', function (e) { queueKey(e, true); });
   window.addEventListener('keyup', function (e) { queueKey(e, false); });
   window.addEventListener('blur', loseFocus);
@@ -367,6 +419,15 @@ var korvel2 = (function () {
     save: save,
     startAudio: startAudio,
     exitCode: function () { return exitCode; },
+    // The page's choice of scale: mode 'whole', 'fit' or 'auto'; monitor true for 4:3, false for
+    // 16:10, null as KORVEL2_ASPECT says. The room to lay out in changed: roomChanged().
+    setScale: function (mode, monitor) {
+      scaleMode = mode === 'whole' ? 0 : mode === 'fit' ? 1 : -1;
+      monitorShape = monitor === null ? -1 : monitor ? 1 : 0;
+      roomChanged = true;
+    },
+    roomChanged: function () { roomChanged = true; },
+    layout: function () { return layout; },
     programDir: PROGRAM_DIR
   };
 })();

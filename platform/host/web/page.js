@@ -12,43 +12,42 @@
   var outputText = document.getElementById('output-text');
 
   // --- The picture's scale ---------------------------------------------------------------------
+  // The choice goes to the module, which lays the canvas out as the window is laid out
+  // (platform/host/picture_scale.hpp); the page only says how much room there is.
 
-  var SCALE_KEY = 'korvel2.scale';
-  try { scaleChoice.value = localStorage.getItem(SCALE_KEY) || 'whole'; } catch (e) { scaleChoice.value = 'whole'; }
-
-  // The canvas's size on the page, in CSS pixels, for the room of the stage: the largest whole
-  // multiple of 640 x 400 in device pixels (at least 1), everything that fits at 16:10, or
-  // everything that fits at 4:3 (the PC-9801's monitor, its pixels taller than wide).
-  function pictureSize(mode, roomWidth, roomHeight, ratio) {
-    if (mode === 'fit') {
-      var fit = Math.min(roomWidth / 640, roomHeight / 400);
-      return { width: 640 * fit, height: 400 * fit };
-    }
-    if (mode === '4:3') {
-      var height = Math.min(roomHeight, roomWidth * 3 / 4);
-      return { width: height * 4 / 3, height: height };
-    }
-    var whole = Math.max(1, Math.floor(Math.min(roomWidth * ratio / 640, roomHeight * ratio / 400)));
-    return { width: 640 * whole / ratio, height: 400 * whole / ratio };
+  var SCALE_KEY = 'korvel2.scale', SHAPE_KEY = 'korvel2.shape';
+  var shapeChoice = document.getElementById('shape');
+  function stored(key) {
+    try { return localStorage.getItem(key); } catch (e) { return null; }
   }
-
-  function fitCanvas() {
-    var ratio = window.devicePixelRatio || 1;
-    var size = pictureSize(scaleChoice.value, stage.clientWidth, stage.clientHeight, ratio);
-    // Whole device pixels, so that the nearest-neighbour scaling keeps every pixel's edges.
-    canvas.style.width = Math.round(size.width * ratio) / ratio + 'px';
-    canvas.style.height = Math.round(size.height * ratio) / ratio + 'px';
+  function store(key, value) {
+    try { localStorage.setItem(key, value); } catch (e) { /* private mode */ }
   }
+  scaleChoice.value = stored(SCALE_KEY) || 'auto';
+  var shape = stored(SHAPE_KEY);
+  shapeChoice.checked = shape === '4:3';
 
+  function chooseScale() {
+    var chosenShape = stored(SHAPE_KEY);
+    korvel2.setScale(scaleChoice.value, chosenShape === null ? null : chosenShape === '4:3');
+  }
   scaleChoice.addEventListener('change', function () {
-    try { localStorage.setItem(SCALE_KEY, scaleChoice.value); } catch (e) { /* private mode */ }
-    fitCanvas();
+    store(SCALE_KEY, scaleChoice.value);
+    chooseScale();
     scaleChoice.blur();
     canvas.focus();
   });
+  shapeChoice.addEventListener('change', function () {
+    store(SHAPE_KEY, shapeChoice.checked ? '4:3' : '16:10');
+    chooseScale();
+    shapeChoice.blur();
+    canvas.focus();
+  });
+  function fitCanvas() { korvel2.roomChanged(); }
   new ResizeObserver(fitCanvas).observe(stage);
   window.addEventListener('resize', fitCanvas);
-  fitCanvas();
+  document.addEventListener('fullscreenchange', fitCanvas);
+  chooseScale();
 
   // --- Full screen ------------------------------------------------------------------------------
 
