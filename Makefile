@@ -10,8 +10,8 @@
 #   make serve-web  build it and serve build/web on http://127.0.0.1:$(WEB_PORT)/ for a look
 
 PACKAGES := build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev parallel rsync \
-            libgtest-dev libgmock-dev libedit-dev libbenchmark-dev unifont xvfb x11-utils openbox \
-            clang libclang-rt-14-dev python3 dpkg-dev lintian man-db openssh-client openssh-server \
+            libgtest-dev libgmock-dev libedit-dev libbenchmark-dev nlohmann-json3-dev unifont xvfb x11-utils openbox \
+            clang libclang-rt-14-dev python3 dpkg-dev lintian man-db desktop-file-utils openssh-client openssh-server \
             emscripten nodejs chromium
 # The Slurm test's own: the batch system and its authentication.
 SLURM_PACKAGES := slurm-wlm munge

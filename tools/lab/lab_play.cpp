@@ -167,7 +167,7 @@ int play_command(std::vector<std::string> args) {
     const uint32_t seed = match_seed(a.value("--seed"), "play");
     if (!save) throw LabError{2, "play: --save FILE is needed"};
     const MatchRecord record = play_recorded(a.rest("play"), seed);
-    write_text_file(*save, write_match_file(record));
+    save_match(*save, record);
     std::printf("%s, seed %u\n", match_summary(record).c_str(), seed);
     if (record.error) std::printf("stopped by %s\n", error_text(*record.error).c_str());
     return record.error ? 1 : 0;
