@@ -164,8 +164,9 @@ editor-deps:
 	    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends npm; \
 	  else echo "npm is missing (sudo apt-get install npm): the TextMate grammar test will be skipped"; fi; \
 	fi
-	@if command -v npm >/dev/null && [ editors/tests/package-lock.json -nt editors/tests/node_modules/.package-lock.json ]; then \
-	  npm ci --prefix editors/tests --no-audit --no-fund; \
+	@if command -v npm >/dev/null; then \
+	  cd editors/tests && { [ -d node_modules/vscode-textmate ] && [ node_modules/.package-lock.json -nt package-lock.json ] || \
+	    npm ci --no-audit --no-fund; }; \
 	fi
 
 # The VS Code extension, build/kordal.vsix: editors/vscode with the TextMate grammar and its npm
