@@ -15,6 +15,7 @@
 #include "platform/dos/dos_chars.hpp"
 #include "platform/host/host_text.hpp"
 #include "platform/host/install_layout.hpp"
+#include "platform/host/program_path.hpp"
 
 namespace k2 {
 namespace {
@@ -649,9 +650,7 @@ HostFiles host_files_from_process() {
         cwd = here;
         std::free(here);
     }
-    std::string exe(4096, '\0');
-    ssize_t length = ::readlink("/proc/self/exe", exe.data(), exe.size() - 1);
-    exe.resize(length > 0 ? static_cast<size_t>(length) : 0);
+    std::string exe = program_path();
     if (exe.empty()) exe = cwd + "/korvel2";
     return make_host_files(drives != nullptr ? drives : "", cwd, exe);
 }
