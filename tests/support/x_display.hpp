@@ -103,13 +103,13 @@ public:
             auto server = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/Xvfb", display, "-screen", "0", size, "-nolisten", "tcp"},
                                                   std::vector<std::string>{});
             const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-            for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            for (int i = 0; i < 400 && !std::filesystem::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
             if (!std::filesystem::exists(socket) || lock_holder(lock) != server->pid()) continue;  // another's: try the next
             display_ = display;
             server_ = std::move(server);
         }
         if (display_.empty()) {
-            why_not_ = "Xvfb did not come up on a free display from :" + std::to_string(first);
+            why_not_ = "Xvfb did not come up within 20 s on a free display from :" + std::to_string(first);
             return;
         }
         manager_ = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/openbox", "--sm-disable"},
