@@ -55,6 +55,7 @@ public:
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
     bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
 
 private:
     pid_t pid_ = 0;
@@ -88,28 +89,50 @@ inline std::string missing_x_tool() {
     return "";
 }
 
-// Xvfb on the display given at the size given ("1366x768x24"), with openbox once it has taken
-// the screen. why_not() says what failed, empty when both run.
+// Xvfb at the size given ("1366x768x24") on the first display from `first` on that no other
+// server holds (tests of several worktrees run side by side: the display's lock file must name
+// our own server), with openbox once it has taken the screen. display() is ":N"; why_not()
+// says what failed, empty when both run.
 class ManagedDisplay {
 public:
-    ManagedDisplay(const std::string& display, const std::string& size)
-        : server_({"/usr/bin/Xvfb", display, "-screen", "0", size, "-nolisten", "tcp"}, {}) {
-        const std::string socket = "/tmp/.X11-unix/X" + display.substr(1);
-        for (int i = 0; i < 400 && !std::filesystem::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (!std::filesystem::exists(socket)) {
-            why_not_ = "Xvfb did not come up on " + display + " within 20 s";
+    ManagedDisplay(int first, const std::string& size) {
+        for (int number = first; number < first + 40 && display_.empty(); ++number) {
+            const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+            if (std::filesystem::exists(lock)) continue;
+            const std::string display = ":" + std::to_string(number);
+            auto server = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/Xvfb", display, "-screen", "0", size, "-nolisten", "tcp"},
+                                                  std::vector<std::string>{});
+            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+            for (int i = 0; i < 400 && !std::filesystem::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (!std::filesystem::exists(socket) || lock_holder(lock) != server->pid()) continue;  // another's: try the next
+            display_ = display;
+            server_ = std::move(server);
+        }
+        if (display_.empty()) {
+            why_not_ = "Xvfb did not come up within 20 s on a free display from :" + std::to_string(first);
             return;
         }
         manager_ = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/openbox", "--sm-disable"},
-                                           std::vector<std::string>{"DISPLAY=" + display});
+                                           std::vector<std::string>{"DISPLAY=" + display_});
         // A window manager that never takes the screen is this machine's trouble, not the game's.
-        if (!wait_for_manager(display)) why_not_ = size + ": openbox did not take the screen within 30 s";
+        if (!wait_for_manager(display_)) why_not_ = size + ": openbox did not take the screen within 30 s";
     }
+    const std::string& display() const { return display_; }
     const std::string& why_not() const { return why_not_; }
 
 private:
-    Child server_;
+    static pid_t lock_holder(const std::string& lock) {
+        std::FILE* file = std::fopen(lock.c_str(), "r");
+        if (file == nullptr) return 0;
+        long pid = 0;
+        if (std::fscanf(file, "%ld", &pid) != 1) pid = 0;
+        std::fclose(file);
+        return static_cast<pid_t>(pid);
+    }
+
+    std::unique_ptr<Child> server_;
     std::unique_ptr<Child> manager_;
+    std::string display_;
     std::string why_not_;
 };
 

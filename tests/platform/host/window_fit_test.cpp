@@ -78,18 +78,18 @@ struct Screen {
 void PrintTo(const Screen& screen, std::ostream* out) { *out << screen.name; }
 
 // Displays 200-499 and 520-819 by the test's process; the window tests take 90-189.
-std::string display_for(int offset) { return ":" + std::to_string(200 + (getpid() + offset) % 300); }
+int display_for(int offset) { return 200 + (getpid() + offset) % 260; }
 
 class WindowFit : public testing::TestWithParam<Screen> {};
 
 TEST_P(WindowFit, TheWholeWindowIsOnTheScreenAtTheLargestScaleThatFits) {
     if (const std::string missing = k2test::missing_x_tool(); !missing.empty()) GTEST_SKIP() << missing;
     const Screen& c = GetParam();
-    const std::string display = display_for(c.width + c.height);
     const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height) + "x24";
     // The game measures the usable area when its window opens: the frame must be known then.
-    const k2test::ManagedDisplay screen(display, size);
+    const k2test::ManagedDisplay screen(display_for(c.width + c.height), size);
     if (!screen.why_not().empty()) GTEST_SKIP() << screen.why_not();
+    const std::string& display = screen.display();
     const k2test::GameProcess game({.environment = {"DISPLAY=" + display, "KORVEL2_VIDEO=sdl", "SDL_AUDIODRIVER=dummy"}});
     const std::optional<Placed> p = find_window(display);
     ASSERT_TRUE(p.has_value()) << size << ": no window appeared";
@@ -133,9 +133,9 @@ TEST(WindowScale, TheScaleCanBeChosenAndIsClampedToTheScreen) {
     };
     int offset = 320;
     for (const Case& c : cases) {
-        const std::string display = display_for(offset++);
-        const k2test::ManagedDisplay screen(display, c.screen);
+        const k2test::ManagedDisplay screen(display_for(offset++), c.screen);
         if (!screen.why_not().empty()) GTEST_SKIP() << screen.why_not();
+        const std::string& display = screen.display();
         k2test::GameProcess game({.environment = {"DISPLAY=" + display, "KORVEL2_VIDEO=sdl", "SDL_AUDIODRIVER=dummy",
                                                   std::string("KORVEL2_SCALE=") + c.scale}});
         const std::optional<Placed> p = find_window(display);

@@ -268,11 +268,12 @@ TEST(Window, FullScreenFillsTheDisplayWithThePicturesShape) {
         bool monitor_shape;
     };
     const Case cases[] = {{1024, 768, false}, {1366, 768, false}, {1920, 1080, false}, {1366, 768, true}};
-    int number = 830 + static_cast<int>(getpid() % 40) * 4;  // 830-989: the other window tests take below
+    int number = 830 + static_cast<int>(getpid() % 100);  // from 830: the other window tests take below
     for (const Case& c : cases) {
-        const std::string display = ":" + std::to_string(number++);
-        const k2test::ManagedDisplay screen(display, std::to_string(c.width) + "x" + std::to_string(c.height) + "x24");
+        const k2test::ManagedDisplay screen(number, std::to_string(c.width) + "x" + std::to_string(c.height) + "x24");
+        number += 8;
         if (!screen.why_not().empty()) GTEST_SKIP() << screen.why_not();
+        const std::string& display = screen.display();
         setenv("DISPLAY", display.c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
         setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
