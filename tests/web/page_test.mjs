@@ -316,6 +316,10 @@ test('the score file the campaign saves survives a reload', async () => {
 test('the query is the command line: a plus sign stays one, and host variables pass by name', async () => {
   const { context, page, errors } = await openContext();
   await page.goto(site.url + '?args=-s+%20-f+%20a.kdl&seed=7&KORVEL2_SOUND=beeps.wav&KORVEL2_KEYS=demo.keys&video=none');
+  // The program's directory is there once the module has mounted it, before the program starts.
+  await page.waitForFunction(() => {
+    try { return window.korvel2 && Array.isArray(korvel2.listFiles()); } catch (e) { return false; }
+  }, null, { timeout: 30000 });
   const query = await page.evaluate(() => korvel2.query);
   assert.deepEqual(query.args, ['-s+', '-f+', 'a.kdl']);
   assert.deepEqual(query.env, { KORVEL2_SEED: '7', KORVEL2_SOUND: 'beeps.wav', KORVEL2_KEYS: 'demo.keys', KORVEL2_VIDEO: 'none' });
