@@ -142,8 +142,36 @@ Report make_report(const LeagueTable& table) {
     return r;
 }
 
+namespace {
+
+// A rating as the tables print it, which is what ties are told by.
+long shown_elo(const Report& r, int i) { return std::lround(elo(r, i)); }
+
+// The opponents (entries that are no challenger) shown at a rating.
+int opponents_at(const Report& r, long shown) {
+    int n = 0;
+    for (int j : r.by_rating) n += !entry(r, j).challenger && shown_elo(r, j) == shown ? 1 : 0;
+    return n;
+}
+
+// An opponent by its name, or, where others are tied with it, the whole tie ("28 opponents tied
+// at 1612"): naming one of them would place the challenger by an arbitrary one of the tie.
+std::string opponent_or_tie(const Report& r, int j) {
+    const int tied = opponents_at(r, shown_elo(r, j));
+    return tied == 1 ? entry(r, j).name : format("%d opponents tied at %ld", tied, shown_elo(r, j));
+}
+
+}  // namespace
+
 std::string place_of(const Report& r, int i) {
     if (!entry(r, i).challenger || !r.table->complete()) return "";
+    const long shown = shown_elo(r, i);
+    if (const int tied = opponents_at(r, shown); tied > 0) {
+        for (int j : r.by_rating)
+            if (tied == 1 && !entry(r, j).challenger && shown_elo(r, j) == shown)
+                return format("tied with %s at %ld", entry(r, j).name.c_str(), shown);
+        return format("tied with %d opponents at %ld", tied, shown);
+    }
     const int* below = nullptr;
     const int* above = nullptr;
     for (const int& j : r.by_rating) {
@@ -151,9 +179,9 @@ std::string place_of(const Report& r, int i) {
         if (elo(r, j) >= elo(r, i)) above = &j;   // the last of those above is the nearest
         else if (!below) below = &j;
     }
-    if (above && below) return "between " + entry(r, *below).name + " and " + entry(r, *above).name;
-    if (above) return "below " + entry(r, *above).name;
-    if (below) return "above " + entry(r, *below).name;
+    if (above && below) return "between " + opponent_or_tie(r, *below) + " and " + opponent_or_tie(r, *above);
+    if (above) return "below " + opponent_or_tie(r, *above);
+    if (below) return "above " + opponent_or_tie(r, *below);
     return "";
 }
 

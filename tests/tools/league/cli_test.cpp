@@ -353,7 +353,8 @@ TEST_F(LeagueCli, AGauntletPlacesItsChallengerOnTheLadder) {
     const Run r = league("run --matches 3 --jobs 2 --gauntlet @:normal_3 @:easy_1 @:easy_5 @:hard_a --json");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("\"name\": \"normal_3\", \"player\": \"Hunter\""), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\"place\": \"between easy_1 and hard_a\""), std::string::npos) << r.out;
+    // easy_1 and easy_5 lose every match to it, so they share one rating: a tie, named as one.
+    EXPECT_NE(r.out.find("\"place\": \"between 2 opponents tied at 1160 and hard_a\""), std::string::npos) << r.out;
     // The field does not play itself: 3 challenger pairs, both seats, 3 matches each.
     EXPECT_NE(r.out.find("\"matches\": 18,"), std::string::npos) << r.out;
 }
