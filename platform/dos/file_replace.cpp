@@ -10,6 +10,7 @@
 #include <random>
 
 #include "platform/dos/file_io.hpp"
+#include "platform/host/host_fsync.hpp"
 
 namespace k2 {
 
@@ -59,7 +60,7 @@ std::string temp_name(const std::string& path) {
 void sync_directory(const std::string& path) {
     const int fd = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
-    ::fsync(fd);
+    host_fsync(fd);
     ::close(fd);
 }
 
@@ -118,8 +119,13 @@ bool LockedFile::read(std::string& contents) const {
 
 ReplaceResult LockedFile::replace(std::span<const std::string> pieces) {
     if (fd_ < 0) return {ReplaceStatus::not_created, {error_}};
-    if (::faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0)
-        return {ReplaceStatus::not_writable, {errno}};
+#ifdef __EMSCRIPTEN__
+    // The browser edition's C library takes no flags here; its one user has both ids.
+    const int writable = ::access(path_.c_str(), W_OK);
+#else
+    const int writable = ::faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS);
+#endif
+    if (writable != 0) return {ReplaceStatus::not_writable, {errno}};
     for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
         const std::string temp_path = temp_name(path_);
         const int temp_fd = io_open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
