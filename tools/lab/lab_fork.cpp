@@ -55,11 +55,13 @@ int fork_command(std::vector<std::string> args) {
     } catch (const ProgramExit& ending) {
         throw LabError{1, "fork: the match ended with exit code " + std::to_string(ending.code)};
     }
-    std::printf("stored: %s\nforked: %s\n\n", match_summary(stored).c_str(), match_summary(forked).c_str());
-    std::printf("round  %-27s  %s\n", "stored (result ticks score)", "forked");
+    // Beside a match file on the standard output, the table goes to the standard error stream.
+    std::FILE* table = save && *save == "-" ? stderr : stdout;
+    std::fprintf(table, "stored: %s\nforked: %s\n\n", match_summary(stored).c_str(), match_summary(forked).c_str());
+    std::fprintf(table, "round  %-27s  %s\n", "stored (result ticks score)", "forked");
     const size_t rounds = std::max(stored.rounds.size(), forked.rounds.size());
     for (size_t i = static_cast<size_t>(*round - 1); i < rounds; ++i)
-        std::printf("%5zu  %-27s  %s\n", i + 1, round_cell(stored.rounds, i).c_str(), round_cell(forked.rounds, i).c_str());
+        std::fprintf(table, "%5zu  %-27s  %s\n", i + 1, round_cell(stored.rounds, i).c_str(), round_cell(forked.rounds, i).c_str());
     if (save) write_text_file(*save, write_match_file(forked));
     return 0;
 }

@@ -7,13 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "kordal/source_reader.hpp"
 #include "match/match_file.hpp"
 #include "shell/context.hpp"
+#include "tools/common/tool_files.hpp"
 #include "ui/match_table.hpp"
 #include "datafile/builtin_names.hpp"
 #include "ui/builtin_program.hpp"
@@ -68,37 +67,28 @@ uint32_t match_seed(const std::optional<std::string>& text, const std::string& c
     return static_cast<uint32_t>(v);
 }
 
-std::string read_text_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw LabError{2, path + ": " + std::strerror(errno)};
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw LabError{2, path + ": cannot be read"};
-    return text.str();
+std::string read_text_file(const std::string& path, std::size_t limit, std::string_view what) {
+    try {
+        return tools::read_input(path, limit, what);
+    } catch (const tools::ToolError& e) {
+        throw LabError{2, e.what()};
+    }
 }
 
 void write_text_file(const std::string& path, const std::string& text) {
-    const std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) throw LabError{2, temp + ": " + std::strerror(errno)};
-        out << text;
-        out.flush();
-        if (!out) throw LabError{2, temp + ": cannot be written"};
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        const int e = errno;
-        std::remove(temp.c_str());
-        throw LabError{2, path + ": " + std::strerror(e)};
+    try {
+        tools::write_output(path, text);
+    } catch (const tools::ToolError& e) {
+        throw LabError{2, e.what()};
     }
 }
 
 MatchRecord load_match(const std::string& path) {
-    const std::string text = read_text_file(path);
+    const std::string text = read_text_file(path, kMatchFileLimit, "a match file");
     try {
         return read_match_file(text);
     } catch (const MatchFileError& e) {
-        throw LabError{2, path + ": " + e.what()};
+        throw LabError{2, tools::file_label(path, false) + ": " + e.what()};
     }
 }
 
@@ -142,7 +132,7 @@ SideRecord program_from_argument(const std::string& argument) {
         side.source.assign(block.begin(), end);
         return side;
     }
-    const std::string text = read_text_file(argument);
+    const std::string text = read_text_file(argument, tools::kProgramFileLimit, "a program file");
     side.program_name = argument;
     side.source.assign(text.begin(), text.end());
     return side;

@@ -2,9 +2,11 @@
 // written, the one-line summary of a match, and the ending of a subcommand with its exit code.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "match/match_record.hpp"
@@ -37,7 +39,11 @@ class Arguments {
 // otherwise), or the time of day's low 16 bits when none was given.
 uint32_t match_seed(const std::optional<std::string>& text, const std::string& command);
 
-std::string read_text_file(const std::string& path);
+// A file read whole ("-": the standard input), of at most `limit` bytes (`what` names its kind
+// in the error of a larger one), and a file written whole or not at all ("-": the standard
+// output), by the rules of tools/common/tool_files.hpp; a failure ends with code 2 naming the
+// file and the reason.
+std::string read_text_file(const std::string& path, std::size_t limit, std::string_view what);
 void write_text_file(const std::string& path, const std::string& text);
 
 // Reads and checks a match file; a damaged one ends with code 2 naming the file.

@@ -158,7 +158,7 @@ int play_command(std::vector<std::string> args) {
     if (!save) throw LabError{2, "play: --save FILE is needed"};
     const MatchRecord record = play_recorded(a.rest("play"), seed);
     write_text_file(*save, write_match_file(record));
-    std::printf("%s\n", match_summary(record).c_str());
+    std::fprintf(*save == "-" ? stderr : stdout, "%s\n", match_summary(record).c_str());
     return 0;
 }
 

@@ -152,8 +152,10 @@ int plot_command(std::vector<std::string> args) {
     } catch (const ProgramExit& ending) {
         throw LabError{1, "plot: the match ended with exit code " + std::to_string(ending.code) + " when played again"};
     }
-    write_png(*out, frame, kWidth, kHeight);
-    std::printf("round %d: %zu ticks, %zu contacts\n", *round, paths[0].size() - 1, contacts.size());
+    write_text_file(*out, png_bytes(frame, kWidth, kHeight));
+    // Beside a PNG on the standard output, the summary goes to the standard error stream.
+    std::fprintf(*out == "-" ? stderr : stdout, "round %d: %zu ticks, %zu contacts\n", *round, paths[0].size() - 1,
+                 contacts.size());
     return 0;
 }
 

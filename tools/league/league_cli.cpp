@@ -6,10 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <iostream>
 #include <span>
 #include <thread>
 
+#include "tools/common/program_output.hpp"
+#include "tools/common/tool_files.hpp"
+#include "tools/common/tool_main.hpp"
 #include "tools/league/league_entries.hpp"
 #include "tools/league/league_journal.hpp"
 #include "tools/league/league_plan.hpp"
@@ -23,6 +27,8 @@
 #endif
 
 namespace k2::league {
+
+int league_command_unguarded(const std::vector<std::string>& args);
 
 namespace {
 
@@ -44,6 +50,8 @@ struct Options {
     std::vector<std::string> only;         // ladder: these opponents only
     bool mirror = true;                    // ladder: with the "@" program
     bool timing = false;                   // say how busy the workers were
+    std::string program_output;            // the programs' output to this file ("": stderr)
+    bool quiet = false;                    // the programs' output dropped
 };
 
 // A fault in the command line: reported with the usage, exit code 2.
@@ -99,9 +107,13 @@ const std::vector<OptionRow>& option_rows() {
                  if (end > start) o.only.push_back(v.substr(start, end - start));
                  start = end + 1;
              }
+             if (o.only.empty()) throw UsageError("--only wants the opponents' names, such as easy_1,normal_a");
          }},
         {"--no-mirror", nullptr, "ladder: leave out the \"@\" program", [](Options& o, const std::string&) { o.mirror = false; }},
         {"--timing", nullptr, "say how busy the workers were (on stderr)", [](Options& o, const std::string&) { o.timing = true; }},
+        {"--program-output", "FILE", "the programs' output (their ? statements) to FILE, not the standard error stream",
+         [](Options& o, const std::string& v) { o.program_output = v; }},
+        {"--quiet", nullptr, "drop the programs' output", [](Options& o, const std::string&) { o.quiet = true; }},
     };
     return rows;
 }
@@ -158,6 +170,7 @@ int finish(const Options& o, const std::vector<MatchRecord>& records) {
     if (!o.plot.empty()) write_rating_plot(report, o.plot);
     if (o.format != Format::json) std::cout << failure_lines(table);
     std::cout << std::flush;
+    if (!std::cout) throw LeagueError("cannot write the report on the standard output");
     if (!table.failures.empty()) return 2;
     for (const Check& c : view.checks)
         if (!c.passed()) return 1;
@@ -207,7 +220,14 @@ int play_and_report(const Options& o, const std::vector<std::string>& words) {
     const std::vector<PlannedMatch> jobs = shard_of(plan_matches(entries, challengers, o.matches, o.seed), o.shard_k, o.shard_n);
     if (jobs.empty()) throw LeagueError("shard " + std::to_string(o.shard_k) + "/" + std::to_string(o.shard_n) + " holds no match");
     RunSettings s{o.rules, o.seed, worker_count(o), o.journal, ::isatty(2) != 0};
+    // The programs' output: each line behind its match and side, never in the report.
+    if (o.quiet && !o.program_output.empty()) throw UsageError("--quiet and --program-output exclude each other");
+    std::optional<tools::OutputFile> program_output;
+    if (!o.program_output.empty()) program_output.emplace(o.program_output);
+    tools::route_program_output(o.quiet ? tools::ProgramOutputMode::quiet : tools::ProgramOutputMode::prefixed,
+                                program_output ? program_output->fd() : 2);
     const RunOutcome run = run_league(entries, jobs, s);
+    if (program_output) program_output->commit();
     std::fprintf(stderr, "korvel2_league: %zu matches played in %.1f s on %d workers, %zu from the journal\n", run.played, run.seconds,
                  s.workers, jobs.size() - run.played);
     if (o.timing && run.played > 0) std::fprintf(stderr, "korvel2_league: %s\n", timing_text(run.timing, run.played).c_str());
@@ -270,7 +290,8 @@ std::string usage_text() {
         s += line;
     }
     s += "entries: program files, folders (every .kdl inside), @:easy_1 .. @:hard_a, @:all, @ (the mirror)\n"
-         "game options: -mN (max score), -lN (max rounds), -d+/-d- (deuce), -n+/-n- (normal game)\noptions:\n";
+         "game options: -mN (max score), -lN (max rounds), -d+/-d- (deuce), -n+/-n- (normal game)\n" +
+         std::string(tools::kDashHelp) + "\noptions:\n";
     for (const OptionRow& r : option_rows()) {
         char line[200];
         std::snprintf(line, sizeof line, "  %-20s %s\n", (std::string(r.name) + (r.value ? std::string(" ") + r.value : "")).c_str(), r.help);
@@ -287,6 +308,10 @@ int cmd_help(const Options&) {
 }  // namespace
 
 int league_command(const std::vector<std::string>& args) {
+    return tools::guarded_command("korvel2_league", [&] { return league_command_unguarded(args); });
+}
+
+int league_command_unguarded(const std::vector<std::string>& args) {
     ::setenv("KORVEL2_VIDEO", "none", 1);
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
         (args.empty() ? std::cerr : std::cout) << usage_text();

@@ -87,6 +87,21 @@ std::string json_string(const std::string& s) {
     return out + "\"";
 }
 
+// A Markdown table cell's text: "|" and "\\" escaped, and a control byte (a line end in a file
+// name) written as \n, \r, \t or \xHH, so that a cell never ends its row.
+std::string markdown_cell(const std::string& s) {
+    std::string out;
+    for (unsigned char c : s) {
+        if (c == '|' || c == '\\') out += std::string("\\") + static_cast<char>(c);
+        else if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else if (c == '\t') out += "\\t";
+        else if (c < 0x20 || c == 0x7F) out += format("\\x%02x", c);
+        else out += static_cast<char>(c);
+    }
+    return out;
+}
+
 std::string json_number(double v) { return std::isfinite(v) ? format("%.1f", v) : "null"; }
 
 const char* verdict_word(Verdict v) { return v == Verdict::pass ? "pass" : v == Verdict::fail ? "FAIL" : "open"; }
@@ -144,9 +159,9 @@ std::string markdown_table(const Report& r) {
     out += "|---:|---|---|---:|---:|---:|---:|---:|---:|";
     out += r.table->gauntlet ? "---|\n" : "\n";
     for (const Line& l : lines_of(r)) {
-        out += "| " + l.rank + " | " + l.name + " | " + l.player + " | " + l.elo + " | " + l.low + " to " + l.high + " | " + l.won + " | " +
-               l.drawn + " | " + l.lost + " | " + l.score + " |";
-        out += r.table->gauntlet ? " " + l.place + " |\n" : "\n";
+        out += "| " + l.rank + " | " + markdown_cell(l.name) + " | " + markdown_cell(l.player) + " | " + l.elo + " | " + l.low + " to " +
+               l.high + " | " + l.won + " | " + l.drawn + " | " + l.lost + " | " + l.score + " |";
+        out += r.table->gauntlet ? " " + markdown_cell(l.place) + " |\n" : "\n";
     }
     return out;
 }
@@ -323,7 +338,8 @@ std::string ladder_markdown(const Report& r, const LadderView& v) {
     out += "| stage | opponent | player | Elo | 95% +- | won | vs two below | vs \"@\" |\n";
     out += "|---:|---|---|---:|---:|---:|---:|---:|\n";
     for (const LadderLine& l : ladder_lines(r, v))
-        out += "| " + l.stage + " | " + (l.name == "@" ? "\"@\"" : l.name) + " | " + l.player + " | " + l.elo + " | " + l.plus_minus +
+        out += "| " + l.stage + " | " + (l.name == "@" ? "\"@\"" : markdown_cell(l.name)) + " | " + markdown_cell(l.player) + " | " + l.elo +
+               " | " + l.plus_minus +
                " | " + l.won + " | " + l.two_below + " | " + l.mirror + " |\n";
     out += "\nInversions: " + inversion_text(r, v) + ".\n\n";
     for (const Check& c : v.checks) out += std::string("- ") + verdict_word(c.verdict) + ": " + check_line(c) + "\n";

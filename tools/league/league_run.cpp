@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 
+#include "tools/common/program_output.hpp"
 #include "tools/league/league_pool.hpp"
 
 namespace k2::league {
@@ -79,6 +80,7 @@ RunOutcome run_league(const std::vector<Entry>& entries, const std::vector<Plann
     run_jobs(
         pending, s.workers,
         [&](const Job& j) {
+            tools::set_program_output_match("seed " + std::to_string(j.seed));
             return play_match_between(entries[static_cast<size_t>(j.right)].path, entries[static_cast<size_t>(j.left)].path, j.seed, s.rules);
         },
         [&](const JobResult& r, size_t done, size_t total) {

@@ -1,0 +1,84 @@
+#include "tools/common/program_output.hpp"
+
+#include <unistd.h>
+
+#include <array>
+
+#include "kordal/messages.hpp"
+#include "platform/dos/file_io.hpp"
+#include "shell/context.hpp"
+
+namespace k2::tools {
+namespace {
+
+constexpr std::array<const char*, 2> kSideWords = {"right", "left"};   // by player index
+
+struct Route {
+    ProgramOutputMode mode = ProgramOutputMode::prefixed;
+    int fd = STDERR_FILENO;
+    std::string label = "match";
+    std::array<std::string, 2> begun;   // per side, the line printed so far (Shift-JIS)
+    std::array<std::string, 2> names;   // per side, the player's name
+};
+
+Route& route() {
+    static Route r;
+    return r;
+}
+
+void write_line(int side, std::string_view sjis) {
+    Route& r = route();
+    std::string line = r.label + " " + kSideWords[static_cast<size_t>(side)] + " " +
+                       sjis_to_host(r.names[static_cast<size_t>(side)]) + ": " + sjis_to_host(strip_console_escapes(sjis));
+    line += '\n';
+    io_write_all(r.fd, line.data(), line.size());   // a lost line of bot output ends nothing
+}
+
+}  // namespace
+
+void route_program_output(ProgramOutputMode mode, int fd) {
+    end_program_output_lines();
+    route().mode = mode;
+    route().fd = fd;
+}
+
+void set_program_output_match(std::string label) {
+    end_program_output_lines();
+    route().label = std::move(label);
+}
+
+void end_program_output_lines() {
+    Route& r = route();
+    for (int side = 0; side < 2; ++side) {
+        std::string& begun = r.begun[static_cast<size_t>(side)];
+        if (!begun.empty() && r.mode == ProgramOutputMode::prefixed) write_line(side, begun);
+        begun.clear();
+    }
+}
+
+void program_output_sink(Context& ctx, HostStream, std::string_view bytes) {
+    Route& r = route();
+    if (r.mode == ProgramOutputMode::quiet) return;
+    const int side = ctx.programs.run.current_player & 1;
+    r.names[static_cast<size_t>(side)] = ctx.players[static_cast<size_t>(side)].player_name;
+    std::string& begun = r.begun[static_cast<size_t>(side)];
+    for (char c : bytes) {
+        if (c == '\n') {
+            if (!begun.empty() && begun.back() == '\r') begun.pop_back();
+            write_line(side, begun);
+            begun.clear();
+        } else {
+            begun += c;
+        }
+    }
+}
+
+std::string english_kordal_error(const Context& ctx) {
+    const InterpreterState& run = ctx.programs.run;
+    if (!run.last_error) return {};
+    const int side = run.current_player & 1;
+    return std::string(kSideWords[static_cast<size_t>(side)]) + " " + ctx.players[static_cast<size_t>(side)].player_name + ": " +
+           std::string(message_text_english(*run.last_error));
+}
+
+}  // namespace k2::tools
