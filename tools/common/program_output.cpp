@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 
 #include "kordal/messages.hpp"
 #include "platform/dos/file_io.hpp"
@@ -19,6 +20,7 @@ struct Route {
     std::string label = "match";
     std::array<std::string, 2> begun;   // per side, the line printed so far (Shift-JIS)
     std::array<std::string, 2> names;   // per side, the player's name
+    int error = 0;                      // the first failed write to a file, or 0
 };
 
 Route& route() {
@@ -31,7 +33,17 @@ void write_line(int side, std::string_view sjis) {
     std::string line = r.label + " " + kSideWords[static_cast<size_t>(side)] + " " +
                        sjis_to_host(r.names[static_cast<size_t>(side)]) + ": " + sjis_to_host(strip_console_escapes(sjis));
     line += '\n';
-    io_write_all(r.fd, line.data(), line.size());   // a lost line of bot output ends nothing
+    if (r.fd != STDERR_FILENO) {
+        // A file's lines go through the file layer; the first failure is kept for the commit.
+        if (!io_write_all(r.fd, line.data(), line.size()) && r.error == 0) r.error = errno;
+        return;
+    }
+    for (size_t at = 0; at < line.size();) {
+        const ssize_t n = ::write(r.fd, line.data() + at, line.size() - at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;   // a lost line on the error stream ends nothing
+        at += static_cast<size_t>(n);
+    }
 }
 
 }  // namespace
@@ -40,6 +52,12 @@ void route_program_output(ProgramOutputMode mode, int fd) {
     end_program_output_lines();
     route().mode = mode;
     route().fd = fd;
+    route().error = 0;
+}
+
+int program_output_error() {
+    end_program_output_lines();
+    return route().error;
 }
 
 void set_program_output_match(std::string label) {

@@ -98,11 +98,13 @@ void OutputFile::write(std::string_view bytes) {
     else write_stdout(bytes, stdout_error_);
 }
 
-void OutputFile::commit() {
+void OutputFile::commit(int error) {
     if (!file_) {
+        if (stdout_error_ == 0) stdout_error_ = error;
         if (stdout_error_ != 0) throw ToolError("cannot write the standard output: " + std::string(std::strerror(stdout_error_)));
         return;
     }
+    if (error != 0) not_written(path_, file_->target(), error);   // the new file goes with file_
     const ReplaceResult result = file_->commit();
     if (result.status != ReplaceStatus::replaced)
         not_written(path_, file_->target(), result.errors.empty() ? EIO : result.errors.front());

@@ -60,7 +60,9 @@ public:
 
     int fd() const;
     void write(std::string_view bytes);   // a failure shows at commit
-    void commit();                        // throws ToolError when the file could not be made
+    // Throws ToolError when the file could not be made; `error` is a failure of writes made
+    // to fd() by others (an errno, 0 for none), which the commit reports the same way.
+    void commit(int error = 0);
 
 private:
     std::string path_;

@@ -79,9 +79,10 @@ int run_command(const Command& c, std::vector<std::string> args) {
     if (output) file.emplace(*output);
     tools::route_program_output(quiet ? tools::ProgramOutputMode::quiet : tools::ProgramOutputMode::prefixed,
                                 file ? file->fd() : 2);
+    tools::set_program_output_match(c.name);
     const int code = c.run(std::move(args));
-    tools::end_program_output_lines();
-    if (file) file->commit();
+    const int error = tools::program_output_error();
+    if (file) file->commit(error);
     return code;
 }
 

@@ -12,6 +12,7 @@
 #include "kordal/source_reader.hpp"
 #include "match/match_file.hpp"
 #include "shell/context.hpp"
+#include "tools/common/program_output.hpp"
 #include "tools/common/tool_files.hpp"
 #include "ui/match_table.hpp"
 #include "datafile/builtin_names.hpp"
@@ -85,11 +86,26 @@ void write_text_file(const std::string& path, const std::string& text) {
 
 MatchRecord load_match(const std::string& path) {
     const std::string text = read_text_file(path, kMatchFileLimit, "a match file");
+    MatchRecord m;
     try {
-        return read_match_file(text);
+        m = read_match_file(text);
     } catch (const MatchFileError& e) {
         throw LabError{2, tools::file_label(path, false) + ": " + e.what()};
     }
+    // Played on from its start, such a match would never end: only a break, which a stored
+    // round holds, ends it.
+    if (m.rounds.empty() && m.settings.game_type != 1)
+        throw LabError{2, tools::file_label(path, false) + ": a never-ending match (game_type 0) that stores no round"};
+    return m;
+}
+
+void route_program_lines(Context& ctx) { ctx.programs.output = tools::program_output_sink; }
+
+std::string ending_words(const ProgramExit& ending, const Context* ctx, const std::string& when) {
+    tools::end_program_output_lines();
+    std::string words = "the match ended with exit code " + std::to_string(ending.code) + when;
+    const std::string english = ctx != nullptr ? tools::english_kordal_error(*ctx) : std::string();
+    return english.empty() ? words : words + " (" + english + ")";
 }
 
 std::string side_name(const MatchRecord& m, int side) {

@@ -11,6 +11,11 @@
 
 #include "match/match_record.hpp"
 
+namespace k2 {
+struct Context;
+struct ProgramExit;
+}  // namespace k2
+
 namespace k2::lab {
 
 // A subcommand that cannot go on: the message goes to stderr, the lab exits with `code`
@@ -48,6 +53,15 @@ void write_text_file(const std::string& path, const std::string& text);
 
 // Reads and checks a match file; a damaged one ends with code 2 naming the file.
 MatchRecord load_match(const std::string& path);
+
+// Sets a match's context to send its programs' output where the lab's options say
+// (tools/common/program_output.hpp): a ResimOptions::prepare, or called on a context directly.
+void route_program_lines(Context& ctx);
+
+// "the match ended with exit code 1 when played again", and after it, for a kordal error, the
+// error in English (the game's own report of it is on the standard error stream already). `ctx`
+// is the match's context, or null when it is gone.
+std::string ending_words(const ProgramExit& ending, const Context* ctx, const std::string& when);
 
 // The side's name as the match shows it.
 std::string side_name(const MatchRecord& m, int side);

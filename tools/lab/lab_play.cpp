@@ -15,6 +15,8 @@
 #include "shell/context.hpp"
 #include "shell/exit.hpp"
 #include "ui/match_table.hpp"
+#include "tools/common/program_output.hpp"
+#include "tools/common/tool_files.hpp"
 #include "tools/lab/lab_options.hpp"
 
 namespace k2::lab {
@@ -73,13 +75,19 @@ std::string round_difference(const RoundRecord& stored, const RoundRecord& now) 
 std::vector<std::string> verify_record(const MatchRecord& record) {
     std::vector<std::string> differences;
     MatchRecord now;
+    ResimOptions options{false, &now, route_program_lines};
+    options.past_record = PastRecord::stop;   // the stored rounds, and not one more
+    bool cut_off = false;
+    std::unique_ptr<Resimulation> run;
     try {
-        Resimulation run(record, ResimOptions{false, &now, {}});
-        run.run_to_end();
+        run = std::make_unique<Resimulation>(record, options);
+        run->run_to_end();
+        cut_off = run->cut_off();
     } catch (const ProgramExit& ending) {
-        differences.push_back("the match ended with exit code " + std::to_string(ending.code) + " when played again");
+        differences.push_back(ending_words(ending, run ? &run->context() : nullptr, " when played again"));
         return differences;
     }
+    tools::end_program_output_lines();
     const size_t rounds = std::max(record.rounds.size(), now.rounds.size());
     for (size_t i = 0; i < rounds; ++i) {
         const std::string where = "round " + std::to_string(i + 1) + ": ";
@@ -97,6 +105,12 @@ std::vector<std::string> verify_record(const MatchRecord& record) {
             break;   // every later round follows from this one
         }
     }
+    if (differences.empty() && cut_off)
+        differences.push_back("round " + std::to_string(record.rounds.size() + 1) + ": not stored, but the match goes on by its settings (" +
+                              (record.settings.game_type == 1 ? "max_score " + std::to_string(record.settings.max_score) +
+                                                                    ", max_round " + std::to_string(record.settings.max_round)
+                                                              : std::string("game_type 0 never ends")) +
+                              ")");
     if (differences.empty() && record.outcome != now.outcome)
         differences.push_back("stored outcome " + std::to_string(record.outcome) + ", now " + std::to_string(now.outcome));
     return differences;
@@ -115,7 +129,7 @@ MatchRecord record_match(const std::vector<std::string>& game_arguments, uint32_
     s.output_replay = 0;
     s.output_result = false;
     s.play_mode = PlayMode::confrontation;
-    ctx->programs.output = console_only_output;   // the programs' prints would drown the summary
+    route_program_lines(*ctx);   // never into the summary on the standard output
     std::vector<std::string> paths;
     for (const std::string& a : game_arguments) {
         if (a.size() > 1 && a[0] == '-') {
@@ -126,6 +140,8 @@ MatchRecord record_match(const std::vector<std::string>& game_arguments, uint32_
         }
     }
     if (paths.size() != 2) throw LabError{2, "play: give two players, LEFT and RIGHT"};
+    // Two programs never press ESC, which alone ends a never-ending match.
+    if (play && ctx->settings.game_type != 1) throw LabError{2, "play: a never-ending match (-n-) has no end to play to"};
     for (const std::string& p : paths) {
         if (!p.empty() && p[0] == '*')
             throw LabError{2, "play: a human plays in the game; keep that match with KORVEL2_SAVE_MATCHES=DIR"};
@@ -146,8 +162,9 @@ MatchRecord record_match(const std::vector<std::string>& game_arguments, uint32_
         }
         ctx->tape.sink = nullptr;
     } catch (const ProgramExit& ending) {
-        throw LabError{2, "play: the match ended with exit code " + std::to_string(ending.code)};
+        throw LabError{2, "play: " + ending_words(ending, ctx.get(), "")};
     }
+    tools::end_program_output_lines();
     return record;
 }
 
@@ -197,6 +214,7 @@ int verify_command(std::vector<std::string> args) {
     bool all_same = true;
     for (const std::string& file : files) {
         const MatchRecord m = load_match(file);
+        tools::set_program_output_match(tools::file_label(file, false));
         const std::vector<std::string> differences = verify_record(m);
         if (differences.empty()) {
             std::printf("%s: same (%zu rounds)\n", file.c_str(), m.rounds.size());

@@ -227,7 +227,7 @@ int play_and_report(const Options& o, const std::vector<std::string>& words) {
     tools::route_program_output(o.quiet ? tools::ProgramOutputMode::quiet : tools::ProgramOutputMode::prefixed,
                                 program_output ? program_output->fd() : 2);
     const RunOutcome run = run_league(entries, jobs, s);
-    if (program_output) program_output->commit();
+    if (program_output) program_output->commit(tools::program_output_error());
     std::fprintf(stderr, "korvel2_league: %zu matches played in %.1f s on %d workers, %zu from the journal\n", run.played, run.seconds,
                  s.workers, jobs.size() - run.played);
     if (o.timing && run.played > 0) std::fprintf(stderr, "korvel2_league: %s\n", timing_text(run.timing, run.played).c_str());
