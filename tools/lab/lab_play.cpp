@@ -140,8 +140,10 @@ MatchRecord record_match(const std::vector<std::string>& game_arguments, uint32_
         }
     }
     if (paths.size() != 2) throw LabError{2, "play: give two players, LEFT and RIGHT"};
-    // Two programs never press ESC, which alone ends a never-ending match.
-    if (play && ctx->settings.game_type != 1) throw LabError{2, "play: a never-ending match (-n-) has no end to play to"};
+    // A never-ending match starts every round at 0-0: only max_score 1 can end it, as ESC, which
+    // no program presses, is the other way out.
+    if (play && ctx->settings.game_type != 1 && ctx->settings.max_score > 1)
+        throw LabError{2, "play: a never-ending match (-n-) of more than one point (-m1) never ends"};
     for (const std::string& p : paths) {
         if (!p.empty() && p[0] == '*')
             throw LabError{2, "play: a human plays in the game; keep that match with KORVEL2_SAVE_MATCHES=DIR"};

@@ -138,6 +138,9 @@ Options parse(std::span<const std::string> args) {
         }
         o.words.push_back(a);
     }
+    // A never-ending match starts every round at 0-0: of more than one point it never ends.
+    if (o.rules.game_type == 0 && o.rules.max_score > 1)
+        throw UsageError("a never-ending match (-n-) of more than one point (-m1) never ends");
     return o;
 }
 
