@@ -2,17 +2,18 @@
 #   make play   install what is missing, build (Release) and start the game
 #   make test   install what is missing, build with sanitizers (Debug) and run every test
 #   make build  build (Release) only: build/korvel2 with build/KORVEL2.dat beside it
+#   make deb    the Debian package build/korvel2_VERSION_ARCH.deb (Release, in build-deb)
 #   make coverage  line coverage of the test suite, per source folder
 #   make fuzz   fuzz FUZZ_TARGET (default the kordal interpreter) for FUZZ_SECONDS (clang and libFuzzer)
 
 PACKAGES := build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev parallel rsync \
             libgtest-dev libgmock-dev libedit-dev libbenchmark-dev unifont xvfb x11-utils openbox \
-            clang libclang-rt-14-dev python3
+            clang libclang-rt-14-dev python3 dpkg-dev lintian man-db
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 FUZZ_SECONDS ?= 600
 
-.PHONY: play test build deps clean bench fuzz fuzz-build fuzz-check coverage
+.PHONY: play test build deps clean bench fuzz fuzz-build fuzz-check coverage deb package-check
 
 # The game starts in the project's top directory, so the first player list shows examples/.
 play: build
@@ -27,6 +28,22 @@ test: deps
 	cmake --build build-test -j $(JOBS)
 	cd build-test && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory fuzz-check
+	$(MAKE) --no-print-directory package-check
+
+# The Debian package, from a Release build of its own (shared libraries, hardened, installed
+# below /usr), put into build/.
+deb: deps
+	cmake -S . -B build-deb -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVEL2_TESTS=OFF -DKORVEL2_BENCHMARKS=OFF \
+	  -DKORVEL2_PACKAGE=ON -DCMAKE_INSTALL_PREFIX=/usr -DKORVEL2_PACKAGE_OUTPUT_DIR=$(CURDIR)/build
+	cmake --build build-deb -j $(JOBS)
+	mkdir -p build && rm -f build/korvel2_*.deb
+	cd build-deb && cpack -G DEB > /dev/null
+	@ls build/korvel2_*.deb
+
+# The package unpacked into a scratch root and played from there, its man pages rendered, and
+# lintian's verdict on it.
+package-check: deb
+	tests/package/check_package.sh build/korvel2_*.deb
 
 # Line coverage of the test suite (gcc --coverage, Debug, in build-coverage), printed per folder.
 coverage: deps
@@ -86,9 +103,12 @@ deps:
 	    DEBIAN_FRONTEND=noninteractive apt-get update -q && \
 	    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $$missing; \
 	  else \
-	    echo "Missing packages. Run:"; echo "  sudo apt-get install$$missing"; exit 1; \
+	    echo "Missing packages; installing them needs root. Run one of:"; \
+	    echo "  sudo apt-get install$$missing"; \
+	    echo "  su -c 'apt-get install$$missing'"; \
+	    echo "then run make again."; exit 1; \
 	  fi; \
 	fi
 
 clean:
-	rm -rf build build-test build-fuzz build-coverage
+	rm -rf build build-test build-fuzz build-coverage build-deb

@@ -9,6 +9,7 @@
 #include "kordal/run_observer.hpp"
 #include "kordal/source_reader.hpp"
 #include "kordal/text_walk.hpp"
+#include "platform/dos/host_files.hpp"
 #include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
 #include "shell/context.hpp"
@@ -93,7 +94,8 @@ void kordal_error(Context& ctx, KordalMessage message) {
     const auto source = read_program_file(ctx, file);
     if (!source) {
         const std::string open = utf8_to_sjis("【"), close = utf8_to_sjis("】というエラーが発生しましたが ");
-        fatal_error({open, text, close, "<", file, fatal_text(FatalText::not_found)});
+        fatal_file_error({open, text, close, "<", file, fatal_text(FatalText::not_found)},
+                         host_path_for_message(ctx.files, file));
     }
 
     const Location where = locate(*source, run.position);

@@ -2,7 +2,10 @@
 // statements, the expressions and the two steps around a run. Nothing here allocates.
 #pragma once
 
+#include <array>
 #include <cstdint>
+
+#include "kordal/program_slot.hpp"
 
 namespace k2 {
 
@@ -12,6 +15,12 @@ struct ProgramKeys;
 // One run of the player's program with the keyboard as the tick read it: the system variables
 // are loaded, the statements run, and bk, re and di go back into the player's controls.
 void run_program(Context& ctx, int player, const ProgramKeys& keys);
+
+// One run of the player's program in a frame given whole: the system variables as `system` (in
+// the player's own frame; the constants from the settings, as in every run), then bk, re and di
+// go back into the player's controls. For tools that try a program in states no match has
+// reached (korvel2_lab check).
+void run_program_in_frame(Context& ctx, int player, const std::array<int16_t, kSystemVariables>& system);
 
 // How a block's statements ended.
 enum class BlockEnd : uint8_t {

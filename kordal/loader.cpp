@@ -11,6 +11,7 @@
 #include "kordal/source_reader.hpp"
 #include "kordal/text_walk.hpp"
 #include "kordal/trig.hpp"
+#include "platform/dos/host_files.hpp"
 #include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
 #include "shell/context.hpp"
@@ -193,7 +194,7 @@ void load_program(Context& ctx, int player, std::string_view path) {
     const auto source = read_program_file(ctx, path);
     if (!source) {
         const std::string missing = utf8_to_sjis("が見つかりません。");
-        fatal_error({"<", path, "> ", missing});
+        fatal_file_error({"<", path, "> ", missing}, host_path_for_message(ctx.files, path));
     }
     install_program(ctx, player, *source, false);
 }

@@ -58,6 +58,13 @@ private:
     size_t size_ = 0;
 };
 
+// Ends the run with an error in the middle of a literal: what the literal printed so far goes out
+// first, so that it comes before the error's report.
+[[noreturn]] void fail_in_literal(Context& ctx, OutputBuffer& out, KordalMessage message) {
+    out.flush();
+    kordal_error(ctx, message);
+}
+
 int hex_digit(uint8_t b) {
     if (b >= '0' && b <= '9') return b - '0';
     if (b >= 'a' && b <= 'f') return b - 'a' + 10;
@@ -79,7 +86,7 @@ void string_output(Context& ctx, OutputBuffer& out) {
             // The loader and the run read a backslash before a quote differently; a literal that
             // runs into the end of the text for the run is reported at its opening quote.
             run.position = open;
-            kordal_error(ctx, KordalMessage::unmatched_quote);
+            fail_in_literal(ctx, out, KordalMessage::unmatched_quote);
         }
         if (b == '"') {
             ++run.position;
@@ -100,7 +107,7 @@ void string_output(Context& ctx, OutputBuffer& out) {
         const uint8_t escaped = peek(ctx, 1);
         if (escaped == 0) {
             run.position = open;
-            kordal_error(ctx, KordalMessage::unmatched_quote);
+            fail_in_literal(ctx, out, KordalMessage::unmatched_quote);
         }
         run.position += 2;
         previous = escaped;
@@ -119,7 +126,7 @@ void string_output(Context& ctx, OutputBuffer& out) {
             case 't': out.put('\t'); break;
             case 'x': {
                 const int high = hex_digit(peek(ctx)), low = hex_digit(peek(ctx, 1));
-                if (high < 0 || low < 0) kordal_error(ctx, KordalMessage::bad_hex_escape);
+                if (high < 0 || low < 0) fail_in_literal(ctx, out, KordalMessage::bad_hex_escape);
                 previous = peek(ctx, 1);
                 run.position += 2;
                 out.put(static_cast<uint8_t>(high * 16 + low));

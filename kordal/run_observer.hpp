@@ -16,6 +16,9 @@ struct Context;
 class RunObserver {
 public:
     virtual ~RunObserver() = default;
+    // At the start of a run, with the system variables and constants loaded for it, before its
+    // first statement (either reader).
+    virtual void before_run(Context&) {}
     // Before each statement of a run: ctx.programs.run.position is the statement's first byte.
     virtual void before_statement(Context& ctx) = 0;
     // After a run, with the system-variable table as the run left it and the controls taken.

@@ -60,6 +60,16 @@ void load_body(int16_t* to, const BodyState& body) {
     for (size_t i = 0; i < words.size(); ++i) to[i] = static_cast<int16_t>((words[i] ^ kFlip[i]) - kFlip[i]);
 }
 
+// The constants: the fixed ones, and ms and mr from the settings.
+void load_constants(Context& ctx) {
+    const Settings& s = ctx.settings;
+    const bool normal = s.game_type == 1;
+    std::array<int16_t, kConstants> c = kFixedConstants;
+    c[cn_ms] = normal ? s.max_score : 32767;
+    c[cn_mr] = normal ? s.max_round : 32767;
+    ctx.programs.constants = c;
+}
+
 // The system variables and the constants of player P (0 right, 1 left), written straight into
 // the shared tables: each value goes from the record it comes from to its word, never through a
 // copy of words just stored (a wide load of narrow stores still on their way waits for them).
@@ -95,11 +105,7 @@ void load_frame(Context& ctx, const ProgramKeys& keys) {
     v[sv_kn] = keys.highest;
     v[sv_vs] = static_cast<int16_t>(ctx.machine.tick_count.load(std::memory_order_relaxed));
 
-    const bool normal = s.game_type == 1;
-    std::array<int16_t, kConstants> c = kFixedConstants;
-    c[cn_ms] = normal ? s.max_score : 32767;
-    c[cn_mr] = normal ? s.max_round : 32767;
-    ctx.programs.constants = c;
+    load_constants(ctx);
 }
 
 // Takes bk, re and di back into player P's controls.
@@ -113,9 +119,9 @@ void store_outputs(Context& ctx) {
     controls.direction = P == 1 ? direction : mirror_direction(direction);
 }
 
-// One run of player P's program.
-template <int P>
-void run_side(Context& ctx, const ProgramKeys& keys) {
+// One run of player P's program; `load` fills the system variables and the constants.
+template <int P, typename LoadFrame>
+void run_side(Context& ctx, const LoadFrame& load) {
     InterpreterState& run = ctx.programs.run;
     ProgramSlot& slot = ctx.programs.slot[P];
     run.current_player = P;
@@ -128,7 +134,8 @@ void run_side(Context& ctx, const ProgramKeys& keys) {
     run.size = size;
     run.internal = slot.internal.data();
     run.user = slot.user.data();
-    load_frame<P>(ctx, keys);
+    load();
+    if (run.observer != nullptr) run.observer->before_run(ctx);
     // A run whose first statement is "@" (the idle program) ends where it starts.
     if (size == 0 || text[0] != '@') {
         if (ctx.programs.reader == ProgramReader::decoded && slot.decoded.decoded()) {
@@ -149,9 +156,21 @@ int16_t mirror_direction(int16_t d) { return d == 0 ? 0 : kMirroredByLowByte[sta
 
 void run_program(Context& ctx, int player, const ProgramKeys& keys) {
     if (player == 0) {
-        run_side<0>(ctx, keys);
+        run_side<0>(ctx, [&] { load_frame<0>(ctx, keys); });
     } else {
-        run_side<1>(ctx, keys);
+        run_side<1>(ctx, [&] { load_frame<1>(ctx, keys); });
+    }
+}
+
+void run_program_in_frame(Context& ctx, int player, const std::array<int16_t, kSystemVariables>& system) {
+    const auto load = [&] {
+        ctx.programs.system = system;
+        load_constants(ctx);
+    };
+    if (player == 0) {
+        run_side<0>(ctx, load);
+    } else {
+        run_side<1>(ctx, load);
     }
 }
 

@@ -121,7 +121,7 @@ void write_switch(std::string& out, const ProgramSwitch& s) {
     out += "end switch\n";
 }
 
-void write_round(std::string& out, const RoundRecord& r, size_t number, bool retraces) {
+void write_round(std::string& out, const RoundRecord& r, size_t number, bool retraces, const ProgramError* error) {
     out += "round " + std::to_string(number) + " fast " + std::to_string(r.fast_mode) + "\n";
     if (r.suspended_at_start) out += "  suspended-at-start\n";
     RunLines keys{out, "keys", {}};
@@ -147,6 +147,12 @@ void write_round(std::string& out, const RoundRecord& r, size_t number, bool ret
             i = j;
         }
         vs.flush();
+    }
+    if (error != nullptr) {
+        // The round the error broke off: no end, the error in its place.
+        out += std::string("  error ") + kSideNames[static_cast<size_t>(error->side)] + " tick " + std::to_string(error->tick) +
+               " line " + std::to_string(error->line) + " message " + std::to_string(static_cast<int>(error->message)) + "\n";
+        return;
     }
     out += "  end result " + std::to_string(r.result) + " ticks " + std::to_string(r.ticks.size()) + " score " +
            std::to_string(r.score[1]) + "-" + std::to_string(r.score[0]) + " clock " + std::to_string(r.clock);
@@ -441,6 +447,25 @@ void read_round_end(Reader& in, std::string_view rest, RoundRecord& r) {
     }
 }
 
+// "error SIDE tick T line L message M": the program error that broke off the last round, in
+// its last tick.
+void read_error(Reader& in, std::string_view rest, MatchRecord& m) {
+    const std::vector<std::string_view> w = words(rest);
+    if (w.size() != 7 || (w[0] != kSideNames[0] && w[0] != kSideNames[1]) || w[1] != "tick" || w[3] != "line" ||
+        w[5] != "message")
+        in.fail("\"error right|left tick T line L message M\" expected");
+    ProgramError e;
+    e.side = w[0] == kSideNames[0] ? 0 : 1;
+    e.round = static_cast<int32_t>(m.rounds.size());
+    e.tick = static_cast<int32_t>(in.number(w[2], 0, 32767, "tick"));
+    e.line = static_cast<int32_t>(in.number(w[4], 0, 0x7FFFFFFF, "line"));
+    e.message = static_cast<KordalMessage>(in.number(w[6], 0, static_cast<int>(KordalMessage::bad_subscript), "message"));
+    const RoundRecord& r = m.rounds.back();
+    if (static_cast<size_t>(e.tick) + 1 != r.ticks.size()) in.fail("the error comes in the round's last tick");
+    if (m.sides[static_cast<size_t>(e.side)].info.is_human) in.fail("a human side has no program to stop");
+    m.error = e;
+}
+
 void read_round(Reader& in, MatchRecord& m, size_t& total) {
     const std::vector<std::string_view> head = words(in.expect("round"));
     if (head.size() != 3 || head[1] != "fast") in.fail("\"round N fast F\" expected");
@@ -463,6 +488,10 @@ void read_round(Reader& in, MatchRecord& m, size_t& total) {
             if (!m.retraces_kept) in.fail("\"vs\" lines in a file that keeps no retrace counts");
             seen_retraces = true;
             read_retrace_runs(in, rest, r, retraces_filled, retraces);
+        } else if (in.take("error", rest) && !r.suspended_at_start) {
+            if (m.retraces_kept && retraces_filled != r.ticks.size()) in.fail("the retrace counts do not cover the round");
+            read_error(in, rest, m);
+            return;
         } else if (in.take("end", rest)) {
             if (m.retraces_kept && retraces_filled != r.ticks.size()) in.fail("the retrace counts do not cover the round");
             read_round_end(in, rest, r);
@@ -470,7 +499,7 @@ void read_round(Reader& in, MatchRecord& m, size_t& total) {
                 in.fail("a round suspended at its start has no ticks and result -2");
             return;
         } else {
-            in.fail("\"keys\", \"vs\" or \"end\" expected");
+            in.fail("\"keys\", \"vs\", \"end\" or \"error\" expected");
         }
     }
 }
@@ -499,7 +528,10 @@ std::string write_match_file(const MatchRecord& m) {
     out += std::string("retraces ") + (m.retraces_kept ? "kept" : "unused") + "\n";
     for (int side = 0; side < 2; ++side) write_side(out, m.sides[static_cast<size_t>(side)], side);
     for (const ProgramSwitch& s : m.switches) write_switch(out, s);
-    for (size_t i = 0; i < m.rounds.size(); ++i) write_round(out, m.rounds[i], i + 1, m.retraces_kept);
+    for (size_t i = 0; i < m.rounds.size(); ++i) {
+        const bool broken = m.error && i + 1 == m.rounds.size();
+        write_round(out, m.rounds[i], i + 1, m.retraces_kept, broken ? &*m.error : nullptr);
+    }
     out += "outcome " + std::to_string(m.outcome) + "\n";
     return out;
 }
@@ -562,6 +594,7 @@ MatchRecord read_match_file(std::string_view text) {
             m.outcome = static_cast<int8_t>(in.number(rest, -3, 7, "outcome"));
             break;
         }
+        if (m.error) in.fail("\"outcome\" expected after the error");
         if (m.rounds.size() >= kMatchRoundLimit) in.fail("more rounds than a match file may hold");
         read_round(in, m, total);
     }

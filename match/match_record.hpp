@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kordal/program_slot.hpp"
 #include "match/match_state.hpp"
 #include "platform/machine/machine.hpp"
 
@@ -79,6 +80,16 @@ struct CarriedState {
     bool operator==(const CarriedState&) const = default;
 };
 
+// A program error that ended the match: where it came, as the game reported it.
+struct ProgramError {
+    int side = 1;                      // 0 right, 1 left
+    int32_t round = 1;                 // the round in play (the last round of the record)
+    int32_t tick = 0;                  // the tick, as nc names it (the round's last tick)
+    int32_t line = 0;                  // the line of the program's source; 0 for a built-in
+    KordalMessage message = KordalMessage::divide_by_zero;
+    bool operator==(const ProgramError&) const = default;
+};
+
 struct MatchRecord {
     int engine_version = kEngineVersion;
     std::string date;                  // "YYYY-MM-DD HH:MM:SS", local time at the start
@@ -90,6 +101,7 @@ struct MatchRecord {
     std::vector<ProgramSwitch> switches;  // in match order
     std::vector<RoundRecord> rounds;
     int8_t outcome = round_in_play;    // round_result after the match
+    std::optional<ProgramError> error; // the error that ended the match (its last round has no end)
 };
 
 // The record of one round as the match stands at its end.

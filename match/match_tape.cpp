@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "arith/wrap16.hpp"
+#include "kordal/source_map.hpp"
 #include "match/match_file.hpp"
 #include "match/play_settings.hpp"
 #include "platform/host/host_text.hpp"
@@ -131,6 +133,38 @@ void tape_match_end(Context& ctx) {
     MatchTape& tape = ctx.tape;
     if (tape.sink == nullptr) return;
     tape.sink->outcome = ctx.match.round_result;
+    if (tape.saving != nullptr) {
+        save_kept_match(ctx);
+        tape.saving.reset();
+        tape.sink = nullptr;
+    }
+}
+
+std::optional<ProgramError> program_error_of(const Context& ctx) {
+    const InterpreterState& run = ctx.programs.run;
+    if (!run.last_error) return std::nullopt;
+    ProgramError e;
+    e.side = run.current_player;
+    e.round = ctx.match.round_number;
+    e.tick = wrap16(ctx.match.tick - 90);
+    e.message = *run.last_error;
+    const ProgramSlot& slot = ctx.programs.slot[run.current_player];
+    if (slot.file_name && !slot.builtin) {
+        const std::vector<SourcePoint> points = map_source_points(slot.source, slot.text.size());
+        size_t p = std::min<size_t>(run.position, points.empty() ? 0 : points.size() - 1);
+        while (p > 0 && points[p].line == 0) --p;
+        if (!points.empty()) e.line = points[p].line;
+    }
+    return e;
+}
+
+void tape_program_error(Context& ctx) {
+    MatchTape& tape = ctx.tape;
+    if (tape.sink == nullptr) return;
+    const std::optional<ProgramError> error = program_error_of(ctx);
+    if (!error || tape.sink->rounds.empty()) return;
+    tape.sink->error = error;
+    tape.sink->outcome = round_in_play;
     if (tape.saving != nullptr) {
         save_kept_match(ctx);
         tape.saving.reset();

@@ -57,4 +57,12 @@ void tape_round_end(Context& ctx, bool suspended_at_start);
 // Match end: the outcome into the sink; the game's own record is saved and dropped.
 void tape_match_end(Context& ctx);
 
+// A program error ends the match (kordal_error has set the run's last_error): the sink gets the
+// error with its side, round, tick and line; the game's own record is saved and dropped. Called
+// by the match's runners as the ending unwinds through them; nothing when no error was raised.
+void tape_program_error(Context& ctx);
+
+// The error of the run in progress as a record keeps it (the last kordal_error of ctx).
+std::optional<ProgramError> program_error_of(const Context& ctx);
+
 }  // namespace k2

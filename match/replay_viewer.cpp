@@ -323,6 +323,7 @@ void show_replay(Context& ctx, int16_t start_slot) {
         const int16_t slot = next_count(ctx, r.shown_slot[1 - page], mode);
         erase_balls(ctx, r.shown_slot[page]);
         h_draw_balls(ctx, slot);
+        if (r.on_slot != nullptr) r.on_slot(ctx, slot);
         pace_tick(ctx, ctx.settings.wait_time);
         set_cursor_position(ctx.machine, 38, clock_row);
         print_game_text(ctx.machine, "%03d", ctx.history.timer[slot / 6]);

@@ -47,6 +47,9 @@ struct ReplayState {
     int16_t prev_key_code = replay_key_none;
     int32_t prev_hold = 0;                // reported hold of the previous read (up to 40000)
     int16_t slow_phase = 0;               // 0..3; kept across replays
+    // Called after each slot is drawn (on the page being drawn), for a tool that shows more of
+    // the moment (the lab's watch: the round and tick in the window title). Null in the game.
+    void (*on_slot)(Context& ctx, int16_t slot) = nullptr;
 };
 
 // Watches the current round again; returns when a leave key is pressed. wait_time changes

@@ -50,6 +50,7 @@ Resimulation::Resimulation(const MatchRecord& record, ResimOptions options)
         if (!s.info.is_human) load_side_program(ctx, side, s);
     }
     if (options_.prepare) options_.prepare(ctx);
+    if (options_.quiet_errors && ctx.programs.run.observer == nullptr) ctx.programs.run.observer = &quiet_errors_;
     restore_carried_state(ctx, record_.carried);
     ctx.tape.source = &record_;
     ctx.tape.sink = options_.sink;
@@ -150,7 +151,14 @@ bool Resimulation::step() {
         }
         case ResimPhase::in_round:
             if (!round_ticks_done_) {
-                if (!run_tick(ctx)) {
+                bool more = false;
+                try {
+                    more = run_tick(ctx);
+                } catch (const ProgramExit&) {
+                    tape_program_error(ctx);
+                    throw;
+                }
+                if (!more) {
                     end_round_ticks(ctx);
                     round_ticks_done_ = true;
                 }

@@ -14,6 +14,8 @@
 #include <memory>
 #include <string_view>
 
+#include "kordal/run_observer.hpp"
+#include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
 
 #include "match/match_record.hpp"
@@ -47,6 +49,10 @@ struct ResimOptions {
     // match sets up its screen here.
     std::function<void(Context&)> prepare;
     PastRecord past_record = PastRecord::play_on;
+    // A program error ends the run with ProgramExit (code 1) but without the game's report on the
+    // standard error stream; the sink keeps the error all the same. Not with a prepare that sets
+    // its own run observer.
+    bool quiet_errors = false;
 };
 
 class Resimulation {
@@ -91,6 +97,12 @@ class Resimulation {
     bool round_ticks_done_ = false;    // the round's last tick ran; its end not yet counted
     size_t next_switch_ = 0;
     bool cut_off_ = false;
+    // Ends a run at its error before the report (quiet_errors).
+    class QuietErrors : public RunObserver {
+        void before_statement(Context&) override {}
+        void after_run(Context&) override {}
+        void on_error(Context&, KordalMessage) override { throw ProgramExit{1, ExitPath::orderly}; }
+    } quiet_errors_;
 };
 
 // A program output sink that writes to the machine's console only, not to the host's streams.

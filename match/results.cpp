@@ -125,8 +125,8 @@ AppendResult append_to(const Context& ctx, const std::string& host_path, std::st
 
 // The summary line or a round's log could not be written whole: the program ends, naming the
 // file and the reason; what the file held before stays as it was.
-[[noreturn]] void write_failed(std::string_view name, int error) {
-    fatal_error({"<", name, utf8_to_sjis("> に書き込めません: "), std::strerror(error)});
+[[noreturn]] void write_failed(std::string_view name, int error, std::string_view host_path = {}) {
+    fatal_file_error({"<", name, utf8_to_sjis("> に書き込めません: "), std::strerror(error)}, host_path);
 }
 
 bool decided(const Context& ctx) {
@@ -218,7 +218,7 @@ void append_replay_log(Context& ctx) {
     const std::optional<std::string> path = to_host_path(ctx.files, kReplayLogName);
     if (!path) return;
     const AppendResult result = append_to(ctx, *path, replay_log_text(ctx));
-    if (result.opened && result.error != 0) write_failed(kReplayLogName, result.error);
+    if (result.opened && result.error != 0) write_failed(kReplayLogName, result.error, *path);
 }
 
 void write_summary(Context& ctx) {
@@ -230,7 +230,8 @@ void write_summary(Context& ctx) {
         // Opened (and made) before the line is laid out, so that a file that cannot be opened is
         // reported before a malformed format.
         path = to_host_path(ctx.files, *name);
-        if (!path || !append_to(ctx, *path, {}).opened) fatal_error({"<", *name, utf8_to_sjis("> がオープンできません")});
+        if (!path || !append_to(ctx, *path, {}).opened)
+            fatal_file_error({"<", *name, utf8_to_sjis("> がオープンできません")}, path.value_or(""));
     }
     const std::string line = summary_text(ctx, now);
     if (to_standard_output) {
@@ -238,8 +239,8 @@ void write_summary(Context& ctx) {
         return;
     }
     const AppendResult result = append_to(ctx, *path, dos_line_ends(line));
-    if (!result.opened) fatal_error({"<", *name, utf8_to_sjis("> がオープンできません")});
-    if (result.error != 0) write_failed(*name, result.error);
+    if (!result.opened) fatal_file_error({"<", *name, utf8_to_sjis("> がオープンできません")}, *path);
+    if (result.error != 0) write_failed(*name, result.error, *path);
 }
 
 void show_results(Context& ctx) {

@@ -336,6 +336,7 @@ bool match_goes_on(Context& ctx) {
 void play_match(Context& ctx) {
     MatchState& m = ctx.match;
     const Settings& s = ctx.settings;
+    ctx.programs.run.last_error.reset();
     start_match(ctx);
     tape_match_start(ctx);
     draw_score(ctx);
@@ -355,7 +356,12 @@ void play_match(Context& ctx) {
             tape_round_end(ctx, true);
             break;
         }
-        run_round(ctx);
+        try {
+            run_round(ctx);
+        } catch (const ProgramExit&) {
+            tape_program_error(ctx);   // a program's error ends the match: the record keeps it
+            throw;
+        }
         if (!count_round(ctx, true)) break;
     }
     tape_match_end(ctx);

@@ -11,6 +11,7 @@
 #include "platform/dos/host_files.hpp"
 #include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
+#include "platform/host/install_layout.hpp"
 #include "settings/config_keys.hpp"
 #include "shell/context.hpp"
 
@@ -97,8 +98,13 @@ OpenedConfig open_candidate(const HostFiles& files, const std::string& path) {
 OpenedConfig open_config(Context& ctx) {
     const HostFiles& files = ctx.files;
     if (!ctx.settings.config_file_name) {
+        // Beside the program, else in the player's configuration folder ($XDG_CONFIG_HOME/korvel2/).
         std::string host = program_dir_file(files, "KORVEL2.cfg");
-        if (!regular_file(host)) return {};
+        if (!regular_file(host)) {
+            const std::optional<std::string> user = user_config_dir();
+            if (!user || !regular_file(*user + "KORVEL2.cfg")) return {};
+            host = *user + "KORVEL2.cfg";
+        }
         return {std::fopen(host.c_str(), "r"), host};
     }
     const std::string& name = *ctx.settings.config_file_name;
@@ -107,6 +113,14 @@ OpenedConfig open_config(Context& ctx) {
     for (const std::string& candidate : {name + ".cfg", name, in_program_dir + ".cfg", in_program_dir}) {
         OpenedConfig opened = open_candidate(files, candidate);
         if (opened.file != nullptr) return opened;
+    }
+    // Then the player's configuration folder, for a name without a directory.
+    const std::optional<std::string> user = user_config_dir();
+    if (user && name.find_first_of("/\\:") == std::string::npos) {
+        for (const std::string& candidate : {*user + name + ".cfg", *user + name}) {
+            if (!regular_file(candidate)) continue;
+            return {std::fopen(candidate.c_str(), "r"), candidate};
+        }
     }
     fatal_error({utf8_to_sjis("コンフィグファイル <"), name, utf8_to_sjis("> がオープンできません")});
 }

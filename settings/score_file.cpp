@@ -1,11 +1,14 @@
 #include "settings/score_file.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "arith/wrap16.hpp"
@@ -15,6 +18,7 @@
 #include "platform/dos/host_files.hpp"
 #include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
+#include "platform/host/install_layout.hpp"
 #include "settings/version.hpp"
 #include "shell/context.hpp"
 
@@ -51,7 +55,17 @@ int checked_rank(int rank, const char* routine) {
     return rank;
 }
 
-std::string score_path(const Context& ctx) { return program_dir_file(ctx.files, kScoreFileName); }
+// KORVEL2.scr beside the program, where the player may write there; for an installed program, or
+// one in a directory the player may not write, in the player's data folder
+// ($XDG_DATA_HOME/korvel2/, made when first needed).
+std::string score_path(const Context& ctx) {
+    const HostFiles& files = ctx.files;
+    if (!runs_installed(files) && ::access(files.program_dir.c_str(), W_OK) == 0)
+        return program_dir_file(files, kScoreFileName);
+    const std::optional<std::string> dir = user_data_dir();
+    if (!dir || !make_user_dir(*dir)) return program_dir_file(files, kScoreFileName);
+    return *dir + std::string(kScoreFileName);
+}
 
 // The lines of a text without their line ends (CR LF or LF).
 std::vector<std::string> split_lines(std::string_view text) {
@@ -127,7 +141,13 @@ std::vector<std::string> seen_lines_of(const std::vector<std::optional<BestRecor
 
 std::string title_line(int rank) { return std::string(kTitlePrefix) + std::string(kRankTexts[rank]); }
 
-void report_error(int error) { host_write(HostStream::error, std::string("error: ") + std::strerror(error) + "\n"); }
+// A replacement that failed midway (the old file stays): one line naming the file, the first
+// failure and what was lost, however many of the lines failed to be written.
+void report_failed_save(const std::string& path, const ReplaceResult& result, std::string_view lost) {
+    const int error = result.errors.empty() ? EIO : result.errors.front();
+    host_write(HostStream::error,
+               "error: " + path + ": " + std::strerror(error) + "; " + std::string(lost) + "\n");
+}
 
 // The one line that says why the score file could not be read or replaced.
 void report_file_error(const std::string& path, int error) {
@@ -289,7 +309,7 @@ void load_best_list(Context& ctx, int rank) {
         const ReplaceResult result = file.replace(std::span(&header, 1));
         forget_listing(ctx.files, ctx.files.program_dir);  // the file may be new there
         if (result.status == ReplaceStatus::failed)
-            for (int error : result.errors) report_error(error);
+            report_failed_save(path, result, "the file was not made anew");
         else if (result.status != ReplaceStatus::replaced)
             report_file_error(path, result.errors.front());
         seen.emplace();
@@ -334,7 +354,7 @@ void save_best_list(Context& ctx, int rank) {
     switch (result.status) {
         case ReplaceStatus::replaced: ctx.records.seen_lines[static_cast<std::size_t>(rank)] = records; return;
         case ReplaceStatus::failed:
-            for (int error : result.errors) report_error(error);
+            report_failed_save(path, result, "the new record was not saved");
             return;
         case ReplaceStatus::not_writable:
         case ReplaceStatus::not_created:

@@ -1,5 +1,7 @@
 // The campaign's records: the result of every stage played, the best ten players of each rank,
-// their ranking, and the score file KORVEL2.scr in the program's directory that keeps the lists.
+// their ranking, and the score file KORVEL2.scr in the program's directory that keeps the lists
+// (in the player's data folder, $XDG_DATA_HOME/korvel2/, for an installed program or one whose
+// directory the player may not write).
 //
 // The score file is text: the header line "Score file for KORVEL II version 1.14e", then for each
 // rank saved so far (in the order first saved) an empty line, the title line "List of The Best

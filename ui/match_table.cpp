@@ -96,7 +96,9 @@ void load_table_entry(Context& ctx, std::string_view entry, int side) {
 
     auto open = [&] {
         FileStream file(open_dos_file(ctx.files, path, "r"));
-        if (!file) fatal_error({utf8_to_sjis("対戦表ファイルにある<"), path, utf8_to_sjis("> がオープンできません。")});
+        if (!file)
+            fatal_file_error({utf8_to_sjis("対戦表ファイルにある<"), path, utf8_to_sjis("> がオープンできません。")},
+                             host_path_for_message(ctx.files, path));
         return file;
     };
     read_program_info(info, open);
@@ -135,7 +137,9 @@ void end_match_table(Context& ctx, std::FILE* file) {
 void run_match_table(Context& ctx) {
     const std::string& name = ctx.settings.match_table_file;
     std::FILE* file = open_dos_file(ctx.files, name, "r");
-    if (file == nullptr) fatal_error({utf8_to_sjis("対戦表ファイル <"), name, utf8_to_sjis("> がオープンできません。")});
+    if (file == nullptr)
+        fatal_file_error({utf8_to_sjis("対戦表ファイル <"), name, utf8_to_sjis("> がオープンできません。")},
+                         host_path_for_message(ctx.files, name));
     match_table_screen(ctx);
     for (;;) {
         if (key_held(ctx.machine, kEscGroup, kEscBit) || key_held(ctx.machine, kQGroup, kQBit)) end_match_table(ctx, file);

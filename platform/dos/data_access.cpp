@@ -36,6 +36,12 @@ long next_number(const std::string& text, std::size_t& pos) {
 }  // namespace
 
 std::string get_dir(const HostFiles& files) {
+    // Installed, the data file lies in the installed data directory, not beside the program.
+    if (runs_installed(files)) {
+        std::string dos = host_to_dos(files, shipped_files_dir(files)).value_or("A:\\");
+        if (dos.back() != '\\') dos += '\\';
+        return dos;
+    }
     // The program's own path as DOS would pass it, cut after its last backslash.
     std::string own = program_dir_dos(files);
     const std::size_t last = own.rfind('\\');
@@ -50,7 +56,7 @@ std::string get_dir(const HostFiles& files) {
 FileStream open_section(const HostFiles& files, uint32_t offset, const char* mode) {
     const std::string path = get_dir(files) + std::string(kDataFileName);
     FileStream file(open_dos_file(files, path, mode));
-    if (!file) fatal_error({"<", path, utf8_to_sjis("> がオープンできません")});
+    if (!file) fatal_file_error({"<", path, utf8_to_sjis("> がオープンできません")}, host_path_for_message(files, path));
     std::fseek(file.get(), static_cast<long>(offset), SEEK_SET);
     return file;
 }

@@ -13,6 +13,7 @@
 
 #include "platform/dos/dos_chars.hpp"
 #include "platform/host/host_text.hpp"
+#include "platform/host/install_layout.hpp"
 
 namespace k2 {
 namespace {
@@ -640,6 +641,18 @@ std::string program_dir_file(const HostFiles& files, std::string_view name) {
     return files.program_dir + std::string(name);
 }
 
+bool runs_installed(const HostFiles& files) {
+    struct stat st {};
+    if (::stat(program_dir_file(files, "KORVEL2.dat").c_str(), &st) == 0) return false;
+    const std::optional<std::string> installed = shipped_dir(files.program_dir, "KORVEL2.dat");
+    return installed.has_value() && *installed != files.program_dir;
+}
+
+std::string shipped_files_dir(const HostFiles& files) {
+    return runs_installed(files) ? normalise_host(files.program_dir + std::string(kInstalledDataDir)) + "/"
+                                 : files.program_dir;
+}
+
 void forget_listing(const HostFiles& files, std::string_view host_dir) {
     const std::string dir = normalise_host(host_dir);
     files.listings.dirs.erase(dir);
@@ -741,6 +754,10 @@ std::vector<DirEntry> find_files(const HostFiles& files, std::string_view patter
     const auto& names = files.listings.dirs[dir->host] = list_host_names(dir->host);
     for (const auto& n : names) add(n.dos, join_host(dir->host, n.host), false);
     return found;
+}
+
+std::string host_path_for_message(const HostFiles& files, std::string_view path) {
+    return to_host_path(files, path).value_or("");
 }
 
 }  // namespace k2

@@ -126,6 +126,10 @@ std::string to_dos_path(const HostFiles& files, std::string_view path);
 // text and comes back unchanged.
 std::string to_dos_argument(const HostFiles& files, std::string_view text, std::string_view default_extension);
 
+// The host path a DOS or host-style path names, for a message that shows it beside the DOS path:
+// empty when it lies on no drive.
+std::string host_path_for_message(const HostFiles& files, std::string_view path);
+
 // The DOS path of a host path ("A:\HOME\ME\K2"), or absent when it lies on no drive.
 std::optional<std::string> host_to_dos(const HostFiles& files, std::string_view host_path);
 
@@ -145,6 +149,14 @@ std::string program_dir_dos(const HostFiles& files);
 // The host path of `name` in the program's directory, matched without regard to case; when no
 // entry matches, the directory followed by `name` as written (a file to create).
 std::string program_dir_file(const HostFiles& files, std::string_view name);
+
+// Whether the program runs from an installed layout: no KORVEL2.dat beside it (in any case), but
+// one in the installed data directory beside it (install_layout.hpp).
+bool runs_installed(const HostFiles& files);
+
+// The host directory of the files the program ships with (KORVEL2.dat), ending in "/": the
+// program's directory, or in an installed layout the installed data directory.
+std::string shipped_files_dir(const HostFiles& files);
 
 // --- the listing cache -------------------------------------------------------------------------
 

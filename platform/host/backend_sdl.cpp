@@ -65,6 +65,7 @@ private:
     Frame frame_;
     FrameSource source_;  // what the frame last presented was made of
     bool exposed_ = true; // the window must be drawn again whatever the frame
+    std::string title_;   // the window title last given to SDL (Machine::window_title)
     std::array<uint8_t, SDL_NUM_SCANCODES> held_as_{};  // the PC-9801 key each host key went down as, +1
     double phase_ = 0;  // of the square wave, in periods; the audio thread's own
     std::chrono::steady_clock::time_point last_pump_{};
@@ -254,6 +255,10 @@ void SdlBackend::pump(Machine& m) {
 }
 
 void SdlBackend::present(Machine& m) {
+    if (m.window_title != title_) {
+        title_ = m.window_title;
+        sdl_.SetWindowTitle(window_, title_.empty() ? "KORVEL II" : title_.c_str());
+    }
     if (!source_.changed(m) && !exposed_) return;  // the screen shows it already
     exposed_ = false;
     compose_frame(m, frame_);

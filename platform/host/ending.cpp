@@ -1,5 +1,7 @@
 #include "platform/host/ending.hpp"
 
+#include <algorithm>
+
 #include <string>
 
 #include "platform/host/host_text.hpp"
@@ -20,6 +22,14 @@ void write_fatal_message(std::initializer_list<std::string_view> parts) {
 
 void fatal_error(std::initializer_list<std::string_view> parts) {
     write_fatal_message(parts);
+    orderly_exit(2);
+}
+
+void fatal_file_error(std::initializer_list<std::string_view> parts, std::string_view host_path) {
+    write_fatal_message(parts);
+    // A message that names the file by its host path already needs no second line.
+    const bool named = std::find(parts.begin(), parts.end(), host_path) != parts.end();
+    if (!host_path.empty() && !named) host_write(HostStream::error, "host file: " + std::string(host_path) + "\n");
     orderly_exit(2);
 }
 

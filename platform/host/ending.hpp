@@ -27,6 +27,12 @@ struct ProgramExit {
 // orderly exit with code 2. Parts are Shift-JIS text.
 [[noreturn]] void fatal_error(std::initializer_list<std::string_view> parts);
 
+// A fatal error about a file the game names by its DOS path: the framed message, then the host
+// path of that file on a line of its own ("host file: /home/me/ace.kdl"; left out where it is
+// empty or the message shows it already), so that a user of the host can find it; then the
+// orderly exit with code 2.
+[[noreturn]] void fatal_file_error(std::initializer_list<std::string_view> parts, std::string_view host_path);
+
 // Writes the framed message of a fatal error without ending.
 void write_fatal_message(std::initializer_list<std::string_view> parts);
 

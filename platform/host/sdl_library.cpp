@@ -23,6 +23,7 @@ bool open_library(SdlLibrary& sdl) {
            find(handle, "SDL_DestroyWindow", sdl.DestroyWindow) && find(handle, "SDL_GetWindowFlags", sdl.GetWindowFlags) &&
            find(handle, "SDL_SetWindowFullscreen", sdl.SetWindowFullscreen) && find(handle, "SDL_SetWindowSize", sdl.SetWindowSize) &&
            find(handle, "SDL_SetWindowPosition", sdl.SetWindowPosition) && find(handle, "SDL_ShowWindow", sdl.ShowWindow) &&
+           find(handle, "SDL_SetWindowTitle", sdl.SetWindowTitle) &&
            find(handle, "SDL_GetWindowBordersSize", sdl.GetWindowBordersSize) &&
            find(handle, "SDL_GetWindowDisplayIndex", sdl.GetWindowDisplayIndex) &&
            find(handle, "SDL_GetDisplayUsableBounds", sdl.GetDisplayUsableBounds) &&

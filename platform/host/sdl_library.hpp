@@ -21,6 +21,7 @@ struct SdlLibrary {
     decltype(&::SDL_SetWindowSize) SetWindowSize;
     decltype(&::SDL_SetWindowPosition) SetWindowPosition;
     decltype(&::SDL_ShowWindow) ShowWindow;
+    decltype(&::SDL_SetWindowTitle) SetWindowTitle;
     decltype(&::SDL_GetWindowBordersSize) GetWindowBordersSize;
     decltype(&::SDL_GetWindowDisplayIndex) GetWindowDisplayIndex;
     decltype(&::SDL_GetDisplayUsableBounds) GetDisplayUsableBounds;

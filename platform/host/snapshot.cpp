@@ -184,6 +184,8 @@ std::string text_dump(const Machine& m) {
         out += line;
         out += '\n';
     }
+    // What a tool put on the window's frame, below the screen's 25 lines.
+    if (!m.window_title.empty()) out += "title: " + m.window_title + "\n";
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/host/ending.hpp"
+#include "platform/host/install_layout.hpp"
 #include "platform/machine/machine.hpp"
 #include "platform/machine/text_layer.hpp"
 
@@ -31,7 +32,11 @@ const RomFont& rom_font(Machine& m) {
     if (!m.font) {
         std::error_code error;
         std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-        if (!error) m.font = read_font_file((exe.parent_path() / "KORVEL2.fnt").string());
+        if (!error) {
+            const std::string exe_dir = exe.parent_path().string() + "/";
+            const std::optional<std::string> dir = shipped_dir(exe_dir, "KORVEL2.fnt");
+            if (dir) m.font = read_font_file(*dir + "KORVEL2.fnt");
+        }
         if (!m.font && std::strlen(KORVEL2_BUILD_FONT) > 0) m.font = read_font_file(KORVEL2_BUILD_FONT);
         if (!m.font) {
             // Blank glyphs from now on, so that the exit paths can still draw while this ends the run.

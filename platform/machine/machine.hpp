@@ -135,6 +135,10 @@ struct Machine {
     std::array<std::unique_ptr<StoredPlanes>, 2> store;        // background store; null = empty
     bool picture_drawn = false;                                // a background picture is on the graphics screen
 
+    // What the host shows on the window's own frame, outside the PC-9801's screen (a tool's
+    // words there: the lab's "round 3 tick 40"); empty: the program's name. UTF-8.
+    std::string window_title;
+
     // Text layer and console.
     std::array<TextCell, kTextColumns * kTextRows> text{};
     bool text_shown = true;

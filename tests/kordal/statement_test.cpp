@@ -149,6 +149,22 @@ TEST_F(KordalTest, LiteralThatRunsIntoTheEndForTheRunIsAnError) {
     EXPECT_EQ(e.message, KordalMessage::unmatched_quote);
 }
 
+// What a literal printed before its error comes out before the error's report, on one stream.
+TEST_F(KordalTest, OutputBeforeAnErrorInALiteralComesBeforeTheReport) {
+    for (const char* source : {"f?\"ab\\x4g\"@", "x0=1 f?\"ab\\x\"@"}) {  // bad escapes after two bytes
+        ctx().programs.output = [](k2::Context&, k2::HostStream stream, std::string_view bytes) {
+            k2::host_write(stream, bytes);
+        };
+        const auto e = failure_of(source);
+        EXPECT_EQ(e.code, 1) << source;
+        const auto printed = e.stderr_text.find("ab"), report = e.stderr_text.find("Error ");
+        ASSERT_NE(printed, std::string::npos) << e.stderr_text;
+        ASSERT_NE(report, std::string::npos) << e.stderr_text;
+        EXPECT_LT(printed, report) << e.stderr_text;
+        EXPECT_EQ(e.stderr_text.find("ab", printed + 1), std::string::npos) << "printed twice: " << e.stderr_text;
+    }
+}
+
 TEST_F(KordalTest, DumpPrintsEveryVariableAndEndsWithCodeOne) {
     const auto e = ending_of([&] { run("x0=-5 w19=12345 mx=3 (0)[{(9):}]@"); });
     EXPECT_EQ(e.code, 1);

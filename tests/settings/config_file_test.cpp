@@ -14,9 +14,14 @@ class ConfigFile : public testing::Test {
 protected:
     ScratchDir program_dir;
     ScratchDir work_dir;
+    ScratchDir config_home;  // $XDG_CONFIG_HOME
     std::unique_ptr<k2::Context> ctx = std::make_unique<k2::Context>();
 
-    void SetUp() override { ctx->files = k2::make_host_files("", work_dir.path(), program_dir / "korvel2"); }
+    void SetUp() override {
+        ctx->files = k2::make_host_files("", work_dir.path(), program_dir / "korvel2");
+        setenv("XDG_CONFIG_HOME", config_home.path().c_str(), 1);
+        k2test::fs::create_directory(config_home / "korvel2");
+    }
 };
 
 TEST_F(ConfigFile, WithoutAFileTheDefaultsStaySilently) {
@@ -32,6 +37,17 @@ TEST_F(ConfigFile, IsFoundInTheProgramDirectoryWhateverTheCaseOfItsName) {
     EXPECT_EQ(ctx->settings.fast_mode, 1);
     EXPECT_EQ(ctx->settings.max_score, 4);
     EXPECT_EQ(ctx->settings.deuce, 0);  // the last line has no line end
+}
+
+// An installed game has no configuration beside it: the player's own folder has it.
+TEST_F(ConfigFile, WithoutOneBesideTheProgramTheOneInThePlayersConfigurationFolderIsRead) {
+    write_file(config_home / "korvel2/KORVEL2.cfg", "max_score = 4\n");
+    k2::read_config_file(*ctx);
+    EXPECT_EQ(ctx->settings.max_score, 4);
+    // One beside the program comes first.
+    write_file(program_dir / "KORVEL2.cfg", "max_score = 7\n");
+    k2::read_config_file(*ctx);
+    EXPECT_EQ(ctx->settings.max_score, 7);
 }
 
 TEST_F(ConfigFile, AMalformedLineEndsWithItsPathAndNumberAfterTheLinesBeforeIt) {
@@ -58,15 +74,18 @@ TEST_F(ConfigFile, ALineLongerThanTheBufferIsReadInPieces) {
     EXPECT_EQ(ctx->settings.editor, std::string(1010, 'x'));
 }
 
-TEST_F(ConfigFile, NamedFileTriesTheCfgExtensionFirstThenTheProgramDirectory) {
+TEST_F(ConfigFile, NamedFileTriesTheCfgExtensionFirstThenTheProgramDirectoryThenThePlayersFolder) {
     ctx->settings.config_file_name = "foo";
     write_file(work_dir / "foo.cfg", "max_score = 4\n");
     write_file(work_dir / "foo", "max_score = 7\n");
     write_file(program_dir / "FOO.CFG", "max_score = 15\n");
     write_file(program_dir / "foo", "max_score = 20\n");
-    int expected[] = {4, 7, 15, 20};
-    const std::string files[] = {work_dir / "foo.cfg", work_dir / "foo", program_dir / "FOO.CFG", program_dir / "foo"};
-    for (int i = 0; i < 4; ++i) {
+    write_file(config_home / "korvel2/foo.cfg", "max_score = 30\n");
+    write_file(config_home / "korvel2/foo", "max_score = 1\n");
+    int expected[] = {4, 7, 15, 20, 30, 1};
+    const std::string files[] = {work_dir / "foo.cfg", work_dir / "foo", program_dir / "FOO.CFG", program_dir / "foo",
+                                 config_home / "korvel2/foo.cfg", config_home / "korvel2/foo"};
+    for (int i = 0; i < 6; ++i) {
         ctx->settings.max_score = 10;
         k2::read_config_file(*ctx);
         EXPECT_EQ(ctx->settings.max_score, expected[i]) << "candidate " << i;

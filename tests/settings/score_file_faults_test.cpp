@@ -198,11 +198,11 @@ TEST_F(ScoreFaults, AFailingCallDuringASaveNeverDamagesTheFile) {
         {IoCall::open, 1, EIO, true, false, ": Input/output error\n"},
         {IoCall::open, 2, ENOSPC, true, false, ": No space left on device\n"},   // the new file
         {IoCall::open, 2, EACCES, false, true, ""},                              // rewritten in place
-        {IoCall::write, 1, EIO, false, false, "error: Input/output error\n"},
-        {IoCall::write, 3, ENOSPC, false, false, "error: No space left on device\n"},
-        {IoCall::fsync, 1, EIO, false, false, "error: Input/output error\n"},
-        {IoCall::rename, 1, EIO, false, false, "error: Input/output error\n"},
-        {IoCall::rename, 1, EACCES, false, false, "error: Permission denied\n"},
+        {IoCall::write, 1, EIO, false, false, "KORVEL2.scr: Input/output error; the new record was not saved\n"},
+        {IoCall::write, 3, ENOSPC, false, false, "KORVEL2.scr: No space left on device; the new record was not saved\n"},
+        {IoCall::fsync, 1, EIO, false, false, "KORVEL2.scr: Input/output error; the new record was not saved\n"},
+        {IoCall::rename, 1, EIO, false, false, "KORVEL2.scr: Input/output error; the new record was not saved\n"},
+        {IoCall::rename, 1, EACCES, false, false, "KORVEL2.scr: Permission denied; the new record was not saved\n"},
     };
     const std::string old = kHeaderLine + section(2, list_of("H")) + section(0, list_of("E"));
     for (const Case& c : cases) {
@@ -225,6 +225,11 @@ TEST_F(ScoreFaults, AFailingCallDuringASaveNeverDamagesTheFile) {
             EXPECT_NE(err.find("ファイルが作れません"), std::string::npos) << err;
         }
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        // A save that fails without ending says so once, however many lines it could not write.
+        if (!c.fatal && !c.saved) {
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+            EXPECT_EQ(err.rfind("error: ", 0), 0u) << err;
+        }
         EXPECT_EQ(score(), c.saved ? kHeaderLine + section(2, list_of("H")) + section(0, list_of("X", 11)) : old);
         EXPECT_EQ(strays(dir), std::vector<std::string>{});
     }

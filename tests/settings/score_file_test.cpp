@@ -265,7 +265,7 @@ TEST_F(ScoreFileTest, ASaveThatCannotCreateTheFileIsFatalAndTheOldFileStays) {
     EXPECT_EQ(score(), old);
 }
 
-TEST_F(ScoreFileTest, ASaveThatFailsMidwayReportsEachLineAndLeavesTheOldFile) {
+TEST_F(ScoreFileTest, ASaveThatFailsMidwayLeavesTheOldFileAndSaysSoOnceNamingTheFile) {
     std::string old = std::string(kHeader) + "\r\n\r\nList of The Best Players in Easy Rank.\r\n";
     for (const BestRecord& r : sample_list()) old += k2::record_line(r) + "\r\n";
     dir.write("KORVEL2.scr", old);
@@ -296,7 +296,10 @@ TEST_F(ScoreFileTest, ASaveThatFailsMidwayReportsEachLineAndLeavesTheOldFile) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(score(), old);
     EXPECT_FALSE(dir.exists("KORVEL2.scr.new"));
-    EXPECT_GE(k2test::count_of(err, "error: File too large\n"), 10) << err;
+    // Every record line failed to be written; one line says which file and what was lost.
+    EXPECT_EQ(k2test::count_of(err, "\n"), 1) << err;
+    EXPECT_EQ(err.rfind("error: ", 0), 0u) << err;
+    EXPECT_NE(err.find("KORVEL2.scr: File too large; the new record was not saved\n"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -64,6 +64,36 @@ TEST_F(Program, AMalformedConfigurationLineEndsWithCodeOneBeforeAnyCommandRuns) 
     EXPECT_FALSE(k2test::fs::exists(dir / "log"));
 }
 
+// A fatal error about a file names it by the game's DOS path; the host path follows on a line of
+// its own, unless the message shows it already.
+TEST_F(Program, AFatalErrorAboutAFileNamesItsHostPathToo) {
+    write_file(dir / "idle.kdl", "@");
+    write_file(dir / "table.txt", "nobot.kdl idle.kdl\n");
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;    // in the framed message
+        std::string host_line;  // the line after it; "" for none
+    };
+    const Case cases[] = {
+        {{"-s+", "-f+", "-o/dev/full", "idle.kdl", "idle.kdl"}, "<A:\\DEV\\FULL> に書き込めません: No space left on device",
+         "host file: /dev/full\n"},
+        {{"-@missing.txt", "-s+"}, "対戦表ファイル <missing.txt> がオープンできません。", "host file: " + (dir / "missing.txt") + "\n"},
+        {{"-@table.txt", "-s+", "-f+"}, "<" + (dir / "nobot.kdl") + "> が見つかりません。", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        Outcome r = run(c.arguments);
+        EXPECT_EQ(r.code, 2);
+        const size_t framed = r.err.find("*** " + c.message + " *** \n");
+        ASSERT_NE(framed, std::string::npos) << r.err;
+        const std::string after = r.err.substr(r.err.find('\n', framed) + 1);
+        EXPECT_EQ(after.rfind("host file: ", 0) == 0, !c.host_line.empty()) << r.err;
+        if (!c.host_line.empty()) {
+            EXPECT_EQ(after.substr(0, c.host_line.size()), c.host_line) << r.err;
+        }
+    }
+}
+
 TEST_F(Program, AConfigurationFileThatOpensNowhereIsFatal) {
     Outcome r = run({"-cnowhere"});
     EXPECT_EQ(r.code, 2);

@@ -103,9 +103,26 @@ Value evaluate(Context& ctx, int side, const Expression& e, bool live, const Fra
             }
         }
     } catch (const ExpressionFault& fault) {
-        v.error = std::string(message_text(fault.message));
+        v.error = message_both(fault.message);
     }
     return v;
+}
+
+std::string message_both(KordalMessage message) {
+    return std::string(message_text(message)) + " (" + std::string(message_text_english(message)) + ")";
+}
+
+std::optional<int16_t> evaluate_program_term(Context& ctx, int side, uint32_t position) {
+    Saved saved(ctx, side);
+    InterpreterState& run = ctx.programs.run;
+    ExpressionTrap trap;
+    run.position = position;
+    run.observer = &trap;
+    try {
+        return eval_term(ctx);
+    } catch (const ExpressionFault&) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace k2::lab

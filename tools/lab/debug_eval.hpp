@@ -45,6 +45,14 @@ struct Value {
 // and nest level are used; otherwise `frame` stands in for the table, at nest level 0.
 Value evaluate(Context& ctx, int side, const Expression& e, bool live, const Frame& frame);
 
+// Works out the term of `side`'s own text at `position` in its live run, changing nothing:
+// the subscript of an assignment before the assignment runs. nullopt when reading it raises an
+// error (the run itself will raise it).
+std::optional<int16_t> evaluate_program_term(Context& ctx, int side, uint32_t position);
+
+// A message of the language as the debugger shows it: the game's text, then the English one.
+std::string message_both(KordalMessage message);
+
 // Whether a value means true in the language (0 is true).
 inline bool is_true(int16_t v) { return v == 0; }
 

@@ -4,7 +4,10 @@
 #include <ostream>
 
 #include "datafile/scramble.hpp"
+#include "kordal/grammar.hpp"
 #include "kordal/messages.hpp"
+#include "kordal/names.hpp"
+#include "kordal/run_access.hpp"
 #include "platform/host/host_text.hpp"
 #include "shell/context.hpp"
 #include "shell/exit.hpp"
@@ -20,6 +23,9 @@ void session_output(Context& ctx, HostStream, std::string_view bytes) {
 }
 
 const char* side_word(int side) { return side == 1 ? "left" : "right"; }
+
+// A statement position that stands for "some statement of a run that was not followed".
+constexpr uint32_t kSomewhereInRun = UINT32_MAX;
 
 // The bytes of a source line as the terminal shows them, tabs as spaces to the next eighth column.
 std::string shown_line(std::string_view sjis) {
@@ -51,15 +57,20 @@ DebugSession::DebugSession(MatchRecord record, LineReader& input, std::ostream& 
 DebugSession::~DebugSession() = default;
 
 int DebugSession::run(std::optional<MatchPoint> start) {
-    MatchPoint target = start.value_or(MatchPoint{1, 0});
+    Rewind target{start.value_or(MatchPoint{1, 0}), std::nullopt};
     for (;;) {
         try {
-            replay_to(target);
+            replay_to(target.target);
             if (pending_fork_) apply_pending_fork();
-            stop(dead_ || over_ ? StopKind::ended : StopKind::boundary, -1);
+            if (target.inside && !dead_ && !over_ && sim_->phase() == ResimPhase::in_round) {
+                reaching_ = target.inside;
+                choose_reader();
+            } else {
+                stop(dead_ || over_ ? StopKind::ended : StopKind::boundary, -1);
+            }
             play_on();
         } catch (const Rewind& rewind) {
-            target = rewind.target;
+            target = rewind;
         } catch (const Quit&) {
             return 0;
         }
@@ -70,14 +81,28 @@ MatchPoint DebugSession::here() const {
     return {std::max(1, sim_->round()), sim_->tick()};
 }
 
+int DebugSession::shown_tick() const {
+    // Inside a run, and after the run that ended the match, the resimulation has counted that tick.
+    const bool inside = (stop_side_ >= 0 && stop_kind_ != StopKind::boundary && stop_kind_ != StopKind::ended) ||
+                        (stop_kind_ == StopKind::ended && dead_);
+    return inside ? std::max(0, here().tick - 1) : here().tick;
+}
+
+int DebugSession::round_ticks(int round) const {
+    const auto r = static_cast<size_t>(round - 1);
+    if (round < 1 || r >= sink_.rounds.size()) return -1;
+    return static_cast<int>(sink_.rounds[r].ticks.size());
+}
+
 void DebugSession::replay_to(MatchPoint target) {
     sink_ = MatchRecord{};
     sim_.reset();
     in_run_ = {};
-    frames_ = {};
+    runs_ = {};
     output_at_line_start_ = {true, true};
     dead_ = over_ = false;
     stop_error_.reset();
+    reaching_.reset();
     goal_ = Goal::none;
     silent_ = true;
     try {
@@ -109,7 +134,7 @@ void DebugSession::replay_to(MatchPoint target) {
 void DebugSession::play_on() {
     for (;;) {
         if (dead_ || over_) {
-            out_ << "the match is over: go back with back, round or tick, or quit\n";
+            out_ << "the match is over: go back with back, goto, round or tick, or quit\n";
             stop(StopKind::ended, -1);
             continue;
         }
@@ -143,7 +168,14 @@ void DebugSession::play_on() {
         const bool ticked = sim_->phase() == ResimPhase::in_round &&
                             (!was_in_round || MatchPoint{sim_->round(), sim_->tick()} != before);
         if (!ticked) continue;
-        if (goal_ == Goal::next || (goal_ == Goal::until && here() >= until_)) stop(StopKind::boundary, -1);
+        if (reaching_) {
+            // The stop was not met again (the match went another way): stay between ticks.
+            reaching_.reset();
+            out_ << "(the stop was not reached again; this is the end of its tick)\n";
+            stop(StopKind::boundary, -1);
+            continue;
+        }
+        if (goal_ == Goal::until && here() >= until_) stop(StopKind::boundary, -1);
     }
 }
 
@@ -165,7 +197,7 @@ void DebugSession::apply_pending_fork() {
     pending_fork_.reset();
     sim_->switch_program(f.side, f.program, f.keep_variables);
     record_.switches = sim_->record().switches;
-    out_ << "from round " << here().round << ", tick " << here().tick + 1 << " the " << side_word(f.side) << " side plays "
+    out_ << "from round " << here().round << ", tick " << here().tick << " the " << side_word(f.side) << " side plays "
          << f.program.program_name << (f.keep_variables ? " (variables kept)" : "") << "\n";
 }
 
@@ -191,24 +223,99 @@ MatchRecord DebugSession::match_so_far() {
     return played;
 }
 
+void DebugSession::before_run(Context& ctx) {
+    if (evaluating_) return;
+    const int side = ctx.programs.run.current_player;
+    const auto s = static_cast<size_t>(side);
+    const ProgramSlot& slot = ctx.programs.slot[s];
+    RunFrame& f = runs_[s];
+    f = RunFrame{};
+    f.round = here().round;
+    f.tick = here().tick - 1;
+    f.exact = ctx.programs.reader == ProgramReader::bytes || !slot.decoded.decoded() || slot.text.empty() ||
+              slot.text[0] == '@';
+    f.loaded = ctx.programs.system;
+    f.system = ctx.programs.system;
+    f.constants = ctx.programs.constants;
+    f.user_at_start = slot.user;
+    in_run_[s] = true;
+    ordinal_[s] = -1;
+    last_line_[s] = 0;
+    trails_[s].levels.clear();
+    pending_assignment_[s].reset();
+    source_points(side);   // a program loaded since the last run is mapped now, once
+    for (Breakpoint& b : breaks_) {
+        if (b.kind != Breakpoint::Kind::watch) continue;
+        const TracedVariable& v = *b.variable;
+        b.seen[s] = v.kind == TracedVariable::Kind::system ? ctx.programs.system[static_cast<size_t>(v.index)]
+                    : v.kind == TracedVariable::Kind::user ? slot.user[static_cast<size_t>(v.index)]
+                                                           : ctx.programs.constants[static_cast<size_t>(v.index)];
+    }
+}
+
+std::optional<TracedVariable> DebugSession::assignment_target(Context& ctx, int side) {
+    const InterpreterState& run = ctx.programs.run;
+    const ProgramSlot& slot = ctx.programs.slot[static_cast<size_t>(side)];
+    const uint32_t at = run.position;
+    if (at >= slot.text.size()) return std::nullopt;
+    const uint8_t b = slot.text[at];
+    if (is_token(b)) return TracedVariable{"", TracedVariable::Kind::system, b - kFirstToken};
+    if (!is_user_letter(b)) return std::nullopt;
+    const uint8_t first = at + 1 < slot.text.size() ? slot.text[at + 1] : 0;
+    const uint8_t second = at + 2 < slot.text.size() ? slot.text[at + 2] : 0;
+    std::optional<int16_t> subscript;
+    if (one_digit_subscript(first, second)) {
+        subscript = static_cast<int16_t>(first - '0');
+    } else {
+        evaluating_ = true;
+        subscript = evaluate_program_term(ctx, side, at + 1);
+        evaluating_ = false;
+    }
+    if (!subscript || *subscript < 0 || *subscript > kMaxSubscript) return std::nullopt;
+    return TracedVariable{"", TracedVariable::Kind::user, kUserBase[b] + *subscript};
+}
+
+void DebugSession::note_assignment_done(int side) {
+    const auto s = static_cast<size_t>(side);
+    if (!pending_assignment_[s]) return;
+    const TracedVariable& v = *pending_assignment_[s];
+    if (v.kind == TracedVariable::Kind::system) runs_[s].system_assigned[static_cast<size_t>(v.index)] = true;
+    else runs_[s].user_assigned[static_cast<size_t>(v.index)] = true;
+    pending_assignment_[s].reset();
+}
+
 void DebugSession::before_statement(Context& ctx) {
     if (evaluating_) return;
     const int side = ctx.programs.run.current_player;
     const auto s = static_cast<size_t>(side);
-    if (!in_run_[s]) {
-        in_run_[s] = true;
-        ordinal_[s] = 0;
-        last_line_[s] = 0;
-        source_points(side);   // a program loaded since the last run is mapped now, once
-    } else {
-        ++ordinal_[s];
-    }
+    note_assignment_done(side);
+    const uint32_t previous = statement_at_[s];
+    ++ordinal_[s];
+    statement_at_[s] = ctx.programs.run.position;
+    trails_[s].levels.push_back(ctx.programs.run.nest_level);
+    pending_assignment_[s] = assignment_target(ctx, side);
     for (const Edit& e : edits_) {
         if (e.ordinal == ordinal_[s] && e.side == side && e.point == here())
             ctx.programs.slot[s].user[static_cast<size_t>(e.variable)] = e.value;
     }
+    const bool watched = has_watches_ && watch_hit(ctx, side, previous);
+    if (reaching_) {
+        const RunStop& r = *reaching_;
+        const bool at_end = r.ordinal == kAtEnd && ctx.programs.slot[s].text[ctx.programs.run.position] == '@';
+        if (r.side == side && r.at == here() && (r.ordinal == ordinal_[s] || at_end)) {
+            reaching_.reset();
+            stop(StopKind::statement, side);
+        }
+        return;
+    }
+    if (watched) {
+        stop(StopKind::statement, side);
+        return;
+    }
     if (silent_) return;
-    if (goal_ == Goal::step && (goal_side_ < 0 || goal_side_ == side)) {
+    const bool followed = goal_side_ < 0 || goal_side_ == side;
+    if ((goal_ == Goal::step && followed) ||
+        (goal_ == Goal::next && followed && ctx.programs.run.nest_level <= goal_level_)) {
         last_line_[s] = line_at(side, ctx.programs.run.position);
         stop(StopKind::statement, side);
         return;
@@ -217,60 +324,154 @@ void DebugSession::before_statement(Context& ctx) {
     const int line = line_at(side, ctx.programs.run.position);
     const bool new_line = line != last_line_[s];
     last_line_[s] = line;
-    if (new_line && line_break_hit(side, line)) stop(StopKind::statement, side);
+    if (new_line && line_break_hit(ctx, side, line)) stop(StopKind::statement, side);
 }
 
 void DebugSession::choose_reader() {
     if (sim_ == nullptr) return;
     const bool mid_run_edits = std::any_of(edits_.begin(), edits_.end(), [](const Edit& e) { return e.ordinal >= 0; });
-    const bool statements = goal_ == Goal::step || has_line_breaks_ || mid_run_edits;
+    const bool statements = goal_ == Goal::step || goal_ == Goal::next || goal_ == Goal::finish || has_line_breaks_ ||
+                            has_watches_ || mid_run_edits || reaching_.has_value();
     sim_->context().programs.reader = statements ? ProgramReader::bytes : ProgramReader::decoded;
 }
 
 void DebugSession::note_breaks() {
-    has_line_breaks_ = std::any_of(breaks_.begin(), breaks_.end(), [](const Breakpoint& b) { return b.line > 0; });
+    has_line_breaks_ = std::any_of(breaks_.begin(), breaks_.end(),
+                                   [](const Breakpoint& b) { return b.enabled && b.kind == Breakpoint::Kind::line; });
+    has_watches_ = std::any_of(breaks_.begin(), breaks_.end(),
+                               [](const Breakpoint& b) { return b.enabled && b.kind == Breakpoint::Kind::watch; });
 }
 
-bool DebugSession::line_break_hit(int side, int line) {
+bool DebugSession::counts_as_stop(Breakpoint& b, int) {
+    ++b.hits;
+    if (b.ignore > 0) {
+        --b.ignore;
+        return false;
+    }
+    return true;
+}
+
+void DebugSession::forget_temporary(int id) {
+    const auto it = std::find_if(breaks_.begin(), breaks_.end(), [&](const Breakpoint& b) { return b.id == id; });
+    if (it == breaks_.end() || !it->temporary) return;
+    out_ << "temporary breakpoint " << id << " deleted\n";
+    breaks_.erase(it);
+    note_breaks();
+}
+
+bool DebugSession::line_break_hit(Context&, int side, int line) {
     for (Breakpoint& b : breaks_) {
-        if (b.line <= 0 || b.line != line || (b.side >= 0 && b.side != side)) continue;
-        ++b.hits;
-        out_ << "breakpoint " << b.id << ", " << side_word(side) << ":" << line << "\n";
+        if (!b.enabled || b.kind != Breakpoint::Kind::line || b.line != line || (b.side >= 0 && b.side != side)) continue;
+        if (b.condition) {
+            const Value v = evaluate_for(side, *b.condition);
+            if (!v.ok || !is_true(v.value)) continue;
+        }
+        if (!counts_as_stop(b, side)) continue;
+        out_ << (b.temporary ? "temporary breakpoint " : "breakpoint ") << b.id << ", " << side_word(side) << ":" << line
+             << (b.condition ? " if " + b.condition->text : "") << "\n";
+        forget_temporary(b.id);
         return true;
     }
     return false;
+}
+
+bool DebugSession::watch_hit(Context& ctx, int side, uint32_t changed_by) {
+    const auto s = static_cast<size_t>(side);
+    const ProgramSlot& slot = ctx.programs.slot[s];
+    for (Breakpoint& b : breaks_) {
+        if (!b.enabled || b.kind != Breakpoint::Kind::watch || (b.side >= 0 && b.side != side)) continue;
+        const TracedVariable& v = *b.variable;
+        const int16_t now = v.kind == TracedVariable::Kind::system ? ctx.programs.system[static_cast<size_t>(v.index)]
+                            : v.kind == TracedVariable::Kind::user ? slot.user[static_cast<size_t>(v.index)]
+                                                                   : ctx.programs.constants[static_cast<size_t>(v.index)];
+        const int16_t was = b.seen[s];
+        if (now == was) continue;
+        b.seen[s] = now;
+        if (silent_ || reaching_) continue;
+        if (b.value) {
+            const Value want = evaluate_for(side, *b.value);
+            if (!want.ok || want.value != now) continue;
+        }
+        if (b.condition) {
+            const Value holds = evaluate_for(side, *b.condition);
+            if (!holds.ok || !is_true(holds.value)) continue;
+        }
+        if (!counts_as_stop(b, side)) continue;
+        out_ << (b.temporary ? "temporary watchpoint " : "watchpoint ") << b.id << ", " << side_word(side) << " " << v.name
+             << " changed from " << was << " to " << now
+             << (changed_by == kSomewhereInRun ? std::string(" in the run") : " on line " + std::to_string(line_at(side, changed_by)))
+             << "\n";
+        forget_temporary(b.id);
+        return true;
+    }
+    return false;
+}
+
+bool DebugSession::after_run_break_hit(int side) {
+    for (Breakpoint& b : breaks_) {
+        if (!b.enabled || b.kind != Breakpoint::Kind::after_run || (b.side >= 0 && b.side != side)) continue;
+        const Value v = evaluate_for(side, *b.condition);
+        if (!v.ok || !is_true(v.value)) continue;
+        if (!counts_as_stop(b, side)) continue;
+        out_ << (b.temporary ? "temporary breakpoint " : "breakpoint ") << b.id << ", " << side_word(side) << " if "
+             << b.condition->text << "\n";
+        forget_temporary(b.id);
+        return true;
+    }
+    return false;
+}
+
+void DebugSession::reach_exactly(int side, int ordinal) {
+    if (runs_[static_cast<size_t>(side)].exact) return;
+    const MatchPoint at = here();
+    throw Rewind{MatchPoint{at.round, at.tick - 1}, RunStop{at, side, ordinal}};
 }
 
 void DebugSession::after_run(Context& ctx) {
     if (evaluating_) return;
     const int side = ctx.programs.run.current_player;
     const auto s = static_cast<size_t>(side);
+    note_assignment_done(side);
     in_run_[s] = false;
-    frames_[s] = Frame{ctx.programs.system, ctx.programs.constants, true};
+    RunFrame& f = runs_[s];
+    f.system = ctx.programs.system;
+    f.ended = true;
+    f.end = ctx.programs.run.position;
     for (const Edit& e : edits_) {
         if (e.ordinal == kAfterRun && e.side == side && e.point == here())
             ctx.programs.slot[s].user[static_cast<size_t>(e.variable)] = e.value;
     }
-    if (silent_) return;
-    if (goal_ == Goal::finish && (goal_side_ < 0 || goal_side_ == side)) {
-        stop(StopKind::run_end, side);
+    const bool watched = has_watches_ && watch_hit(ctx, side, f.exact ? statement_at_[s] : kSomewhereInRun);
+    if (reaching_) {
+        if (reaching_->side == side && reaching_->at == here() && reaching_->ordinal == kRunEnd) {
+            reaching_.reset();
+            stop(StopKind::run_end, side);
+        }
         return;
     }
-    for (Breakpoint& b : breaks_) {
-        if (!b.condition || (b.side >= 0 && b.side != side)) continue;
-        const Value v = evaluate_for(side, *b.condition);
-        if (!v.ok || !is_true(v.value)) continue;
-        ++b.hits;
-        out_ << "breakpoint " << b.id << ", " << side_word(side) << " if " << b.condition->text << "\n";
+    if (silent_) return;
+    const bool followed = goal_side_ < 0 || goal_side_ == side;
+    if (watched || ((goal_ == Goal::finish || goal_ == Goal::next) && followed) || after_run_break_hit(side)) {
+        reach_exactly(side, kRunEnd);
         stop(StopKind::run_end, side);
-        return;
     }
 }
 
 void DebugSession::on_error(Context& ctx, KordalMessage message) {
-    if (silent_ || evaluating_) return;
+    if (evaluating_) return;
+    const int side = ctx.programs.run.current_player;
+    if (reaching_) {
+        if (reaching_->side == side && reaching_->at == here() && reaching_->ordinal == kError) {
+            reaching_.reset();
+            stop_error_ = message;
+            stop(StopKind::error, side);
+        }
+        return;
+    }
+    if (silent_) return;
+    reach_exactly(side, kError);
     stop_error_ = message;
-    stop(StopKind::error, ctx.programs.run.current_player);
+    stop(StopKind::error, side);
 }
 
 void DebugSession::program_output(int side, std::string_view sjis) {
@@ -321,7 +522,13 @@ const std::vector<SourcePoint>& DebugSession::source_points(int side) {
 
 int DebugSession::stop_line(int side) {
     source_points(side);
-    return line_at(side, sim_->context().programs.run.position);
+    return line_at(side, stop_position(side));
+}
+
+uint32_t DebugSession::stop_position(int side) const {
+    const RunFrame& f = runs_[static_cast<size_t>(side)];
+    if (f.ended) return f.end;
+    return sim_->context().programs.run.position;
 }
 
 int DebugSession::line_at(int side, uint32_t at) const {
@@ -371,16 +578,43 @@ std::string DebugSession::program_name(int side) const {
     return r.program_name.empty() ? "built-in" : r.program_name;
 }
 
+bool DebugSession::live(int side) const {
+    const Context& ctx = sim_->context();
+    return stop_side_ == side || (ctx.programs.run.current_player == side && in_run_[static_cast<size_t>(side)]);
+}
+
 Value DebugSession::evaluate_for(int side, const Expression& e) {
     Context& ctx = sim_->context();
-    const bool live = stop_side_ == side || (ctx.programs.run.current_player == side && in_run_[static_cast<size_t>(side)]);
-    if (ctx.programs.slot[static_cast<size_t>(side)].human || record_.sides[static_cast<size_t>(side)].info.is_human)
+    const auto s = static_cast<size_t>(side);
+    if (ctx.programs.slot[s].human || record_.sides[s].info.is_human)
         return Value{false, 0, "the " + std::string(side_word(side)) + " side is a human: it has no program"};
-    if (!live && !frames_[static_cast<size_t>(side)].valid) return Value{false, 0, "the program has not run yet"};
+    const bool now = live(side);
+    const RunFrame& f = runs_[s];
+    if (!now && f.round == 0) return Value{false, 0, "the program has not run yet"};
+    if (!now && f.round != here().round && reads_system_variables(e.loaded))
+        return Value{false, 0, "not set: the " + std::string(side_word(side)) + " program has not run in this round yet"};
     evaluating_ = true;
-    Value v = evaluate(ctx, side, e, live, frames_[static_cast<size_t>(side)]);
+    Value v = evaluate(ctx, side, e, now, Frame{f.system, f.constants, true});
     evaluating_ = false;
     return v;
+}
+
+std::string DebugSession::value_note(int side, const TracedVariable& v) {
+    const Context& ctx = sim_->context();
+    const auto s = static_cast<size_t>(side);
+    const RunFrame& f = runs_[s];
+    if (v.kind == TracedVariable::Kind::constant || f.round == 0) return "";
+    const ProgramSlot& slot = ctx.programs.slot[s];
+    if (live(side)) {
+        if (assigned_in_run(f, v, ctx.programs.system, slot.user)) return "";
+        if (v.kind == TracedVariable::Kind::user) return f.ended ? "not assigned in this run" : "not assigned in this run yet";
+        // Of the system variables only the controls are the program's to write: until it does,
+        // they hold what the other side set in the tick before.
+        if (v.index != sv_bk && v.index != sv_re && v.index != sv_di) return "";
+        return f.ended ? "not assigned in this run: the opponent's last value" : "not assigned yet: the opponent's last value";
+    }
+    if (v.kind != TracedVariable::Kind::system) return "";
+    return "as the run of tick " + std::to_string(f.tick) + " left it";
 }
 
 void DebugSession::show_displays() {
@@ -389,16 +623,23 @@ void DebugSession::show_displays() {
         const int side = d.side >= 0 ? d.side : (stop_side_ >= 0 ? stop_side_ : focus_side());
         const Value v = evaluate_for(side, d.expression);
         out_ << i + 1 << ": " << side_word(side) << " " << d.expression.text << " = ";
-        if (v.ok) out_ << v.value << "\n";
-        else out_ << "(" << v.error << ")\n";
+        if (!v.ok) {
+            out_ << "(" << v.error << ")\n";
+            continue;
+        }
+        out_ << v.value;
+        const std::optional<TracedVariable> var = variable_named(d.expression.text);
+        const std::string note = var ? value_note(side, *var) : "";
+        out_ << (note.empty() ? "" : "   (" + note + ")") << "\n";
     }
 }
 
 void DebugSession::show_stop() {
     const Context& ctx = sim_->context();
     const MatchPoint p = here();
+    const int tick = shown_tick();
     if (stop_kind_ == StopKind::boundary) {
-        out_ << "round " << p.round << ", tick " << p.tick << (p.tick == 0 ? " (the round is set up)" : "") << ", score "
+        out_ << "round " << p.round << ", tick " << tick << (tick == 0 ? " (the round is set up)" : "") << ", score "
              << int{ctx.match.score[1]} << "-" << int{ctx.match.score[0]} << "\n";
         return;
     }
@@ -408,7 +649,7 @@ void DebugSession::show_stop() {
             const ProgramSlot& slot = ctx.programs.slot[run.current_player];
             const bool dump = run.position < slot.text.size() && slot.text[run.position] == ':';
             out_ << "the match has ended: the " << side_word(run.current_player) << " program "
-                 << (dump ? "ended it with \":\"" : "raised an error") << " in round " << p.round << ", tick " << p.tick
+                 << (dump ? "ended it with \":\"" : "raised an error") << " in round " << p.round << ", tick " << tick
                  << " (exit code " << exit_code_ << ")\n";
         } else {
             const int8_t outcome = ctx.match.round_result;
@@ -420,20 +661,21 @@ void DebugSession::show_stop() {
         return;
     }
     const int side = stop_side_;
-    if (stop_kind_ == StopKind::run_end) {
-        out_ << side_word(side) << " " << program_name(side) << ", round " << p.round << ", tick " << p.tick
-             << ", the run has ended\n";
-        return;
-    }
     const int line = stop_line(side);
     const InterpreterState& run = ctx.programs.run;
     const ProgramSlot& slot = ctx.programs.slot[static_cast<size_t>(side)];
-    out_ << side_word(side) << " " << program_name(side) << ":" << line << ", round " << p.round << ", tick " << p.tick
-         << ", nest " << int{run.nest_level} << "\n";
+    out_ << side_word(side) << " " << program_name(side) << ":" << line << ", round " << p.round << ", tick " << tick;
+    if (stop_kind_ == StopKind::run_end) out_ << ", the run has ended\n";
+    else out_ << ", nest " << int{run.nest_level} << "\n";
     if (stop_kind_ == StopKind::error && stop_error_) {
-        out_ << "error: " << message_text(*stop_error_) << "\n";
+        out_ << "error: " << message_both(*stop_error_) << "\n";
         out_ << "internal variable = " << slot.internal[run.nest_level] << ", nest = " << int{run.nest_level} << "\n";
     }
+    show_source_line(side, line, stop_position(side));
+}
+
+void DebugSession::show_source_line(int side, int line, uint32_t position) {
+    const ProgramSlot& slot = sim_->context().programs.slot[static_cast<size_t>(side)];
     const std::vector<std::string> lines = source_lines(side);
     if (line < 1 || line > static_cast<int>(lines.size())) return;
     const std::string& text = lines[static_cast<size_t>(line - 1)];
@@ -447,8 +689,8 @@ void DebugSession::show_stop() {
             line_start = static_cast<size_t>(i) + 1;
         }
     }
-    if (run.position < points.size() && points[run.position].line == line) {
-        const size_t column = shown_column(text, points[run.position].offset - line_start);
+    if (position < points.size() && points[position].line == line) {
+        const size_t column = shown_column(text, points[position].offset - line_start);
         out_ << std::string(std::to_string(line).size() + 2, ' ') << " | " << std::string(column, ' ') << "^\n";
     }
 }

@@ -12,6 +12,7 @@
 #include "tools/common/program_output.hpp"
 #include "tools/common/tool_files.hpp"
 #include "tools/common/tool_main.hpp"
+#include "tools/lab/lab_check.hpp"
 #include "tools/lab/lab_debug.hpp"
 #include "tools/lab/lab_options.hpp"
 #include "tools/lab/lab_play.hpp"
@@ -30,6 +31,11 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
+    {"check", "FILE... [--seed N]",
+     "each program's load errors, then the run-time errors it reaches in a few thousand match states (with a state "
+     "and a debug command line for each), errors no state reached, blocks never entered, variables read before set; "
+     "exit 1 on an error",
+     check_command},
     {"play", "[game options] LEFT RIGHT [--seed N] --save FILE",
      "play a headless match (options as the game's letters: -m10 -l200 -d+ -n+ -w2 -x+ -c+) and save it",
      play_command},

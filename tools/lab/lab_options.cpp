@@ -9,6 +9,7 @@
 #include <ctime>
 #include <memory>
 
+#include "kordal/messages.hpp"
 #include "kordal/source_reader.hpp"
 #include "match/match_file.hpp"
 #include "shell/context.hpp"
@@ -115,14 +116,19 @@ std::string side_name(const MatchRecord& m, int side) {
 
 std::string match_summary(const MatchRecord& m) {
     std::string text = side_name(m, 1) + " ";
-    if (!m.rounds.empty()) {
-        const RoundRecord& last = m.rounds.back();
+    // The score after the last round that ended (a round an error broke off has none).
+    const size_t ended = m.rounds.size() - (m.error && !m.rounds.empty() ? 1 : 0);
+    if (ended > 0) {
+        const RoundRecord& last = m.rounds[ended - 1];
         text += std::to_string(last.score[1]) + " - " + std::to_string(last.score[0]);
     } else {
         text += "0 - 0";
     }
     text += " " + side_name(m, 0) + ", ";
-    switch (m.outcome) {
+    if (m.error) {
+        text += std::string("the ") + (m.error->side == 1 ? "left" : "right") + " program's error in round " +
+                std::to_string(m.error->round);
+    } else switch (m.outcome) {
         case round_left_scored: text += "left won"; break;
         case round_right_scored: text += "right won"; break;
         case round_max_round: text += "round limit"; break;
@@ -130,8 +136,15 @@ std::string match_summary(const MatchRecord& m) {
         default: text += "outcome " + std::to_string(m.outcome); break;
     }
     int counted = 0;
-    for (const RoundRecord& r : m.rounds) counted += r.result != round_suspended ? 1 : 0;
+    for (const RoundRecord& r : m.rounds) counted += r.result != round_suspended && r.result != round_in_play ? 1 : 0;
     return text + ", " + std::to_string(counted) + (counted == 1 ? " round" : " rounds");
+}
+
+std::string error_text(const ProgramError& e) {
+    std::string text = std::string("the ") + (e.side == 1 ? "left" : "right") + " program, round " + std::to_string(e.round) +
+                       " tick " + std::to_string(e.tick);
+    if (e.line > 0) text += ", line " + std::to_string(e.line);
+    return text + ": " + std::string(message_text_english(e.message)) + " [" + std::string(message_text(e.message)) + "]";
 }
 
 SideRecord program_from_argument(const std::string& argument) {

@@ -66,8 +66,12 @@ std::string ending_words(const ProgramExit& ending, const Context* ctx, const st
 // The side's name as the match shows it.
 std::string side_name(const MatchRecord& m, int side);
 
-// "chaser 10 - 7 hard_a, left won, 19 rounds": the left side first, as the screen shows it.
+// "chaser 10 - 7 hard_a, left won, 19 rounds": the left side first, as the screen shows it; a
+// match a program's error ended says "the left program's error in round 3" for the outcome.
 std::string match_summary(const MatchRecord& m);
+
+// "the left program, round 3 tick 232, line 6: Division by zero. [ゼロで割ってはいけません。]"
+std::string error_text(const ProgramError& e);
 
 // A side's program read from a path or "@:name" (a built-in of the data file).
 SideRecord program_from_argument(const std::string& argument);

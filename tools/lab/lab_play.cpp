@@ -77,6 +77,7 @@ std::vector<std::string> verify_record(const MatchRecord& record) {
     MatchRecord now;
     ResimOptions options{false, &now, route_program_lines};
     options.past_record = PastRecord::stop;   // the stored rounds, and not one more
+    options.quiet_errors = true;
     bool cut_off = false;
     std::unique_ptr<Resimulation> run;
     try {
@@ -84,8 +85,11 @@ std::vector<std::string> verify_record(const MatchRecord& record) {
         run->run_to_end();
         cut_off = run->cut_off();
     } catch (const ProgramExit& ending) {
-        differences.push_back(ending_words(ending, run ? &run->context() : nullptr, " when played again"));
-        return differences;
+        // A program's error is kept in the record and compared below; any other ending is a difference.
+        if (!now.error) {
+            differences.push_back(ending_words(ending, run ? &run->context() : nullptr, " when played again"));
+            return differences;
+        }
     }
     tools::end_program_output_lines();
     const size_t rounds = std::max(record.rounds.size(), now.rounds.size());
@@ -104,6 +108,10 @@ std::vector<std::string> verify_record(const MatchRecord& record) {
             differences.push_back(where + d);
             break;   // every later round follows from this one
         }
+    }
+    if (differences.empty() && record.error != now.error) {
+        const auto said = [](const std::optional<ProgramError>& e) { return e ? "stopped by " + error_text(*e) : std::string("no error"); };
+        differences.push_back("stored " + said(record.error) + "; now " + said(now.error));
     }
     if (differences.empty() && cut_off)
         differences.push_back("round " + std::to_string(record.rounds.size() + 1) + ": not stored, but the match goes on by its settings (" +
@@ -164,7 +172,9 @@ MatchRecord record_match(const std::vector<std::string>& game_arguments, uint32_
         }
         ctx->tape.sink = nullptr;
     } catch (const ProgramExit& ending) {
-        throw LabError{2, "play: " + ending_words(ending, ctx.get(), "")};
+        // A program's error ends the match as in the game (its report is on the standard error
+        // stream); the record keeps it. Any other ending leaves nothing to keep.
+        if (!record.error) throw LabError{2, "play: " + ending_words(ending, ctx.get(), "")};
     }
     tools::end_program_output_lines();
     return record;
@@ -177,8 +187,11 @@ int play_command(std::vector<std::string> args) {
     if (!save) throw LabError{2, "play: --save FILE is needed"};
     const MatchRecord record = play_recorded(a.rest("play"), seed);
     write_text_file(*save, write_match_file(record));
-    std::fprintf(*save == "-" ? stderr : stdout, "%s\n", match_summary(record).c_str());
-    return 0;
+    // Beside a match file on the standard output, the summary goes to the standard error stream.
+    std::FILE* summary = *save == "-" ? stderr : stdout;
+    std::fprintf(summary, "%s, seed %u\n", match_summary(record).c_str(), seed);
+    if (record.error) std::fprintf(summary, "stopped by %s\n", error_text(*record.error).c_str());
+    return record.error ? 1 : 0;
 }
 
 int show_command(std::vector<std::string> args) {
@@ -197,12 +210,17 @@ int show_command(std::vector<std::string> args) {
     std::printf("max_score %d, max_round %d, deuce %s, %s, wait_time %d%s\n", s.max_score, s.max_round,
                 s.deuce ? "on" : "off", s.game_type == 1 ? "normal" : "never_end", s.wait_time,
                 s.campaign ? ", campaign" : "");
+    if (m.error) std::printf("stopped by %s\n", error_text(*m.error).c_str());
     for (const ProgramSwitch& sw : m.switches)
         std::printf("from round %d tick %d the %s side plays %s%s\n", sw.round, sw.tick, sw.side == 1 ? "left" : "right",
                     sw.program.program_name.c_str(), sw.keep_variables ? " (variables kept)" : "");
     std::printf("\nround  result        ticks  score  clock\n");
     for (size_t i = 0; i < m.rounds.size(); ++i) {
         const RoundRecord& r = m.rounds[i];
+        if (m.error && i + 1 == m.rounds.size()) {
+            std::printf("%5zu  %-12s %6zu\n", i + 1, "error", r.ticks.size());
+            continue;
+        }
         std::printf("%5zu  %-12s %6zu  %2d-%-2d  %5d\n", i + 1, result_words(r.result), r.ticks.size(), r.score[1], r.score[0],
                     r.clock);
     }
@@ -219,7 +237,11 @@ int verify_command(std::vector<std::string> args) {
         tools::set_program_output_match(tools::file_label(file, false));
         const std::vector<std::string> differences = verify_record(m);
         if (differences.empty()) {
-            std::printf("%s: same (%zu rounds)\n", file.c_str(), m.rounds.size());
+            if (m.error)
+                std::printf("%s: same (%zu rounds, the same error in round %d tick %d)\n", file.c_str(), m.rounds.size(),
+                            m.error->round, m.error->tick);
+            else
+                std::printf("%s: same (%zu rounds)\n", file.c_str(), m.rounds.size());
             continue;
         }
         all_same = false;

@@ -20,6 +20,8 @@ std::string user_name(int index) {
     return std::string(1, kUserLetters[index / kWordsPerLetter]) + std::to_string(index % kWordsPerLetter);
 }
 
+}  // namespace
+
 std::optional<TracedVariable> variable_named(const std::string& name) {
     for (size_t i = 0; i < kSystemVariableNames.size(); ++i)
         if (kSystemVariableNames[i] == name) return TracedVariable{name, TracedVariable::Kind::system, static_cast<int>(i)};
@@ -34,8 +36,6 @@ std::optional<TracedVariable> variable_named(const std::string& name) {
     }
     return std::nullopt;
 }
-
-}  // namespace
 
 std::vector<TracedVariable> parse_variables(const std::string& list) {
     std::vector<TracedVariable> out;
@@ -100,36 +100,41 @@ std::string trace_csv(const MatchRecord& record, int round, const std::string& v
     for (int side : {0, 1})
         for (const TracedVariable& v : traced[static_cast<size_t>(side)]) csv += std::string(side == 0 ? ",right." : ",left.") + v.name;
     csv += "\n";
-    for (;;) {
-        if (run.phase() == ResimPhase::over) break;
-        if (round != 0 && run.round() > round) break;
-        const bool in_round = run.phase() == ResimPhase::in_round;
-        const int ticks = run.tick();
-        if (!run.step()) break;
-        // A row for every tick that ran its programs: the tick count moved on.
-        if (!in_round || run.phase() != ResimPhase::in_round || run.tick() == ticks) continue;
-        if (round != 0 && run.round() != round) continue;
-        std::string row = std::to_string(run.round()) + "," + std::to_string(ticks);
-        for (const BodyState& b : ctx.physics.bodies)
-            row += "," + std::to_string(b.x) + "," + std::to_string(b.y) + "," + std::to_string(b.vx) + "," + std::to_string(b.vy);
-        for (const PlayerControls& c : ctx.physics.controls)
-            row += "," + std::to_string(c.direction) + "," + std::to_string(c.repulsion) + "," + std::to_string(c.brake);
-        for (int side : {0, 1}) {
-            const std::vector<TracedVariable>& vars = traced[static_cast<size_t>(side)];
-            if (vars.empty()) continue;
-            const auto& [system, constants] = ctx.tape.seen[static_cast<size_t>(side)];
-            const ProgramSlot& slot = ctx.programs.slot[static_cast<size_t>(side)];
-            for (const TracedVariable& v : vars) {
-                int value = 0;
-                switch (v.kind) {
-                    case TracedVariable::Kind::system: value = system[static_cast<size_t>(v.index)]; break;
-                    case TracedVariable::Kind::constant: value = constants[static_cast<size_t>(v.index)]; break;
-                    case TracedVariable::Kind::user: value = slot.user[static_cast<size_t>(v.index)]; break;
+    try {
+        for (;;) {
+            if (run.phase() == ResimPhase::over) break;
+            if (round != 0 && run.round() > round) break;
+            const bool in_round = run.phase() == ResimPhase::in_round;
+            const int ticks = run.tick();
+            if (!run.step()) break;
+            // A row for every tick that ran its programs: the tick count moved on.
+            if (!in_round || run.phase() != ResimPhase::in_round || run.tick() == ticks) continue;
+            if (round != 0 && run.round() != round) continue;
+            std::string row = std::to_string(run.round()) + "," + std::to_string(ticks);
+            for (const BodyState& b : ctx.physics.bodies)
+                row += "," + std::to_string(b.x) + "," + std::to_string(b.y) + "," + std::to_string(b.vx) + "," + std::to_string(b.vy);
+            for (const PlayerControls& c : ctx.physics.controls)
+                row += "," + std::to_string(c.direction) + "," + std::to_string(c.repulsion) + "," + std::to_string(c.brake);
+            for (int side : {0, 1}) {
+                const std::vector<TracedVariable>& vars = traced[static_cast<size_t>(side)];
+                if (vars.empty()) continue;
+                const auto& [system, constants] = ctx.tape.seen[static_cast<size_t>(side)];
+                const ProgramSlot& slot = ctx.programs.slot[static_cast<size_t>(side)];
+                for (const TracedVariable& v : vars) {
+                    int value = 0;
+                    switch (v.kind) {
+                        case TracedVariable::Kind::system: value = system[static_cast<size_t>(v.index)]; break;
+                        case TracedVariable::Kind::constant: value = constants[static_cast<size_t>(v.index)]; break;
+                        case TracedVariable::Kind::user: value = slot.user[static_cast<size_t>(v.index)]; break;
+                    }
+                    row += "," + std::to_string(value);
                 }
-                row += "," + std::to_string(value);
             }
+            csv += row + "\n";
         }
-        csv += row + "\n";
+    } catch (const ProgramExit& ending) {
+        // A program's error (that the record does not hold) ends the trace, in English too.
+        throw LabError{1, "trace: " + ending_words(ending, &ctx, " when played again")};
     }
     return csv;
 }

@@ -17,6 +17,9 @@ struct TracedVariable {
     int index = 0;
 };
 
+// The variable a name stands for ("bx", "x3", "hw"); nullopt for any other text.
+std::optional<TracedVariable> variable_named(const std::string& name);
+
 // The variables of a comma-separated list ("mx,bx,x0,hw"); an unknown name ends with code 2.
 std::vector<TracedVariable> parse_variables(const std::string& list);
 

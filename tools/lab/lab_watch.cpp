@@ -78,6 +78,13 @@ bool load_round(const MatchRecord& m, int round, Context& screen) {
     return true;
 }
 
+// The window title names the moment shown: the round, and the tick as the programs' nc names it
+// (slot 90 + T holds the bodies of tick T); the slots before hold the bodies at their start.
+void show_moment(Context& ctx, int16_t slot) {
+    const std::string round = "round " + std::to_string(ctx.match.round_number);
+    ctx.machine.window_title = slot < 90 ? round + " start" : round + " tick " + std::to_string(slot - 90);
+}
+
 }  // namespace
 
 void watch_match(const MatchRecord& m, int round, std::optional<int> tick) {
@@ -87,6 +94,7 @@ void watch_match(const MatchRecord& m, int round, std::optional<int> tick) {
     try {
         open_screen(*screen);
         int16_t start = tick ? static_cast<int16_t>(90 + *tick) : 0;
+        screen->replay.on_slot = show_moment;
         while (load_round(m, round, *screen)) {
             show_replay(*screen, start);
             start = 0;

@@ -16,21 +16,26 @@
 #include "tools/common/tool_main.hpp"
 #include "tools/league/league_entries.hpp"
 #include "tools/league/league_journal.hpp"
+#include "platform/host/install_layout.hpp"
 #include "tools/league/league_plan.hpp"
 #include "tools/league/league_plot.hpp"
 #include "tools/league/league_report.hpp"
 #include "tools/league/league_run.hpp"
 #include "tools/league/league_table.hpp"
 
-#ifndef KORVEL2_LEAGUE_OPPONENTS
-#define KORVEL2_LEAGUE_OPPONENTS "assets/opponents"
-#endif
-
 namespace k2::league {
 
 int league_command_unguarded(const std::vector<std::string>& args);
 
 namespace {
+
+// The built-in opponents' sources: the folder "opponents" beside the program (in a build tree a
+// link to assets/opponents), else the installed one (install_layout.hpp); "opponents" in the
+// current directory when neither exists, so that the error names a path.
+std::string default_opponents_dir() {
+    const std::optional<std::string> dir = shipped_dir(executable_dir(), "opponents");
+    return dir ? *dir + "opponents" : "opponents";
+}
 
 enum class Format { text, csv, json, markdown };
 
@@ -42,7 +47,7 @@ struct Options {
     uint32_t seed = 1;
     MatchRules rules;
     std::string journal, plot;
-    std::string opponents = KORVEL2_LEAGUE_OPPONENTS;
+    std::string opponents = default_opponents_dir();
     int shard_k = 1, shard_n = 1;
     Format format = Format::text;
     bool matrix = false;
@@ -91,7 +96,7 @@ const std::vector<OptionRow>& option_rows() {
          [](Options& o, const std::string& v) {
              if (!parse_shard(v, o.shard_k, o.shard_n)) throw UsageError("--shard wants K/N with 1 <= K <= N");
          }},
-        {"--opponents", "DIR", "where easy_1.kdl .. hard_a.kdl are (default " KORVEL2_LEAGUE_OPPONENTS ")",
+        {"--opponents", "DIR", "where easy_1.kdl .. hard_a.kdl are (default: the opponents beside the program, or installed)",
          [](Options& o, const std::string& v) { o.opponents = v; }},
         {"--csv", nullptr, "print the table as CSV", [](Options& o, const std::string&) { o.format = Format::csv; }},
         {"--json", nullptr, "print the report as JSON", [](Options& o, const std::string&) { o.format = Format::json; }},

@@ -164,7 +164,7 @@ TEST_F(LeagueCli, AGauntletPlacesItsChallengerOnTheLadder) {
 }
 
 TEST_F(LeagueCli, TheLadderFrontAndThePlot) {
-    const std::string ladder = fs::path(kLeague).parent_path().string() + "/tools/ladder/korvel2_ladder";
+    const std::string ladder = fs::path(kLeague).parent_path().string() + "/korvel2_ladder";
     const Run front = sh("'" + ladder + "' --matches 2 --jobs 2 --only easy_1,easy_2,easy_3");
     const Run own = league("ladder --matches 2 --jobs 2 --only easy_1,easy_2,easy_3 --plot ratings.png");
     EXPECT_EQ(front.out, own.out);
