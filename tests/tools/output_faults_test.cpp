@@ -69,7 +69,6 @@ struct Output {
     const char* name;
     bool league;
     std::vector<std::string> args;
-    bool by_workers = false;   // written by the league's worker processes, whose faults stay theirs
 };
 
 std::vector<Output> outputs() {
@@ -81,7 +80,7 @@ std::vector<Output> outputs() {
         {"lab plot --png", false, {"plot", in.match, "--round", "1", "--png", "OUT"}},
         {"lab --program-output", false, {"verify", in.match, "--program-output", "OUT"}},
         {"league --plot", true, {"merge", in.journal, "--plot", "OUT"}},
-        {"league --program-output", true, {"run", "-m1", "--matches", "1", "--jobs", "1", in.printer, example("keeper"), "--program-output", "OUT"}, true},
+        {"league --program-output", true, {"run", "-m1", "--matches", "1", "--jobs", "1", in.printer, example("keeper"), "--program-output", "OUT"}},
     };
 }
 
@@ -143,7 +142,6 @@ struct Case {
     int code;                               // 0: written
     const char* message;                    // part of the error, when not written
     const char* written_at;                 // where the new file lands when written ("OUT", "victim")
-    bool in_writes = false;                 // the fault is in the writes of the contents
 };
 
 bool is_root() { return ::geteuid() == 0; }
@@ -171,9 +169,9 @@ std::vector<Case> cases() {
              }
          }, {}, 2, "not a regular file; it is left as it is", nullptr},
         {"a full disk over an old file", [](const auto& d) { d.write("OUT", "old"); },
-         [] { k2::arm_io_fault(k2::IoCall::write, 1, ENOSPC); }, 2, "No space left on device; the old file is kept", nullptr, true},
+         [] { k2::arm_io_fault(k2::IoCall::write, 1, ENOSPC); }, 2, "No space left on device; the old file is kept", nullptr},
         {"a full disk", [](const auto&) {}, [] { k2::arm_io_fault(k2::IoCall::write, 1, ENOSPC); }, 2,
-         "No space left on device; no file was made", nullptr, true},
+         "No space left on device; no file was made", nullptr},
         {"a failed flush", [](const auto& d) { d.write("OUT", "old"); }, [] { k2::arm_io_fault(k2::IoCall::fsync, 1, EIO); }, 2,
          "Input/output error; the old file is kept", nullptr},
         {"a failed rename", [](const auto& d) { d.write("OUT", "old"); }, [] { k2::arm_io_fault(k2::IoCall::rename, 1, EXDEV); }, 2,
@@ -195,7 +193,6 @@ TEST(OutputFaults, EveryOutputIsWrittenWholeOrLeftAsItWas) {
         const std::string complete = reference(o);
         ASSERT_FALSE(complete.empty()) << o.name;
         for (const Case& c : cases()) {
-            if (c.in_writes && o.by_workers) continue;   // the seam is per process: see the flush and rename cases
             SCOPED_TRACE(std::string(o.name) + ", " + c.name);
             k2test::ScratchDir dir;
             c.set_up(dir);

@@ -1,8 +1,11 @@
 #include "tools/common/program_output.hpp"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
+#include <new>
 #include <cerrno>
 
 #include "kordal/messages.hpp"
@@ -20,12 +23,23 @@ struct Route {
     std::string label = "match";
     std::array<std::string, 2> begun;   // per side, the line printed so far (Shift-JIS)
     std::array<std::string, 2> names;   // per side, the player's name
-    int error = 0;                      // the first failed write to a file, or 0
 };
 
 Route& route() {
     static Route r;
     return r;
+}
+
+// The first failed write to the file, or 0: in memory shared with the worker processes a tool
+// forks after it routed the lines (made then, in the process that forks them), so the tool
+// sees a line its workers lost.
+std::atomic<int>& write_error() {
+    static std::atomic<int>* shared = [] {
+        void* m = ::mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        static std::atomic<int> own{0};
+        return m == MAP_FAILED ? &own : new (m) std::atomic<int>(0);
+    }();
+    return *shared;
 }
 
 void write_line(int side, std::string_view sjis) {
@@ -35,7 +49,10 @@ void write_line(int side, std::string_view sjis) {
     line += '\n';
     if (r.fd != STDERR_FILENO) {
         // A file's lines go through the file layer; the first failure is kept for the commit.
-        if (!io_write_all(r.fd, line.data(), line.size()) && r.error == 0) r.error = errno;
+        if (!io_write_all(r.fd, line.data(), line.size())) {
+            int none = 0;
+            write_error().compare_exchange_strong(none, errno);
+        }
         return;
     }
     for (size_t at = 0; at < line.size();) {
@@ -52,12 +69,12 @@ void route_program_output(ProgramOutputMode mode, int fd) {
     end_program_output_lines();
     route().mode = mode;
     route().fd = fd;
-    route().error = 0;
+    write_error().store(0);
 }
 
 int program_output_error() {
     end_program_output_lines();
-    return route().error;
+    return write_error().load();
 }
 
 void set_program_output_match(std::string label) {

@@ -28,8 +28,8 @@ enum class ProgramOutputMode : uint8_t {
 // Sets where lines go: `fd` (2, the standard error stream, or a file's) or nowhere.
 void route_program_output(ProgramOutputMode mode, int fd);
 
-// The first error of a write to the file the lines go to in this process (0: none), after the
-// lines begun are ended: the tool's output file is then not complete.
+// The first error of a write to the file the lines go to, in this process or a worker it forked
+// after routing them (0: none), after the lines begun are ended: the file is then not complete.
 int program_output_error();
 
 // Names the match that plays from now on; the lines begun by the one before end first.
