@@ -31,59 +31,80 @@ inline constexpr int kOperandKinds = 4;
 // "running" the internal variable of the operation's nest level, "operand" a simple term that
 // the operation reads itself: its kind in `kind`, its word index in `arg`.
 //
-// The operations that apply an operator come last, one code per shape and operator: the
-// shape's code is that of its first operator (add, plus), and the operator's code is the
-// shape's plus the BinaryOp or UnaryOp (operator_code), so that a run goes straight to the
+// The codes are written once, in the three lists below, from which both DecodedCode and the run's
+// table of handler labels (kordal/decoded_run.cpp) are made, so their order cannot part. The
+// single codes come first; then the shapes of an operator, one code per shape and operator: the
+// shape's code is that of its first operator (unary: plus, binary: add), and the operator's code
+// is the shape's plus the UnaryOp or BinaryOp (operator_code), so that a run goes straight to the
 // operator's own handler. `sub` holds the operator too.
+#define K2_DECODED_SINGLE_CODES(X)                                                                    \
+    /* Terms: set term. */                                                                            \
+    X(load)                   /* term = operand */                                                    \
+    X(user_at)                /* term = user variable arg + term; a subscript outside 0..20 is an error */ \
+    X(group_value)            /* term = running (a group's value at its ")") */                        \
+    X(draw)                   /* draws a random number for the "_" whose operand follows */           \
+    X(random)                 /* term = the last number drawn * term / 32768 */                       \
+    /* Groups. */                                                                                     \
+    X(keep)                   /* running = term (a group's first term, a group statement) */          \
+    X(keep_operand)           /* running = operand (a group's simple first term) */                   \
+    X(operand)                /* the second operand of a pair or an assignment; never run on its own */ \
+    /* Statements. The assignment form is sub (an AssignForm); the forms that read a term have it. */ \
+    X(assign_user)            /* user variable arg, with running */                                   \
+    X(assign_system)          /* system variable arg, with running */                                 \
+    X(assign_target)          /* the user variable that target names, with running */                 \
+    X(assign_user_operand)    /* assign_user and assign_system with the term of the form an operand: */ \
+    X(assign_system_operand)  /*   the next operation's (an `operand`) */                             \
+    X(target_at)              /* target = user variable arg + term; a subscript outside 0..20 is an error */ \
+    X(select)                 /* runs block running of the selection whose table starts at arg; with */ \
+                              /*   sub 1 it first sets running = term (the group statement before it) */ \
+    X(jump)                   /* goes on at operation arg */                                          \
+    X(end)                    /* the run ends */                                                      \
+    X(fail)                   /* raises the error sub */                                              \
+    X(dump)                   /* the ":" statement */                                                 \
+    X(output)                 /* an output statement, to the stream sub (0 output, 1 error) */
+
+// The shapes of a unary operator (the root of a negative value is an error).
+#define K2_DECODED_UNARY_SHAPES(X)                                                                    \
+    X(unary)                  /* term = sub term */                                                   \
+    X(unary_operand)          /* term = sub operand */
+
+// The shapes of a binary operator (division by 0 is an error of the operation).
+#define K2_DECODED_BINARY_SHAPES(X)                                                                   \
+    X(binary)                 /* running = running sub term */                                        \
+    X(binary_operand)         /* running = running sub operand */                                     \
+    X(binary_last)            /* binary, then term = running: a group's last operator and its ")" */  \
+    X(binary_operand_last)    /* binary_operand, likewise */                                          \
+    X(pair)                   /* "(" operand sub operand2 ")": running = operand sub operand2, */     \
+                              /*   term = running; operand2 is the next operation's (an `operand`) */ \
+    X(pair_keep)              /* pair, then the running value one level up = term: a group's pair */  \
+                              /*   as the first term of the group around it */                        \
+    X(pair_assign_user)       /* pair, then the assignment the operation after its operand holds */   \
+    X(pair_assign_system)     /* the same, of a system variable */
+
+// Each shape is followed by a name for its last operator's code, `<shape>_last_operator`.
 enum class DecodedCode : uint8_t {
-    // Terms: set term.
-    load,             // term = operand
-    user_at,          // term = user variable arg + term; a subscript outside 0..20 is an error
-    group_value,      // term = running (a group's value at its ")")
-    draw,             // draws a random number for the "_" whose operand follows
-    random,           // term = the last number drawn * term / 32768
-    // Groups.
-    keep,             // running = term (a group's first term, a group statement)
-    keep_operand,     // running = operand (a group's simple first term)
-    operand,          // the second operand of a pair or an assignment; never run on its own
-    // Statements. The assignment form is sub (an AssignForm); the forms that read a term have it.
-    assign_user,      // user variable arg, with running
-    assign_system,    // system variable arg, with running
-    assign_target,    // the user variable that target names, with running
-    assign_user_operand,    // assign_user and assign_system with the term of the form an
-    assign_system_operand,  //   operand: the next operation's (an `operand`)
-    target_at,        // target = user variable arg + term; a subscript outside 0..20 is an error
-    select,           // runs block running of the selection whose table starts at arg; with
-                      //   sub 1 it first sets running = term (the group statement before it)
-    jump,             // goes on at operation arg
-    end,              // the run ends
-    fail,             // raises the error sub
-    dump,             // the ":" statement
-    output,           // an output statement, to the stream sub (0 output, 1 error)
-    // The shapes of a unary operator (the root of a negative value is an error).
-    unary,                                         // term = sub term
-    unary_operand = unary + kUnaryOps,             // term = sub operand
-    // The shapes of a binary operator (division by 0 is an error of the operation).
-    binary = unary_operand + kUnaryOps,            // running = running sub term
-    binary_operand = binary + kBinaryOps,          // running = running sub operand
-    binary_last = binary_operand + kBinaryOps,     // binary, then term = running: a group's last
-    binary_operand_last = binary_last + kBinaryOps,//   operator and its ")"
-    pair = binary_operand_last + kBinaryOps,       // "(" operand sub operand2 ")": running =
-                                                   //   operand sub operand2, term = running;
-                                                   //   operand2 is the next operation's (an `operand`)
-    pair_keep = pair + kBinaryOps,                 // pair, then the running value one level up =
-                                                   //   term: a group's pair as the first term of
-                                                   //   the group around it
-    pair_assign_user = pair_keep + kBinaryOps,     // pair, then the assignment the operation after
-    pair_assign_system = pair_assign_user + kBinaryOps,  // its operand holds
+#define K2_SINGLE_CODE(name) name,
+#define K2_UNARY_SHAPE_CODES(shape) shape, shape##_last_operator = shape + kUnaryOps - 1,
+#define K2_BINARY_SHAPE_CODES(shape) shape, shape##_last_operator = shape + kBinaryOps - 1,
+    K2_DECODED_SINGLE_CODES(K2_SINGLE_CODE)
+    K2_DECODED_UNARY_SHAPES(K2_UNARY_SHAPE_CODES)
+    K2_DECODED_BINARY_SHAPES(K2_BINARY_SHAPE_CODES)
+#undef K2_SINGLE_CODE
+#undef K2_UNARY_SHAPE_CODES
+#undef K2_BINARY_SHAPE_CODES
 };
-inline constexpr int kBinaryShapes = 8;
-inline constexpr int kDecodedCodes = static_cast<int>(DecodedCode::pair_assign_system) + kBinaryOps;
+#define K2_COUNT_ONE(name) +1
+inline constexpr int kSingleCodes = 0 K2_DECODED_SINGLE_CODES(K2_COUNT_ONE);
+inline constexpr int kUnaryShapes = 0 K2_DECODED_UNARY_SHAPES(K2_COUNT_ONE);
+inline constexpr int kBinaryShapes = 0 K2_DECODED_BINARY_SHAPES(K2_COUNT_ONE);
+#undef K2_COUNT_ONE
+inline constexpr int kDecodedCodes = kSingleCodes + kUnaryShapes * kUnaryOps + kBinaryShapes * kBinaryOps;
 static_assert(kDecodedCodes <= 256);
+static_assert(static_cast<int>(DecodedCode::pair_assign_system_last_operator) + 1 == kDecodedCodes);
 
 // Whether a code is a shape that has one code per operator (before operator_code, the shape's
 // own code; after it, any of its operators').
-constexpr bool has_operator(DecodedCode code) { return code >= DecodedCode::unary; }
+constexpr bool has_operator(DecodedCode code) { return static_cast<int>(code) >= kSingleCodes; }
 // The code of a shape for one operator (sub, a BinaryOp or a UnaryOp).
 constexpr DecodedCode operator_code(DecodedCode shape, uint8_t sub) { return static_cast<DecodedCode>(static_cast<int>(shape) + sub); }
 

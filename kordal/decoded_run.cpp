@@ -77,22 +77,22 @@ template <BinaryOp Op>
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpedantic"
 void run_decoded(Context& ctx, const DecodedProgram& program) {
-    // In the order of DecodedCode: the single codes, then each shape of an operator for every
-    // operator.
+    // In the order of DecodedCode, from the same lists (kordal/decoded.hpp): the single codes'
+    // labels, then each shape's label for every operator.
 #define K2_LABEL(shape, name) &&shape##_##name,
+#define K2_SINGLE_LABEL(name) &&name,
+#define K2_UNARY_SHAPE_LABELS(shape) K2_UNARY_OPERATORS(K2_LABEL, shape)
+#define K2_BINARY_SHAPE_LABELS(shape) K2_BINARY_OPERATORS(K2_LABEL, shape)
     static constexpr void* kHandlers[] = {
-        &&load, &&user_at, &&group_value, &&draw, &&random, &&keep, &&keep_operand, &&operand,
-        &&assign_user, &&assign_system, &&assign_target, &&assign_user_operand, &&assign_system_operand, &&target_at,
-        &&select, &&jump, &&end, &&fail, &&dump, &&output,
-        K2_UNARY_OPERATORS(K2_LABEL, unary) K2_UNARY_OPERATORS(K2_LABEL, unary_operand)
-        K2_BINARY_OPERATORS(K2_LABEL, binary) K2_BINARY_OPERATORS(K2_LABEL, binary_operand)
-        K2_BINARY_OPERATORS(K2_LABEL, binary_last) K2_BINARY_OPERATORS(K2_LABEL, binary_operand_last)
-        K2_BINARY_OPERATORS(K2_LABEL, pair) K2_BINARY_OPERATORS(K2_LABEL, pair_keep)
-        K2_BINARY_OPERATORS(K2_LABEL, pair_assign_user) K2_BINARY_OPERATORS(K2_LABEL, pair_assign_system)
+        K2_DECODED_SINGLE_CODES(K2_SINGLE_LABEL)
+        K2_DECODED_UNARY_SHAPES(K2_UNARY_SHAPE_LABELS)
+        K2_DECODED_BINARY_SHAPES(K2_BINARY_SHAPE_LABELS)
     };
+#undef K2_BINARY_SHAPE_LABELS
+#undef K2_UNARY_SHAPE_LABELS
+#undef K2_SINGLE_LABEL
 #undef K2_LABEL
     static_assert(std::size(kHandlers) == kDecodedCodes);
-    static_assert(static_cast<int>(DecodedCode::unary) == 20, "the single codes come first");
 
     InterpreterState& run = ctx.programs.run;
     int16_t* const internal = run.internal;

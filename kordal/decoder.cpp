@@ -95,10 +95,10 @@ private:
             }
             case TermKind::system:
                 load(OperandKind::system, b - kFirstToken, p, level);
-                return p + 2;
+                return p + kTokenWidth;
             case TermKind::constant:
                 load(OperandKind::constant, b - 'A', p, level);
-                return p + 2;
+                return p + kTokenWidth;
             case TermKind::unary: break;
         }
         return operate1(p, level, depth);
@@ -245,7 +245,7 @@ private:
                 p = index >= 0 ? assignment(q, level, DecodedCode::assign_user, static_cast<uint32_t>(index))
                                : assignment(q, level, DecodedCode::assign_target, 0);
             } else if (is_token(b)) {
-                p = assignment(p + 2, level, DecodedCode::assign_system, b - kFirstToken);
+                p = assignment(p + kTokenWidth, level, DecodedCode::assign_system, b - kFirstToken);
             } else if (b == '?') {
                 p = output(p + 1, level, HostStream::output);
             } else if (b == 'f' && at(p + 1) == '?') {
@@ -320,7 +320,7 @@ private:
                 fail(KordalMessage::nest_too_deep, blocks[k], level);
                 continue;
             }
-            const uint32_t end = block(blocks[k] + 3, level + 1);
+            const uint32_t end = block(blocks[k] + kBraceWidth, level + 1);
             if (end == kStopped) continue;
             // After the block the run skips the blocks left: the same chain, if the block ended
             // where its jump slot says.
@@ -371,7 +371,7 @@ private:
             if (b == 0) return kStopped;
             if (b == '"') return q + 1;
             if (is_block_brace(b, previous)) {
-                q += 3;
+                q += kBraceWidth;
                 previous = b;
                 continue;
             }

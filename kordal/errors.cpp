@@ -36,8 +36,8 @@ Location locate(std::span<const uint8_t> source, size_t error_position) {
         if (w == error_position) return {true, last_line};
         if (is_block_brace(byte, previous)) {
             // The jump slot belongs to its brace.
-            if (error_position > w && error_position <= w + 2) return {true, last_line};
-            w += 2;
+            if (error_position > w && error_position <= w + kSlotWidth) return {true, last_line};
+            w += kSlotWidth;
         }
         ++w;
         previous = byte;
@@ -67,7 +67,7 @@ void print_context(Context& ctx) {
         const uint8_t b = text[i];
         if (i >= from) out += static_cast<char>(b);
         if (is_block_brace(b, previous)) {
-            i += 3;
+            i += kBraceWidth;
         } else {
             ++i;
         }

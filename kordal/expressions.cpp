@@ -2,6 +2,7 @@
 // comparisons give 0 for true.
 #include "kordal/grammar.hpp"
 #include "kordal/interpreter.hpp"
+#include "kordal/text_walk.hpp"
 #include "arith/random.hpp"
 
 namespace k2 {
@@ -68,10 +69,10 @@ int16_t eval_group(Context& ctx);
             return 0;
         case TermKind::user: return user_variable(ctx);
         case TermKind::system:
-            run.position += 2;
+            run.position += kTokenWidth;
             return ctx.programs.system[b - kFirstToken];
         case TermKind::constant:
-            run.position += 2;
+            run.position += kTokenWidth;
             return ctx.programs.constants[b - 'A'];
         case TermKind::unary: break;
     }

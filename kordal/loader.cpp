@@ -28,7 +28,7 @@ constexpr uint8_t to_lower(uint8_t b) { return b >= 'A' && b <= 'Z' ? static_cas
 
 // Finds the "}" matching the block brace at `open` and writes the distance into its slot.
 void link_one(Context& ctx, std::span<uint8_t> text, size_t open) {
-    size_t j = open + 3;
+    size_t j = open + kBraceWidth;
     int depth = 1;
     uint8_t previous = '{';
     for (;;) {
@@ -43,7 +43,7 @@ void link_one(Context& ctx, std::span<uint8_t> text, size_t open) {
         }
         if (is_block_brace(b, previous)) {
             if (++depth > kMaxBraceDepth) load_error(ctx, KordalMessage::nest_too_deep, j);
-            j += 3;
+            j += kBraceWidth;
             previous = '{';
             continue;
         }
@@ -52,6 +52,7 @@ void link_one(Context& ctx, std::span<uint8_t> text, size_t open) {
         ++j;
     }
     const size_t distance = j + 1 - open;
+    static_assert(kSlotWidth == 2, "the slot holds the distance's high byte, then its low byte");
     text[open + 1] = static_cast<uint8_t>(distance >> 8);
     text[open + 2] = static_cast<uint8_t>(distance & 0xFF);
 }
@@ -65,14 +66,14 @@ size_t replace_name(std::span<uint8_t> text, size_t i) {
         if (kSystemVariableNames[k][0] == first && kSystemVariableNames[k][1] == second) {
             text[i] = static_cast<uint8_t>(kFirstToken + k);
             text[i + 1] = ' ';
-            return 2;
+            return kTokenWidth;
         }
     }
     for (size_t k = 0; k < kConstantNames.size(); ++k) {
         if (kConstantNames[k][0] == first && kConstantNames[k][1] == second) {
             text[i] = static_cast<uint8_t>('A' + k);
             text[i + 1] = static_cast<uint8_t>(second);
-            return 2;
+            return kTokenWidth;
         }
     }
     return 0;
@@ -128,8 +129,7 @@ std::vector<uint8_t> compact_text(std::span<const uint8_t> source, int16_t measu
         const auto byte = static_cast<uint8_t>(b);
         text[w++] = byte;
         if (is_block_brace(byte, previous)) {
-            text[w++] = 1;
-            text[w++] = 1;
+            for (size_t k = 0; k < kSlotWidth; ++k) text[w++] = 1;   // linked later
         }
         previous = byte;
     }
@@ -150,7 +150,7 @@ void link_braces(Context& ctx, std::span<uint8_t> text) {
         }
         if (is_block_brace(b, previous)) {
             link_one(ctx, text, i);
-            i += 3;
+            i += kBraceWidth;
             previous = '{';
             continue;
         }
@@ -173,7 +173,7 @@ void tokenize_names(std::span<uint8_t> text) {
         const uint8_t b = to_lower(text[i]);
         text[i] = b;
         if (is_block_brace(b, previous)) {
-            i += 3;
+            i += kBraceWidth;
             previous = '{';
             continue;
         }

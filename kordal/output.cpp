@@ -94,7 +94,7 @@ void string_output(Context& ctx, OutputBuffer& out) {
         }
         if (is_block_brace(b, previous)) {
             out.put(b);  // the brace, without its jump slot
-            run.position += 3;
+            run.position += kBraceWidth;
             previous = b;
             continue;
         }

@@ -11,6 +11,7 @@
 
 #include "kordal/decoded.hpp"
 #include "platform/host/host_text.hpp"
+#include "state/program_frame.hpp"
 
 namespace k2 {
 
@@ -19,8 +20,6 @@ class RunObserver;
 
 inline constexpr int kInternalVariables = 40;   // one per nest level
 inline constexpr int kUserVariables = 80;       // x0-x19, y0-y19, z0-z19, w0-w19
-inline constexpr int kSystemVariables = 28;
-inline constexpr int kConstants = 10;           // ms bd mv hw vw gs pi mr and two unnamed slots
 inline constexpr int kMaxNestLevel = 39;        // the deepest nest level a run may reach
 inline constexpr int kMaxTermDepth = 400;       // terms inside terms (unary chains, subscripts)
 

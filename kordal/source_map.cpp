@@ -15,7 +15,7 @@ std::vector<SourcePoint> map_source_points(std::span<const uint8_t> source, size
         const SourcePoint here{reader.line(), reader.offset()};
         points[w++] = here;
         if (is_block_brace(byte, previous)) {
-            for (int slot = 0; slot < 2 && w < loaded_size; ++slot) points[w++] = here;
+            for (size_t slot = 0; slot < kSlotWidth && w < loaded_size; ++slot) points[w++] = here;
         }
         previous = byte;
     }

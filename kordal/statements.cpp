@@ -39,7 +39,7 @@ BlockEnd selection(Context& ctx) {
         // The loader's limit on nested braces keeps blocks within the internal variables; a text
         // whose string literals hide braces from the loader is stopped here instead.
         if (run.nest_level >= kMaxNestLevel) kordal_error(ctx, KordalMessage::nest_too_deep);
-        run.position += 3;
+        run.position += kBraceWidth;
         ++run.nest_level;
         const BlockEnd end = exec_block(ctx);
         --run.nest_level;
@@ -79,7 +79,7 @@ BlockEnd exec_block(Context& ctx) {
         } else if (is_user_letter(b)) {
             assign(ctx, user_variable(ctx));
         } else if (is_token(b)) {
-            run.position += 2;
+            run.position += kTokenWidth;
             assign(ctx, ctx.programs.system[b - kFirstToken]);
         } else if (b == '?') {
             ++run.position;

@@ -11,6 +11,13 @@ namespace k2 {
 
 inline constexpr size_t kNoEnd = static_cast<size_t>(-1);
 
+// The widths of the loaded text's units, as the loader writes them; every reader steps over a
+// unit by its width.
+inline constexpr size_t kBraceWidth = 3;   // a block brace and its jump slot (two bytes, high first)
+inline constexpr size_t kSlotWidth = kBraceWidth - 1;
+inline constexpr size_t kTokenWidth = 2;   // a name's token byte (a system variable's, or a
+                                           // constant's capital) and the byte after it
+
 // The byte at i, or 0 past the end: every reader of the text stops at a zero byte.
 inline uint8_t byte_at(std::span<const uint8_t> text, size_t i) { return i < text.size() ? text[i] : 0; }
 

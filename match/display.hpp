@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "match/match_state.hpp"
+#include "state/display_state.hpp"
+#include "state/match_state.hpp"
 
 namespace k2 {
 
@@ -17,22 +18,6 @@ struct Context;
 // Top-left pixel of a body's 32 x 32 sprite for a world position.
 inline constexpr int16_t screen_column(int16_t x) { return static_cast<int16_t>(x / 4 + 304); }
 inline constexpr int16_t screen_row(int16_t y) { return static_cast<int16_t>(y / 4 + 216); }
-
-struct ScreenPosition {
-    int16_t column = 0;
-    int16_t row = 0;
-};
-
-// What the match display remembers. The drawn positions and the drawing page belong to the
-// round; the speed ring persists for the run.
-struct DisplayState {
-    // [page][body]: where each body was last drawn on each graphics page, to erase it there.
-    std::array<std::array<ScreenPosition, kBodies>, 2> drawn{};
-    int draw_page = 0;                   // the page the next drawn tick goes to
-    std::array<uint8_t, 8> speed_ring{}; // retraces taken by each of the last 8 unpaced ticks
-    uint8_t speed_index = 0;
-    int speed_sum = 0;                   // the sum of speed_ring, kept as it changes
-};
 
 // Message rows of the text screen (1-based) and the columns of the top line.
 inline constexpr int kMessageRowTooMany = 6;    // "Too many rounds."

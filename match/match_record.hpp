@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "kordal/program_slot.hpp"
-#include "match/match_state.hpp"
+#include "state/match_state.hpp"
 #include "platform/machine/machine.hpp"
 
 namespace k2 {

@@ -64,7 +64,7 @@ void tape_match_start(Context& ctx) {
     tape.round = 0;
     tape.tick = 0;
     if (tape.sink == nullptr && tape.source == nullptr && saved_matches_dir()) {
-        tape.saving = std::make_unique<MatchRecord>();
+        tape.saving = std::make_shared<MatchRecord>();
         tape.sink = tape.saving.get();
     }
     if (tape.sink == nullptr) return;

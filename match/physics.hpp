@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "arith/world.hpp"
-#include "match/match_state.hpp"
+#include "state/match_state.hpp"
 
 namespace k2 {
 

@@ -3,6 +3,7 @@
 #include <span>
 
 #include "kordal/loader.hpp"
+#include "match/display.hpp"
 #include "match/history.hpp"
 #include "match/match_tape.hpp"
 #include "match/physics.hpp"

@@ -10,6 +10,7 @@
 #include "match/player_stepping.hpp"
 #include "match/replay_viewer.hpp"
 #include "match/results.hpp"
+#include "platform/host/ending.hpp"
 #include "platform/host/match_host.hpp"
 #include "platform/machine/keyboard.hpp"
 #include "platform/machine/sound.hpp"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "match/match_state.hpp"
+#include "state/match_state.hpp"
 
 namespace k2 {
 

@@ -12,7 +12,7 @@
 #include "platform/machine/console.hpp"
 #include "settings/config.hpp"
 #include "settings/version.hpp"
-#include "shell/context.hpp"
+#include "settings/settings_context.hpp"
 
 namespace k2 {
 namespace {
@@ -22,7 +22,7 @@ bool same_text(std::string_view a, std::string_view b) { return a.size() == b.si
 
 // The usage screen, after the reason when the options come from somewhere other than the
 // command line (a match table names its line).
-[[noreturn]] void usage(Context& ctx) {
+[[noreturn]] void usage(SettingsContext& ctx) {
     if (!ctx.exit_state.usage_reason.empty()) host_write(HostStream::error, ctx.exit_state.usage_reason);
     help_message(ctx, HelpSection::usage);
 }
@@ -77,12 +77,12 @@ constexpr OptionRow kOptionRows[] = {
 };
 
 // "+" gives true, "-" false; anything else shows the usage screen.
-bool read_switch(Context& ctx, std::string_view option) {
+bool read_switch(SettingsContext& ctx, std::string_view option) {
     if (option.size() < 2 || (option[1] != '+' && option[1] != '-')) usage(ctx);
     return option[1] == '+';
 }
 
-void apply_row(Context& ctx, const OptionRow& row, std::string_view option) {
+void apply_row(SettingsContext& ctx, const OptionRow& row, std::string_view option) {
     int16_t& field = ctx.settings.*row.field;
     switch (row.kind) {
         case OptionKind::on_off:
@@ -112,10 +112,10 @@ void apply_row(Context& ctx, const OptionRow& row, std::string_view option) {
 }
 
 // A path argument in the form the rest of the program reads.
-std::string dos_argument(const Context& ctx, std::string_view text) { return to_dos_path(ctx.files, text); }
+std::string dos_argument(const SettingsContext& ctx, std::string_view text) { return to_dos_path(ctx.files, text); }
 
 // A player's path in that form: a long host name is accepted too, with or without ".kdl".
-std::string player_argument(const Context& ctx, std::string_view text) {
+std::string player_argument(const SettingsContext& ctx, std::string_view text) {
     return to_dos_argument(ctx.files, text, ".kdl");
 }
 
@@ -127,7 +127,7 @@ bool is_option_argument(std::string_view argument) {
     return argument.front() == '/' && argument.find('/', 1) == std::string_view::npos;
 }
 
-void find_config_option(Context& ctx, const std::vector<std::string>& arguments) {
+void find_config_option(SettingsContext& ctx, const std::vector<std::string>& arguments) {
     for (const std::string& argument : arguments) {
         if (!is_option_argument(argument) || argument.size() < 2 || fold_ascii(argument[1]) != 'c') continue;
         std::string_view option = std::string_view(argument).substr(1);
@@ -138,7 +138,7 @@ void find_config_option(Context& ctx, const std::vector<std::string>& arguments)
     }
 }
 
-void apply_command_line(Context& ctx, const std::vector<std::string>& arguments) {
+void apply_command_line(SettingsContext& ctx, const std::vector<std::string>& arguments) {
     int paths = 0;
     for (const std::string& argument : arguments) {
         if (is_option_argument(argument)) {
@@ -153,7 +153,7 @@ void apply_command_line(Context& ctx, const std::vector<std::string>& arguments)
     if (!ctx.settings.match_table_file.empty()) ctx.settings.play_mode = PlayMode::match_table;
 }
 
-void apply_option(Context& ctx, std::string_view option) {
+void apply_option(SettingsContext& ctx, std::string_view option) {
     Settings& settings = ctx.settings;
     if (option.empty()) usage(ctx);
     char letter = fold_ascii(option[0]);
@@ -209,7 +209,7 @@ void apply_option(Context& ctx, std::string_view option) {
     }
 }
 
-void copy_help_text(Context& ctx, std::FILE* section) {
+void copy_help_text(SettingsContext& ctx, std::FILE* section) {
     std::string line;
     int c = 0;
     for (;;) {
@@ -225,7 +225,7 @@ void copy_help_text(Context& ctx, std::FILE* section) {
     fatal_error({"<KORVEL2.dat> ", fatal_text(FatalText::damaged), "(help_message)"});
 }
 
-void help_message(Context& ctx, HelpSection section) {
+void help_message(SettingsContext& ctx, HelpSection section) {
     host_write(HostStream::error, banner() + "\n");
     FileStream file = open_section(ctx.files, section == HelpSection::usage ? Section::usg : Section::khp, "rt");
     copy_help_text(ctx, file.get());

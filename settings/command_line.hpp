@@ -9,21 +9,21 @@
 
 namespace k2 {
 
-struct Context;
+struct SettingsContext;
 
 // The two help texts of the data file.
 enum class HelpSection { usage, key_help };
 
 // The pre-scan for c<file>, run once before the configuration file is read: sets
 // config_file_name; a second such argument shows the usage screen.
-void find_config_option(Context& ctx, const std::vector<std::string>& arguments);
+void find_config_option(SettingsContext& ctx, const std::vector<std::string>& arguments);
 
 // Applies every argument in order: options, then the left and the right player's path (a third
 // path shows the usage screen); afterwards sudden_exec and match_table_file choose play_mode.
-void apply_command_line(Context& ctx, const std::vector<std::string>& arguments);
+void apply_command_line(SettingsContext& ctx, const std::vector<std::string>& arguments);
 
 // Applies one option, the argument without its leading "-" or "/".
-void apply_option(Context& ctx, std::string_view option);
+void apply_option(SettingsContext& ctx, std::string_view option);
 
 // Whether an argument is an option: it begins with "-", or with "/" and holds no further "/"
 // (an argument such as /home/me/ace.kdl is a host path).
@@ -36,9 +36,9 @@ inline constexpr char kShowMemoryOption = '\xD2';
 // Copies the lines of an open help section to the console and the standard output until a line
 // that begins with "$", which ends the program with code 0 (quick exit). A section that ends
 // before that line is a fatal error.
-[[noreturn]] void copy_help_text(Context& ctx, std::FILE* section);
+[[noreturn]] void copy_help_text(SettingsContext& ctx, std::FILE* section);
 
 // Prints the banner and a help text of the data file, then ends with code 0 (quick exit).
-[[noreturn]] void help_message(Context& ctx, HelpSection section);
+[[noreturn]] void help_message(SettingsContext& ctx, HelpSection section);
 
 }  // namespace k2

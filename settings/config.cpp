@@ -13,7 +13,7 @@
 #include "platform/host/host_text.hpp"
 #include "platform/host/install_layout.hpp"
 #include "settings/config_keys.hpp"
-#include "shell/context.hpp"
+#include "settings/settings_context.hpp"
 
 namespace k2 {
 namespace {
@@ -95,7 +95,7 @@ OpenedConfig open_candidate(const HostFiles& files, const std::string& path) {
     return {std::fopen(host->c_str(), "r"), *host};
 }
 
-OpenedConfig open_config(Context& ctx) {
+OpenedConfig open_config(SettingsContext& ctx) {
     const HostFiles& files = ctx.files;
     if (!ctx.settings.config_file_name) {
         // Beside the program, else in the player's configuration folder ($XDG_CONFIG_HOME/korvel2/).
@@ -127,7 +127,7 @@ OpenedConfig open_config(Context& ctx) {
 
 }  // namespace
 
-void apply_defaults(Context& ctx) { ctx.settings = Settings{}; }
+void apply_defaults(SettingsContext& ctx) { ctx.settings = Settings{}; }
 
 int32_t read_decimal(std::string_view text) {
     size_t i = 0;
@@ -144,7 +144,7 @@ int32_t read_decimal(std::string_view text) {
     return static_cast<int32_t>(value);
 }
 
-bool parse_config_line(Context& ctx, std::string_view line) {
+bool parse_config_line(SettingsContext& ctx, std::string_view line) {
     Settings& settings = ctx.settings;
     if (line.empty()) return true;
     line = skip_blank_bytes(line);
@@ -206,7 +206,7 @@ bool parse_config_line(Context& ctx, std::string_view line) {
     return false;
 }
 
-void read_config_file(Context& ctx) {
+void read_config_file(SettingsContext& ctx) {
     OpenedConfig opened = open_config(ctx);
     if (opened.file == nullptr) return;
     std::string shown_path = utf8_to_sjis(opened.host_path);

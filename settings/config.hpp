@@ -7,18 +7,18 @@
 
 namespace k2 {
 
-struct Context;
+struct SettingsContext;
 
 // Every setting to its default, the command-line values included.
-void apply_defaults(Context& ctx);
+void apply_defaults(SettingsContext& ctx);
 
 // Finds the configuration file (KORVEL2.cfg in the program's directory, or the candidates of the
 // c<file> option) and applies every line. Without a file and without c<file> nothing happens; a
 // named file that does not open is a fatal error; a malformed line is a config_error.
-void read_config_file(Context& ctx);
+void read_config_file(SettingsContext& ctx);
 
 // Applies one line (its line end already cut off). False when the line is malformed.
-bool parse_config_line(Context& ctx, std::string_view line);
+bool parse_config_line(SettingsContext& ctx, std::string_view line);
 
 // Reports a malformed line of the file at `path` and ends through the orderly exit with code 1.
 [[noreturn]] void config_error(std::string_view path, int line_number);

@@ -20,7 +20,7 @@
 #include "platform/host/host_text.hpp"
 #include "platform/host/install_layout.hpp"
 #include "settings/version.hpp"
-#include "shell/context.hpp"
+#include "settings/settings_context.hpp"
 
 namespace k2 {
 
@@ -58,7 +58,7 @@ int checked_rank(int rank, const char* routine) {
 // KORVEL2.scr beside the program, where the player may write there; for an installed program, or
 // one in a directory the player may not write, in the player's data folder
 // ($XDG_DATA_HOME/korvel2/, made when first needed).
-std::string score_path(const Context& ctx) {
+std::string score_path(const SettingsContext& ctx) {
     const HostFiles& files = ctx.files;
     if (!runs_installed(files) && ::access(files.program_dir.c_str(), W_OK) == 0)
         return program_dir_file(files, kScoreFileName);
@@ -158,7 +158,7 @@ void report_file_error(const std::string& path, int error) {
 
 // The list to save: best[0..9], with the records that the file holds now and did not hold when
 // this process last read or wrote the rank sorted in (another campaign's, saved meanwhile).
-void add_records_saved_meanwhile(Context& ctx, int rank, const std::vector<std::optional<BestRecord>>& in_file) {
+void add_records_saved_meanwhile(SettingsContext& ctx, int rank, const std::vector<std::optional<BestRecord>>& in_file) {
     const auto& seen = ctx.records.seen_lines[static_cast<std::size_t>(rank)];
     if (!seen) return;
     std::vector<std::string> unmatched = *seen;
@@ -245,7 +245,7 @@ std::optional<BestRecord> parse_record_line(std::string_view line) {
     return record;
 }
 
-void record_stage_result(Context& ctx) {
+void record_stage_result(SettingsContext& ctx) {
     const int index = ctx.campaign_stage - kStagesPerRank * ctx.settings.rank;
     if (index < 0 || index >= kCampaignResults) internal_fault("record_stage_result");
     const MatchState& m = ctx.match;
@@ -259,7 +259,7 @@ void record_stage_result(Context& ctx) {
     result.goals_against = wrap16(m.goals[1]);
 }
 
-BestRecord make_campaign_record(const Context& ctx, const LocalDateTime& today) {
+BestRecord make_campaign_record(const SettingsContext& ctx, const LocalDateTime& today) {
     BestRecord record;
     const int reached = ctx.campaign_stage - kStagesPerRank * ctx.settings.rank;
     record.stage = static_cast<int16_t>(reached);
@@ -280,7 +280,7 @@ BestRecord make_campaign_record(const Context& ctx, const LocalDateTime& today) 
     return record;
 }
 
-int add_campaign_record(Context& ctx) {
+int add_campaign_record(SettingsContext& ctx) {
     const int rank = checked_rank(ctx.settings.rank, "record_campaign_result");
     load_best_list(ctx, rank);
     ctx.records.best[kBestPlayers] = make_campaign_record(ctx, local_date_time());
@@ -288,7 +288,7 @@ int add_campaign_record(Context& ctx) {
     return rank;
 }
 
-void load_best_list(Context& ctx, int rank) {
+void load_best_list(SettingsContext& ctx, int rank) {
     checked_rank(rank, "load_best_list");
     auto& best = ctx.records.best;
     auto& seen = ctx.records.seen_lines[static_cast<std::size_t>(rank)];
@@ -322,7 +322,7 @@ void load_best_list(Context& ctx, int rank) {
     seen = seen_lines_of(records);
 }
 
-void save_best_list(Context& ctx, int rank) {
+void save_best_list(SettingsContext& ctx, int rank) {
     checked_rank(rank, "save_best_list");
     const std::string path = score_path(ctx);
     LockedFile file(path);

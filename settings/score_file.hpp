@@ -22,7 +22,7 @@
 
 namespace k2 {
 
-struct Context;
+struct SettingsContext;
 
 inline constexpr int kCampaignResults = 31;   // the stage-result table made at start-up
 inline constexpr int kBestPlayers = 10;       // records of a rank's list
@@ -82,16 +82,16 @@ std::string record_line(const BestRecord& record);
 std::optional<BestRecord> parse_record_line(std::string_view line);
 
 // Stores the result of the match just played in the entry of the current stage.
-void record_stage_result(Context& ctx);
+void record_stage_result(SettingsContext& ctx);
 
 // The new record of a campaign that ended with campaign_stage one past the stage lost (or past
 // the rank's last stage): stage reached, summed goal difference, mean share, today's date, no
 // name, the new flag set.
-BestRecord make_campaign_record(const Context& ctx, const LocalDateTime& today);
+BestRecord make_campaign_record(const SettingsContext& ctx, const LocalDateTime& today);
 
 // The record of a campaign that ended, added to its rank's list: the list of settings.rank
 // loaded, the new record sorted in. Returns the rank (a rank outside 0..2 is fatal).
-int add_campaign_record(Context& ctx);
+int add_campaign_record(SettingsContext& ctx);
 
 // Reads the ten records of the rank into best[0..9]. A rank's list ends at a blank line, at the
 // next title line or at the end of the file; its missing and damaged records are the default
@@ -99,7 +99,7 @@ int add_campaign_record(Context& ctx);
 // holding only the header; the default list is used then, and when the file has no list for the
 // rank. A file that exists but cannot be read is left alone: one line on the standard error
 // stream says why, and the default list is used.
-void load_best_list(Context& ctx, int rank);
+void load_best_list(SettingsContext& ctx, int rank);
 
 // Writes best[0..9] as the rank's list: in place of the rank's old list, or appended when the
 // file has none; with the records that other processes saved for the rank since this one read it
@@ -107,6 +107,6 @@ void load_best_list(Context& ctx, int rank);
 // complete write (see file_replace.hpp), so a save that fails leaves the previous file. A file
 // that cannot be read, written or created is a fatal error; a record line that cannot be written
 // is reported ("error: ...") on the standard error stream and the old file kept.
-void save_best_list(Context& ctx, int rank);
+void save_best_list(SettingsContext& ctx, int rank);
 
 }  // namespace k2

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "match/program_path.hpp"
-#include "ui/selection_state.hpp"
+#include "state/selection_state.hpp"
 
 namespace k2 {
 

@@ -12,6 +12,7 @@
 #include "platform/machine/palette.hpp"
 #include "platform/machine/text_layer.hpp"
 #include "platform/machine/timer.hpp"
+#include "settings/command_strings.hpp"
 #include "shell/context.hpp"
 #include "ui/file_moves.hpp"
 #include "ui/options.hpp"

@@ -3,16 +3,14 @@
 // no mode is chosen yet, and the fade out. The choice is left in play_mode.
 #pragma once
 
+#include "state/title_state.hpp"
+
 namespace k2 {
 
 struct Context;
 
 // The main menu's items; each number is also the play_mode it chooses.
 inline constexpr int kMenuItems = 4;
-
-struct TitleState {
-    bool swept = false;  // the first-run reveal has been shown
-};
 
 // The whole sequence; returns with play_mode set, or ends the program (Exit, ESC or Q held).
 void title_and_menu(Context& ctx);

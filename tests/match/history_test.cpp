@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "match/display.hpp"
 #include "match/history.hpp"
 #include "match/replay_viewer.hpp"
 #include "platform/host/ending.hpp"

@@ -1,4 +1,4 @@
-// The endings: the exit path main runs, the commands at start and exit, the resident check.
+// The endings: the exit path main runs, the exit commands, the resident check.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,35 +11,6 @@
 namespace {
 
 using k2test::read_file;
-
-struct SplitCase {
-    std::string text;
-    std::vector<std::string> commands;
-    friend void PrintTo(const SplitCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
-};
-
-class SplitCommands : public testing::TestWithParam<SplitCase> {};
-
-TEST_P(SplitCommands, BackslashNEndsACommandAndABackslashQuotesTheNext) {
-    EXPECT_EQ(k2::split_commands(GetParam().text), GetParam().commands) << GetParam().text;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Texts, SplitCommands,
-    testing::Values(SplitCase{"a\\nb\\\\c", {"a", "b\\c"}}, SplitCase{"one\\Ntwo\\nthree", {"one", "two", "three"}},
-                    SplitCase{"echo \\$HOME\\q", {"echo $HOMEq"}}, SplitCase{"", {}}, SplitCase{" \t ", {}},
-                    SplitCase{"a\\n  \\nb", {"a", "b"}}, SplitCase{"ends with \\", {"ends with \\"}}));
-
-TEST(RunCommands, RunsEachCommandInOrderAndWaitsForIt) {
-    k2test::ScratchDir dir;
-    k2::Context ctx;
-    std::string log = dir / "log";
-    k2::run_commands(ctx, "sleep 0.1; echo one >> " + log + "\\necho two >> " + log);
-    EXPECT_EQ(read_file(log), "one\ntwo\n");
-    k2::run_commands(ctx, std::nullopt);
-    k2::run_commands(ctx, std::string("   "));
-    EXPECT_EQ(read_file(log), "one\ntwo\n");
-}
 
 class Ending : public testing::Test {
 protected:

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "kordal/loader.hpp"
+#include "match/history.hpp"
 #include "match/physics.hpp"
 #include "match/rules.hpp"
 #include "platform/dos/host_files.hpp"

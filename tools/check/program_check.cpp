@@ -155,7 +155,7 @@ void blocks_never_entered(std::span<const uint8_t> text, const std::vector<bool>
             continue;
         }
         if (is_block_brace(b, previous)) {
-            const size_t first = i + 3;
+            const size_t first = i + kBraceWidth;
             if (i >= shown_until && byte_at(text, first) != '}' && !(first < entered.size() && entered[first])) {
                 Finding f = described(FindingKind::never_entered, Severity::note, "no state entered this block");
                 places.place(f, static_cast<uint32_t>(i));
