@@ -61,8 +61,8 @@ constexpr Command kCommands[] = {
 
 // The options of every command that plays a match: where its programs' output goes.
 constexpr const char* kOutputHelp =
-    "--program-output FILE: the programs' output (what their ? statements print) to FILE, each line behind its side;\n"
-    "  by default it goes to the standard error stream, and --quiet drops it";
+    "--program-output FILE: the programs' output (what their ? statements print) to FILE, each line behind its side\n"
+    "(by default to the standard error stream); --quiet: that output dropped";
 
 void print_usage(std::FILE* out) {
     std::fprintf(out, "usage: korvel2_lab COMMAND [ARGUMENTS]   (korvel2_lab COMMAND --help for one)\n\n");

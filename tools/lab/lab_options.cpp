@@ -12,6 +12,7 @@
 #include "kordal/messages.hpp"
 #include "kordal/source_reader.hpp"
 #include "match/match_file.hpp"
+#include "platform/host/ending.hpp"
 #include "shell/context.hpp"
 #include "tools/common/program_output.hpp"
 #include "tools/common/tool_files.hpp"
