@@ -5,15 +5,18 @@
 #   make deb    the Debian package build/korvel2_VERSION_ARCH.deb (Release, in build-deb)
 #   make coverage  line coverage of the test suite, per source folder
 #   make fuzz   fuzz FUZZ_TARGET (default the kordal interpreter) for FUZZ_SECONDS (clang and libFuzzer)
+#   make test-slurm  the league's Slurm recipe on a single-node cluster started on this machine
 
 PACKAGES := build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev parallel rsync \
             libgtest-dev libgmock-dev libedit-dev libbenchmark-dev unifont xvfb x11-utils openbox \
-            clang libclang-rt-14-dev python3 dpkg-dev lintian man-db
+            clang libclang-rt-14-dev python3 dpkg-dev lintian man-db openssh-client openssh-server
+# The Slurm test's own: the batch system and its authentication.
+SLURM_PACKAGES := slurm-wlm munge
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 FUZZ_SECONDS ?= 600
 
-.PHONY: play test build deps clean bench fuzz fuzz-build fuzz-check coverage deb package-check
+.PHONY: play test build deps clean bench fuzz fuzz-build fuzz-check coverage deb package-check test-slurm
 
 # The game starts in the project's top directory, so the first player list shows examples/.
 play: build
@@ -44,6 +47,14 @@ deb: deps
 # lintian's verdict on it.
 package-check: deb
 	tests/package/check_package.sh build/korvel2_*.deb
+
+# The league's Slurm recipe on a real cluster: munged, slurmctld and slurmd started on this
+# machine with a configuration of the test's own, stopped when it ends (tools/league/test_slurm.sh).
+test-slurm:
+	$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGES) $(SLURM_PACKAGES)"
+	cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVEL2_SANITIZE=ON -DKORVEL2_BENCHMARKS=OFF
+	cmake --build build-test -j $(JOBS) --target korvel2_league
+	tools/league/test_slurm.sh build-test/korvel2_league
 
 # Line coverage of the test suite (gcc --coverage, Debug, in build-coverage), printed per folder.
 coverage: deps

@@ -36,7 +36,7 @@ void save_kept_match(Context& ctx) {
     if (!dir) return;
     const MatchRecord& record = *ctx.tape.saving;
     const NewFileResult saved = write_new_file(*dir, match_file_stem(record), ".k2m", write_match_file(record));
-    if (!saved.ok) host_write(HostStream::error, "korvel2: the match was not saved: " + saved.path_or_error + "\n");
+    if (!saved.ok) host_note("korvel2: the match was not saved: " + saved.path_or_error + "\n");
 }
 
 }  // namespace

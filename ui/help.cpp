@@ -20,7 +20,7 @@ constexpr int kCyan = 3, kYellow = 14;
 constexpr int kLastRow = kListRows - 1;          // holds "<Press any key>" when a page is full
 
 // The key reference, read in order (UTF-8 here, Shift-JIS on the screen).
-constexpr std::array<std::string_view, 50> kHelpPages{{
+constexpr std::array<std::string_view, 51> kHelpPages{{
     // Page 1: the selection screen.
     "【プレイヤー選択中】",
     "8 2 (ten key)↑↓: ウィンドウ内カーソル移動",
@@ -51,16 +51,18 @@ constexpr std::array<std::string_view, 50> kHelpPages{{
     "ctrl+RLDN : ファイル選択で、トップ",
     "shift+Ret/E : エディタを立ち上げる",
     kPageBreak,
-    // Page 3: during a match.
+    // Page 3: during a match, the PC's key beside the PC-9801's (docs/keys.md). INS's fast mode
+    // shows nothing of the match; DEL is the way back.
     "【ゲーム中】",
-    "f･5 : ポース／ポース解除",
-    "INS : 画面表示抑止 ( CAPS on なら 簡易表示 )",
-    "DEL : 画面表示開始",
-    "vf･1 : replay = always",
-    "vf･2 : replay = off",
-    "vf･3 : replay = if left won",
-    "vf･4 : replay = if right won",
-    "vf･5 : replay = if not even",
+    "f･5 (F5) : ポース／ポース解除",
+    "INS (Insert) : 画面表示抑止 (高速モード)",
+    "CAPS on で INS : 簡易表示",
+    "DEL (Delete) : 画面表示開始 (高速モード解除)",
+    "vf･1 (Alt+1) : replay = always",
+    "vf･2 (Alt+2) : replay = off",
+    "vf･3 (Alt+3) : replay = if left won",
+    "vf･4 (Alt+4) : replay = if right won",
+    "vf･5 (Alt+5) : replay = if not even",
     kPageBreak,
     // Page 4: during a replay.
     "【リプレイ中】",

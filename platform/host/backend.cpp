@@ -8,6 +8,7 @@
 #include "platform/host/beep_recording.hpp"
 #include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
+#include "platform/host/picture_scale.hpp"
 #include "platform/host/key_script.hpp"
 #include "platform/host/sdl_window.hpp"
 #include "platform/machine/keyboard.hpp"
@@ -56,16 +57,13 @@ std::string env(const char* name) {
     return value ? value : "";
 }
 
-// KORVEL2_SCALE: the window's whole scale, 0 for the largest that fits the screen.
-int window_scale() {
-    const std::string text = env("KORVEL2_SCALE");
-    if (text.empty()) return 0;
-    char* end = nullptr;
-    const long scale = std::strtol(text.c_str(), &end, 10);
-    if (*end == '\0' && scale >= 1 && scale <= kMaxWindowScale) return static_cast<int>(scale);
-    host_write(HostStream::error, "KORVEL2_SCALE=" + text + ": not a whole scale from 1 to " + std::to_string(kMaxWindowScale) +
-                                      "; the largest that fits the screen is taken\n");
-    return 0;
+// KORVEL2_SCALE and KORVEL2_ASPECT: how the window and full screen scale the picture; a value
+// refused is said in a line.
+ScaleChoice window_scale_choice() {
+    std::string notes;
+    const ScaleChoice choice = scale_choice(env("KORVEL2_SCALE"), env("KORVEL2_ASPECT"), notes);
+    if (!notes.empty()) host_note(notes);
+    return choice;
 }
 
 }  // namespace
@@ -76,14 +74,14 @@ void open_platform(Machine& m) {
     bind_console_echo(m);
     std::string video = env("KORVEL2_VIDEO");
     if (!video.empty() && video != "sdl" && video != "none") {
-        host_write(HostStream::error, "KORVEL2_VIDEO=" + video + ": not sdl or none; the default is taken\n");
+        host_note("KORVEL2_VIDEO=" + video + ": not sdl or none; the default is taken\n");
         video.clear();
     }
     const bool display = !env("DISPLAY").empty() || !env("WAYLAND_DISPLAY").empty();
     if (video == "sdl" || (video.empty() && display)) {
-        m.backend = make_sdl_backend(m, window_scale());
+        m.backend = make_sdl_backend(m, window_scale_choice());
         if (!m.backend)
-            host_write(HostStream::error,
+            host_note(
                        "korvel2: no window could be opened" +
                            (display ? " on the display " + env(env("DISPLAY").empty() ? "WAYLAND_DISPLAY" : "DISPLAY") : std::string(" (no display is set)")) +
                            ": running headless, nothing shown; a window needs a working display (DISPLAY), "
@@ -106,7 +104,7 @@ void close_platform(Machine& m) {
     stop_real_clock(m);
     beep_off(m);
     if (!m.sound_file.empty() && !write_beep_recording(m, m.sound_file))
-        host_write(HostStream::error, "KORVEL2_SOUND=" + m.sound_file + ": cannot be written\n");
+        host_note("KORVEL2_SOUND=" + m.sound_file + ": cannot be written\n");
     m.sound_file.clear();
     m.backend.reset();
 }

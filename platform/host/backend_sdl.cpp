@@ -1,8 +1,10 @@
-// The window backend: the composed 640 x 400 frame in a resizable window, scaled by an integer
-// factor and letter-boxed; the keyboard by position (platform/host_keys.hpp); the beeper as a
-// square wave through SDL audio. Closing the window counts as ESC held. The window opens at the
-// largest whole scale that fits the screen's usable area, centred there; a frame goes to the
-// screen only when it differs from the one shown (or the window was exposed).
+// The window backend: the composed 640 x 400 frame in a resizable window, scaled and framed in
+// black as platform/host/picture_scale says (a whole scale in a window by default, the largest
+// size of the picture's shape in full screen, by a whole prescale and one smooth step); the
+// keyboard by position (platform/host_keys.hpp); the beeper as a square wave through SDL audio.
+// Closing the window counts as ESC held. The window opens at the size the scale choice gives for
+// the screen's usable area, centred there; a frame goes to the screen only when it differs from
+// the one shown (or the window was exposed).
 #include <SDL2/SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -21,6 +23,7 @@
 #include "platform/host/frame.hpp"
 #include "platform/host/host_keys.hpp"
 #include "platform/host/host_text.hpp"
+#include "platform/host/picture_scale.hpp"
 #include "platform/host/sdl_library.hpp"
 #include "platform/host/sdl_window.hpp"
 #include "platform/machine/keyboard.hpp"
@@ -36,10 +39,10 @@ constexpr int16_t kAmplitude = 4000;  // of 32767: the beeper is loud enough at 
 
 class SdlBackend final : public Backend, public SdlWindow {
 public:
-    SdlBackend(Machine& machine, const SdlLibrary& sdl) : machine_(machine), sdl_(sdl) {}
+    SdlBackend(Machine& machine, const SdlLibrary& sdl, const ScaleChoice& choice) : machine_(machine), sdl_(sdl), choice_(choice) {}
     ~SdlBackend() override;
 
-    bool open(int scale);
+    bool open();
     void pump(Machine& m) override;
     void present(Machine& m) override;
     bool interactive() const override { return true; }
@@ -51,7 +54,10 @@ private:
     void draw();  // the last composed frame, scaled and letter-boxed, into the renderer
     bool open_renderer();
     std::string open_audio();  // why there is no sound, empty when there is
-    void fit_window(int scale);
+    void fit_window();
+    // The picture prescaled by whole factors into scaled_, for the smooth step; false when the
+    // texture cannot be made (then the plain texture is scaled instead).
+    bool prescaled(int scale_x, int scale_y);
     void key_down(Machine& m, const SDL_KeyboardEvent& key);
     void key_up(Machine& m, const SDL_KeyboardEvent& key);
     static void audio_callback(void* self, Uint8* stream, int length);
@@ -60,7 +66,12 @@ private:
     const SdlLibrary& sdl_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
+    SDL_Texture* texture_ = nullptr;   // the frame, 640 x 400, scaled by copying pixels
+    SDL_Texture* scaled_ = nullptr;    // the frame prescaled, scaled smoothly
+    int scaled_x_ = 0, scaled_y_ = 0;  // scaled_'s prescale
+    bool scaled_stale_ = true;         // the frame changed since scaled_ was filled
+    std::vector<uint32_t> scaled_pixels_;
+    ScaleChoice choice_;
     SDL_AudioDeviceID audio_ = 0;
     Frame frame_;
     FrameSource source_;  // what the frame last presented was made of
@@ -73,6 +84,7 @@ private:
 
 SdlBackend::~SdlBackend() {
     if (audio_ != 0) sdl_.CloseAudioDevice(audio_);
+    if (scaled_) sdl_.DestroyTexture(scaled_);
     if (texture_) sdl_.DestroyTexture(texture_);
     if (renderer_) sdl_.DestroyRenderer(renderer_);
     if (window_) sdl_.DestroyWindow(window_);
@@ -105,7 +117,7 @@ private:
     int saved_ = -1;
 };
 
-bool SdlBackend::open(int scale) {
+bool SdlBackend::open() {
     std::string no_sound;  // why there is no sound, said once the libraries are quiet again
     {
         QuietErrors quiet;
@@ -120,8 +132,8 @@ bool SdlBackend::open(int scale) {
         if (!open_renderer()) return false;
         no_sound = open_audio();
     }
-    if (!no_sound.empty()) host_write(HostStream::error, "korvel2: no sound (" + no_sound + "): the game plays silently\n");
-    fit_window(scale);
+    if (!no_sound.empty()) host_note("korvel2: no sound (" + no_sound + "): the game plays silently\n");
+    fit_window();
     return true;
 }
 
@@ -129,10 +141,9 @@ bool SdlBackend::open_renderer() {
     renderer_ = sdl_.CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);  // no vsync: the retrace clock paces
     if (!renderer_) renderer_ = sdl_.CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) return false;
+    sdl_.SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");  // read when a texture is made
     texture_ = sdl_.CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
-    if (!texture_) return false;
-    sdl_.SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    return true;
+    return texture_ != nullptr;
 }
 
 std::string SdlBackend::open_audio() {
@@ -151,7 +162,7 @@ std::string SdlBackend::open_audio() {
     return "";
 }
 
-void SdlBackend::fit_window(int scale) {
+void SdlBackend::fit_window() {
     sdl_.ShowWindow(window_);
     // The window manager's frame is known once it has framed the window.
     int top = 0, left = 0, bottom = 0, right = 0;
@@ -165,8 +176,10 @@ void SdlBackend::fit_window(int scale) {
     const int display = std::max(0, sdl_.GetWindowDisplayIndex(window_));
     if (sdl_.GetDisplayUsableBounds(display, &usable) != 0) sdl_.GetDisplayBounds(display, &usable);
     const int room_w = usable.w - left - right, room_h = usable.h - top - bottom;
-    if (scale <= 0) scale = std::max(1, std::min(room_w / kScreenWidth, room_h / kScreenHeight));
-    const int width = kScreenWidth * scale, height = kScreenHeight * scale;
+    std::string notes;
+    const PictureSize size = window_size(choice_, {room_w, room_h}, notes);
+    if (!notes.empty()) host_note(notes);
+    const int width = size.width, height = size.height;
     sdl_.SetWindowSize(window_, width, height);
     sdl_.SetWindowPosition(window_, usable.x + left + std::max(0, (room_w - width) / 2),
                            usable.y + top + std::max(0, (room_h - height) / 2));
@@ -263,6 +276,7 @@ void SdlBackend::present(Machine& m) {
     exposed_ = false;
     compose_frame(m, frame_);
     sdl_.UpdateTexture(texture_, nullptr, frame_.data(), kScreenWidth * 4);
+    scaled_stale_ = true;
     draw();
     sdl_.RenderPresent(renderer_);
 }
@@ -270,12 +284,36 @@ void SdlBackend::present(Machine& m) {
 void SdlBackend::draw() {
     int width = 0, height = 0;
     sdl_.GetRendererOutputSize(renderer_, &width, &height);
-    int scale = std::max(1, std::min(width / kScreenWidth, height / kScreenHeight));
-    SDL_Rect target{(width - kScreenWidth * scale) / 2, (height - kScreenHeight * scale) / 2, kScreenWidth * scale,
-                    kScreenHeight * scale};
+    const bool full_screen = (sdl_.GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    const PictureLayout layout = picture_layout({width, height}, drawing_mode(choice_, full_screen), choice_.monitor_shape);
+    const SDL_Rect target{layout.target.x, layout.target.y, layout.target.width, layout.target.height};
+    sdl_.RenderSetViewport(renderer_, nullptr);  // the whole output: a switch to full screen can leave the old one
     sdl_.SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     sdl_.RenderClear(renderer_);
-    sdl_.RenderCopy(renderer_, texture_, nullptr, &target);
+    SDL_Texture* source = texture_;
+    if (layout.smooth && prescaled(layout.prescale_x, layout.prescale_y)) source = scaled_;
+    sdl_.RenderCopy(renderer_, source, nullptr, &target);
+}
+
+bool SdlBackend::prescaled(int scale_x, int scale_y) {
+    if (scaled_ == nullptr || scale_x != scaled_x_ || scale_y != scaled_y_) {
+        if (scaled_) sdl_.DestroyTexture(scaled_);
+        sdl_.SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");  // read when a texture is made
+        scaled_ = sdl_.CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth * scale_x,
+                                     kScreenHeight * scale_y);
+        sdl_.SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+        scaled_x_ = scale_x;
+        scaled_y_ = scale_y;
+        scaled_stale_ = true;
+        if (scaled_ == nullptr) return false;
+    }
+    if (scaled_stale_) {
+        if (frame_.empty()) compose_frame(machine_, frame_);
+        prescale_picture(frame_, scale_x, scale_y, scaled_pixels_);
+        sdl_.UpdateTexture(scaled_, nullptr, scaled_pixels_.data(), kScreenWidth * scale_x * 4);
+        scaled_stale_ = false;
+    }
+    return true;
 }
 
 bool SdlBackend::read_window(Frame& pixels, int& width, int& height) {
@@ -310,11 +348,11 @@ void SdlBackend::set_window_size(int width, int height) {
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 #endif
 
-std::shared_ptr<Backend> make_sdl_backend(Machine& m, int scale) {
+std::shared_ptr<Backend> make_sdl_backend(Machine& m, const ScaleChoice& choice) {
     const SdlLibrary* sdl = sdl_library();
     if (sdl == nullptr) return nullptr;
-    auto backend = std::make_shared<SdlBackend>(m, *sdl);
-    if (!backend->open(scale)) return nullptr;
+    auto backend = std::make_shared<SdlBackend>(m, *sdl, choice);
+    if (!backend->open()) return nullptr;
     return backend;
 }
 

@@ -163,8 +163,9 @@ ConsoleEchoGuard::~ConsoleEchoGuard() {
     if (g_echo.guard == this) g_echo = {};
 }
 
-bool host_write(HostStream stream, std::string_view sjis) {
-    if (g_echo.machine != nullptr) echo_to_console(*g_echo.machine, sjis);
+namespace {
+
+bool write_stream(HostStream stream, std::string_view sjis) {
     std::FILE* file = stream == HostStream::error ? stderr : stdout;
     std::string text = isatty(fileno(file)) ? sjis_to_host(strip_console_escapes(sjis)) : sjis_to_host(sjis);
     const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
@@ -172,5 +173,14 @@ bool host_write(HostStream stream, std::string_view sjis) {
     if (!written || !flushed) std::clearerr(file);
     return written && flushed;
 }
+
+}  // namespace
+
+bool host_write(HostStream stream, std::string_view sjis) {
+    if (g_echo.machine != nullptr) echo_to_console(*g_echo.machine, sjis);
+    return write_stream(stream, sjis);
+}
+
+bool host_note(std::string_view sjis) { return write_stream(HostStream::error, sjis); }
 
 }  // namespace k2

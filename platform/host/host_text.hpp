@@ -20,6 +20,10 @@ enum class HostStream { output, error };
 // stream did not take the text whole.
 bool host_write(HostStream stream, std::string_view sjis);
 
+// A message of the host's own (no window, no sound, a host variable refused): on the host's
+// standard error stream only, never on the console, so the PC-9801's screen shows none of it.
+bool host_note(std::string_view sjis);
+
 // The bytes without the console's escape sequences (ESC[...final letter or @, ESC=rc, ESC and
 // one byte); a sequence cut off at the end is dropped. ESC is never part of a Shift-JIS pair.
 std::string strip_console_escapes(std::string_view sjis);

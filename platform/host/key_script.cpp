@@ -28,6 +28,18 @@ std::string lower(std::string_view word) {
     fatal_error({"KORVEL2_KEYS ", source, ", line ", std::to_string(line), ": ", what});
 }
 
+// A script that has run out holds no key but ESC: a key it left down is let go (as a tap, where
+// no read has looked at it yet), so a wait for the keys to be released ends. ESC stays: held, it
+// is the key the platform presses for good once a wait finds nothing more to come. The locks are
+// no keys held but states, and stay as the script left them.
+void let_go_of_script_keys(Machine& m) {
+    m.script->keys_let_go = true;
+    for (int scan = 0; scan < 0x80; ++scan) {
+        const auto key = static_cast<uint8_t>(scan);
+        if (key != kScanEsc && is_held(m, key)) release_key(m, key);
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<KeyScript> parse_key_script(std::string_view text, std::string_view source) {
@@ -114,6 +126,7 @@ void run_key_script(Machine& m) {
             case KeyScript::Op::quit: orderly_exit(0);
         }
     }
+    if (!script.keys_let_go && key_script_done(m)) let_go_of_script_keys(m);
 }
 
 bool key_script_done(const Machine& m) {

@@ -8,6 +8,7 @@
 //   snapshot FILE   write the composed screen as a PNG
 //   dump FILE       write the text layer as UTF-8 text
 //   quit            end the program (exit code 0)
+// A script that has run out lets go of every key it left held but ESC.
 // Key names are those of the PC-9801 (docs/keys.md): ESC, RETURN, SPACE, A, 1, F5, VF1, KP8,
 // UP, ROLLUP, HOME, HELP, SHIFT, CAPS, KANA, GRPH, CTRL, ...
 #pragma once
@@ -34,6 +35,7 @@ public:
     std::vector<Step> steps;
     size_t next = 0;               // the next step to run
     uint64_t resume_at = 0;        // the retrace a wait lets the script go on at
+    bool keys_let_go = false;      // run out, and the keys it left held let go
 };
 
 // Parses a script; a bad line is a fatal error naming the source and the line.

@@ -31,6 +31,7 @@ bool open_library(SdlLibrary& sdl) {
            find(handle, "SDL_CreateRenderer", sdl.CreateRenderer) && find(handle, "SDL_DestroyRenderer", sdl.DestroyRenderer) &&
            find(handle, "SDL_GetRendererOutputSize", sdl.GetRendererOutputSize) &&
            find(handle, "SDL_SetRenderDrawColor", sdl.SetRenderDrawColor) && find(handle, "SDL_RenderClear", sdl.RenderClear) &&
+           find(handle, "SDL_RenderSetViewport", sdl.RenderSetViewport) &&
            find(handle, "SDL_RenderCopy", sdl.RenderCopy) && find(handle, "SDL_RenderPresent", sdl.RenderPresent) &&
            find(handle, "SDL_RenderReadPixels", sdl.RenderReadPixels) && find(handle, "SDL_CreateTexture", sdl.CreateTexture) &&
            find(handle, "SDL_DestroyTexture", sdl.DestroyTexture) && find(handle, "SDL_UpdateTexture", sdl.UpdateTexture) &&

@@ -32,6 +32,7 @@ struct SdlLibrary {
     decltype(&::SDL_GetRendererOutputSize) GetRendererOutputSize;
     decltype(&::SDL_SetRenderDrawColor) SetRenderDrawColor;
     decltype(&::SDL_RenderClear) RenderClear;
+    decltype(&::SDL_RenderSetViewport) RenderSetViewport;
     decltype(&::SDL_RenderCopy) RenderCopy;
     decltype(&::SDL_RenderPresent) RenderPresent;
     decltype(&::SDL_RenderReadPixels) RenderReadPixels;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/host/frame.hpp"
+#include "platform/host/picture_scale.hpp"
 
 namespace k2 {
 
@@ -20,11 +21,9 @@ public:
     virtual bool has_audio() const = 0;  // an audio device is open
 };
 
-inline constexpr int kMaxWindowScale = 16;
-
-// Opens the window backend (null when no window can be opened), at the whole scale given, or
-// with 0 at the largest whose window fits the screen's usable area (at least 1), centred there.
-std::shared_ptr<Backend> make_sdl_backend(Machine& m, int scale = 0);
+// Opens the window backend (null when no window can be opened), sized for the screen's usable
+// area as the choice says (platform/host/picture_scale.hpp), centred there.
+std::shared_ptr<Backend> make_sdl_backend(Machine& m, const ScaleChoice& choice = {});
 // The window of the machine's backend, or null when it has none.
 SdlWindow* sdl_window_of(Machine& m);
 

@@ -100,7 +100,7 @@ const KeyRow* row_of(uint8_t scan) {
 void supply_escape_if_idle(Machine& m) {
     if (!m.keys.escape_forced && nothing_more_to_come(m)) {
         if (m.keys.announce_assumed_escape && !m.script)
-            host_write(HostStream::error,
+            host_note(
                        "korvel2: headless and no key script: ESC was assumed at the first wait for a key. Play a "
                        "match unattended with -s+ (both players on the command line), or scripted with "
                        "KORVEL2_KEYS=<file> (docs/keys.md)\n");
@@ -152,6 +152,23 @@ void look_at(KeyboardState& keys, size_t g, uint8_t mask, uint64_t now) {
         keys.latched[g] = static_cast<uint8_t>(keys.latched[g] & ~mask);
         keys.seen_at = now;
     }
+}
+
+// The latched keys that reads before now looked at are let go, whatever the retrace: a wait that
+// takes a press of its own or a key held anew starts from the keys held for it.
+void let_go_all_seen(KeyboardState& keys) {
+    keys.seen_at = 0;
+    let_go_seen(keys, 1);
+}
+
+// A press taken from the buffer is read: its key is consumed with it. Latched, it stays held for
+// the reads of this retrace that look at what the press meant (a command key, SHIFT with it) and
+// is let go after; still down, its release lets it go at once instead of latching it.
+void take_press(Machine& m, uint8_t scan) {
+    KeyboardState& keys = m.keys;
+    if (!keys.tracking) return;
+    let_go_all_seen(keys);
+    if (scan < 0x80) look_at(keys, scan / 8, static_cast<uint8_t>(1 << (scan % 8)), m.retraces.load());
 }
 
 }  // namespace
@@ -223,6 +240,7 @@ KeyPress read_key(Machine& m) {
         if (!m.keys.buffer.empty()) {
             KeyPress press = m.keys.buffer.front();
             m.keys.buffer.pop_front();
+            take_press(m, press.scan);
             return press;
         }
         wait_retrace(m);
@@ -235,6 +253,7 @@ bool key_pressed(Machine& m) {
 }
 
 void wait_key_down(Machine& m) {
+    if (m.keys.tracking) let_go_all_seen(m.keys);  // a key read before this wait does not end it
     for (;;) {
         poll_host(m);
         look_at_keys(m, 0, 13);

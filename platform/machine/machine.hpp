@@ -91,9 +91,12 @@ struct KeyPress {
 //
 // No tap is lost: a key pressed and let go before any read of the held keys looked at it stays
 // held until one does (the latch), and is let go at the first retrace after that read, so every
-// read of the same look of a screen sees it. A wait that starts afresh (a menu's wait for a
-// command key that finds the buffer empty, a wait for frames or a key) lets the latched keys go
-// first: as on the PC-9801, a tap that came before a screen waited for keys is gone.
+// read of the same look of a screen sees it. A press taken from the buffer takes its key with it:
+// the latched keys earlier reads looked at are let go then, and the press's own key at the next
+// retrace (or at its release), so a key read by one screen never acts on the next. A wait that
+// starts afresh (a menu's wait for a command key that finds the buffer empty, a wait for frames
+// or a key) lets the latched keys go first: as on the PC-9801, a tap that came before a screen
+// waited for keys is gone.
 struct KeyboardState {
     std::array<uint8_t, 16> held{};        // bit k mod 8 of group k / 8 while key k is down (or latched)
     std::array<uint8_t, 16> unseen{};      // pressed since a read last looked at the key

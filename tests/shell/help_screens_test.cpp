@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/host/host_text.hpp"
 #include "tests/support/run_game.hpp"
 
 namespace {
@@ -25,7 +26,11 @@ TEST(HelpScreens, DashHPrintsTheUsageSectionAndEndsWithCodeZero) {
 TEST(HelpScreens, QuestionMarkPrintsTheKeyHelpSection) {
     const k2test::RunResult run = run_program({"-?"});
     EXPECT_EQ(run.code, 0);
-    EXPECT_NE(run.out.find("        controle_by_cursor = on"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("controle_by_cursor = on"), std::string::npos) << run.out;
+    // What the keys do: against a program X brakes and Z repels; with /c+ against a human, /
+    // brakes and _ (right Shift) repels.
+    EXPECT_NE(run.out.find(k2::utf8_to_sjis("(default)   |   ｘ    |   ｚ")), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(k2::utf8_to_sjis("方向  |   ／    | ＿右Shift")), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("list of available options"), std::string::npos);
 }
 

@@ -225,7 +225,9 @@ TEST_F(CampaignTest, TheBannerNamesTheStageAndTheOpponentAndReportsTheKeyHeld) {
     const Case cases[] = {
         {"", 0},
         {"wait 10\npress X\n", 'X'},
-        {"press X\n", 'X'},  // held from before the banner: its press is gone, no wait for another
+        // Held from before the banner, and after it (a script that ends lets go of its keys):
+        // its press is gone, no wait for another.
+        {"press X\nwait 200\n", 'X'},
         {"wait 10\npress ESC\n", 'Q'},
         {"wait 10\npress Q\n", 'Q'},
         {"wait 100\npress X\n", 0},  // too late: the banner has ended

@@ -128,7 +128,7 @@ TEST_F(HelpTest, AnyKeyTurnsThePagesAndTheLastOneEndsTheHelp) {
         int press_row;
     };
     const Page pages[] = {{"p1", "【プレイヤー選択中】", 23}, {"p2", "【プレイヤー選択中】", 23},
-                          {"p3", "【ゲーム中】", 19}, {"p4", "【リプレイ中】", 21}};
+                          {"p3", "【ゲーム中】", 20}, {"p4", "【リプレイ中】", 21}};
     for (const Page& p : pages) {
         const std::string page = dump(p.name);
         EXPECT_NE(k2test::row_of(page, 10).find(p.title), std::string::npos) << page;

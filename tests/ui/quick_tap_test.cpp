@@ -4,6 +4,8 @@
 // list, a match and its replay.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,54 @@ TEST(QuickTaps, EveryScreenThatReadsKeysSeesThem) {
         EXPECT_NE(shown.find(c.shown), std::string::npos) << c.screen << ": the screen shows\n" << shown;
         if (c.absent) {
             EXPECT_EQ(shown.find(c.absent), std::string::npos) << c.screen << ": the screen shows\n" << shown;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Every dialog of the selection screen, walked with taps at every spacing from 1 to 30 frames
+// (a tap holds its key for 2): each tap acts once. A key read by a dialog is gone when the list
+// reads the next one, so the letters and RETURN that end a dialog never act again on the list.
+TEST(QuickTaps, EachTapInADialogOfTheSelectionScreenActsOnce) {
+    struct Case {
+        const char* dialog;
+        std::vector<const char*> taps;  // in the left player's list, one after the other
+        const char* shown;              // the dump holds this line part
+        const char* absent;             // and not this one, which a tap that acted twice gives
+    };
+    constexpr const char* kOldChosen = "F i l e   n a m e               O l d";
+    constexpr const char* kAbChosen = "F i l e   n a m e                 A b";
+    // Three moves down from "*Human*" pass "..\" and "BOTS\" to the first program.
+    const Case cases[] = {
+        // F is the file-mask key of the list, O the options' key.
+        {"sort: F chooses alphabetical 2", {"S", "F", "DOWN", "DOWN", "DOWN"}, kAbChosen, "F i l e   m a s k : ["},
+        {"sort: O chooses old", {"S", "O", "DOWN", "DOWN", "DOWN"}, kOldChosen, "W a i t   ="},
+        // O, L and D are keys of the list (options, drive, drive), RETURN chooses a program.
+        {"file mask: OLD and RETURN", {"F", "O", "L", "D", "RETURN", "DOWN", "DOWN", "DOWN"}, kOldChosen, "S t a r t   G a m e"},
+        {"drive prompt: RETURN keeps the drive", {"L", "RETURN", "DOWN", "DOWN", "DOWN"}, kAbChosen, "S t a r t   G a m e"},
+        {"directory tree: SPACE brings the list back", {"T", "SPACE", "DOWN", "DOWN", "DOWN"}, kAbChosen, "S t a r t   G a m e"},
+        {"help: RETURN turns its four pages", {"HELP", "RETURN", "RETURN", "RETURN", "RETURN", "DOWN", "DOWN", "DOWN"}, kAbChosen,
+         "S t a r t   G a m e"},
+        {"options: two moves and RETURN lengthen the match once", {"O", "DOWN", "DOWN", "RETURN"}, "1 5   p o i n t s   m a t c h",
+         "2 0   p o i n t s"},
+    };
+    const std::string to_left_list = std::string(kMenuReady) + "tap DOWN\nwait 20\ntap RETURN\nwait 60\ntap DOWN\nwait 20\ntap RETURN\nwait 20\n";
+    ScratchDir tree;
+    tree.write("BOTS/CHASER.KDL", k2test::kChaserBot);
+    for (const char* name : {"AB.KDL", "ABC.KDL", "OLD.KDL", "ZED.KDL"}) tree.write(name, k2test::kChaserBot);
+    std::filesystem::last_write_time(tree / "OLD.KDL", std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 400));
+    for (const Case& c : cases) {
+        for (int spacing = 1; spacing <= 30; ++spacing) {
+            std::string keys = to_left_list;
+            for (const char* key : c.taps) keys += std::string("tap ") + key + "\nwait " + std::to_string(spacing) + "\n";
+            const k2test::RunResult run = k2test::run_game({.directory = tree.path(), .keys = keys + "dump shown.txt\n"});
+            ASSERT_EQ(run.code, 0) << c.dialog << ", taps " << spacing << " frames apart\n" << run.err;
+            const std::string shown = k2test::read_text(tree / "shown.txt");
+            EXPECT_NE(shown.find(c.shown), std::string::npos) << c.dialog << ", taps " << spacing << " frames apart:\n" << shown;
+            EXPECT_EQ(shown.find(c.absent), std::string::npos) << c.dialog << ", taps " << spacing << " frames apart:\n" << shown;
         }
     }
 }

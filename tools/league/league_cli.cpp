@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <span>
 #include <thread>
 
@@ -15,6 +17,7 @@
 #include "tools/common/tool_files.hpp"
 #include "tools/common/tool_main.hpp"
 #include "tools/league/league_entries.hpp"
+#include "tools/league/league_gather.hpp"
 #include "tools/league/league_journal.hpp"
 #include "platform/host/install_layout.hpp"
 #include "tools/league/league_plan.hpp"
@@ -57,6 +60,8 @@ struct Options {
     bool timing = false;                   // say how busy the workers were
     std::string program_output;            // the programs' output to this file ("": stderr)
     bool quiet = false;                    // the programs' output dropped
+    bool complete = false;                 // merge: a league with matches missing is a failure
+    bool leagues = false;                  // merge: journals of several leagues, rated together
 };
 
 // A fault in the command line: reported with the usage, exit code 2.
@@ -83,7 +88,7 @@ struct OptionRow {
 const std::vector<OptionRow>& option_rows() {
     static const std::vector<OptionRow> rows = {
         {"--matches", "N", "matches per pair and seat (default 50)",
-         [](Options& o, const std::string& v) { o.matches = static_cast<int>(number("--matches", v, 1, 100000)); }},
+         [](Options& o, const std::string& v) { o.matches = static_cast<int>(number("--matches", v, 1, kMostMatches)); }},
         {"--jobs", "J", "worker processes (default one per processor)",
          [](Options& o, const std::string& v) { o.jobs = static_cast<int>(number("--jobs", v, 1, 256)); }},
         {"--seed", "S", "base of the match seeds (default 1)",
@@ -94,7 +99,8 @@ const std::vector<OptionRow>& option_rows() {
          [](Options& o, const std::string& v) { o.journal = v; }},
         {"--shard", "K/N", "play only the K-th of N disjoint parts of the job list",
          [](Options& o, const std::string& v) {
-             if (!parse_shard(v, o.shard_k, o.shard_n)) throw UsageError("--shard wants K/N with 1 <= K <= N");
+             std::string error;
+             if (!parse_shard(v, o.shard_k, o.shard_n, error)) throw UsageError(error);
          }},
         {"--opponents", "DIR", "where easy_1.kdl .. hard_a.kdl are (default: the opponents beside the program, or installed)",
          [](Options& o, const std::string& v) { o.opponents = v; }},
@@ -119,6 +125,10 @@ const std::vector<OptionRow>& option_rows() {
         {"--program-output", "FILE", "the programs' output (their ? statements) to FILE, not the standard error stream",
          [](Options& o, const std::string& v) { o.program_output = v; }},
         {"--quiet", nullptr, "drop the programs' output", [](Options& o, const std::string&) { o.quiet = true; }},
+        {"--complete", nullptr, "merge: exit 1 when matches of the league are missing",
+         [](Options& o, const std::string&) { o.complete = true; }},
+        {"--leagues", nullptr, "merge: rate journals of several leagues (same rules) together",
+         [](Options& o, const std::string&) { o.leagues = true; }},
     };
     return rows;
 }
@@ -153,8 +163,7 @@ int worker_count(const Options& o) { return o.jobs > 0 ? o.jobs : static_cast<in
 
 // Prints the report of a set of records in the chosen form, draws the plot, lists the failed
 // matches; the exit code.
-int finish(const Options& o, const std::vector<MatchRecord>& records) {
-    const LeagueTable table = build_table(records);
+int finish(const Options& o, const LeagueTable& table) {
     const Report report = make_report(table);
     LadderView view;
     if (o.ladder) view = ladder_view(report);
@@ -225,21 +234,19 @@ int play_and_report(const Options& o, const std::vector<std::string>& words) {
         if (const int code = load_check(e.path); code != 0)
             throw LeagueError(e.given + ": the program does not load (exit code " + std::to_string(code) + ")");
 
-    const std::vector<PlannedMatch> jobs = shard_of(plan_matches(entries, challengers, o.matches, o.seed), o.shard_k, o.shard_n);
-    if (jobs.empty()) throw LeagueError("shard " + std::to_string(o.shard_k) + "/" + std::to_string(o.shard_n) + " holds no match");
-    RunSettings s{o.rules, o.seed, worker_count(o), o.journal, ::isatty(2) != 0};
+    const RunSettings s{o.rules, o.seed, o.matches, o.shard_k, o.shard_n, worker_count(o), o.journal, ::isatty(2) != 0};
     // The programs' output: each line behind its match and side, never in the report.
     if (o.quiet && !o.program_output.empty()) throw UsageError("--quiet and --program-output exclude each other");
     std::optional<tools::OutputFile> program_output;
     if (!o.program_output.empty()) program_output.emplace(o.program_output);
     tools::route_program_output(o.quiet ? tools::ProgramOutputMode::quiet : tools::ProgramOutputMode::prefixed,
                                 program_output ? program_output->fd() : 2);
-    const RunOutcome run = run_league(entries, jobs, s);
+    const RunOutcome run = run_league(entries, challengers, s);
     if (program_output) program_output->commit(tools::program_output_error());
-    std::fprintf(stderr, "korvel2_league: %zu matches played in %.1f s on %d workers, %zu from the journal\n", run.played, run.seconds,
-                 s.workers, jobs.size() - run.played);
+    std::fprintf(stderr, "korvel2_league: %llu matches played in %.1f s on %d workers, %llu from the journal\n",
+                 static_cast<unsigned long long>(run.played), run.seconds, s.workers, static_cast<unsigned long long>(run.from_journal));
     if (o.timing && run.played > 0) std::fprintf(stderr, "korvel2_league: %s\n", timing_text(run.timing, run.played).c_str());
-    return finish(o, run.records);
+    return finish(o, run.table);
 }
 
 int cmd_run(const Options& o) {
@@ -260,14 +267,56 @@ int cmd_ladder(Options o) {
     return play_and_report(o, words);
 }
 
+// The journals of one league: read, checked and gathered (see league_gather.hpp).
+struct MergedLeague {
+    std::unique_ptr<LeagueGather> gather;
+    std::vector<std::string> paths;
+};
+
+// Says on stderr what a league's journals leave out; true when they hold all of it.
+bool report_missing(const LeagueGather::Missing& m, const std::vector<std::string>& paths, bool several) {
+    if (m.count == 0) return true;
+    std::string where;
+    for (const std::string& s : m.shards) where += (where.empty() ? "" : ", ") + s;
+    std::cerr << "korvel2_league: " << m.count << " of the league's " << m.of << " matches are missing"
+              << (several ? " (the league of " + paths.front() + ")" : std::string()) << (where.empty() ? "" : ": " + where)
+              << "; the first: " << m.first << "\n";
+    return false;
+}
+
 int cmd_merge(const Options& o) {
     if (o.words.empty()) throw UsageError("merge needs journals");
-    std::vector<MatchRecord> records;
+    std::vector<MergedLeague> leagues;
+    TableBuilder table;
     for (const std::string& path : o.words) {
-        const std::vector<MatchRecord> part = read_journal(path, false);
-        records.insert(records.end(), part.begin(), part.end());
+        std::optional<JournalHeader> header;
+        header = read_journal(path, false, nullptr, nullptr);
+        if (!header) throw LeagueError("the journal " + path + " holds no league: it is empty");
+        MergedLeague* mine = nullptr;
+        for (MergedLeague& l : leagues)
+            if (l.gather->league().same_league(header->league)) mine = &l;
+        if (!mine && !leagues.empty() && !o.leagues)
+            leagues.front().gather->add_header(path, *header);   // throws, saying how the leagues differ
+        if (!mine) {
+            leagues.push_back({std::make_unique<LeagueGather>(*header), {}});
+            mine = &leagues.back();
+        }
+        mine->paths.push_back(path);
+        mine->gather->read(path, false, [&](const MatchRecord& r) { table.add(r); });
     }
-    return finish(o, records);
+    bool complete = true;
+    uint64_t of = 0;
+    for (const MergedLeague& l : leagues) {
+        l.gather->check_repeats();
+        table.add_league(l.gather->league());
+        const LeagueGather::Missing m = l.gather->missing();
+        complete = report_missing(m, l.paths, leagues.size() > 1) && complete;
+        of += m.of;
+    }
+    LeagueTable t = table.build();
+    t.league_matches = of;
+    const int code = finish(o, t);
+    return code != 0 ? code : o.complete && !complete ? 1 : 0;
 }
 
 int cmd_help(const Options&);

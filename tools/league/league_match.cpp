@@ -117,10 +117,14 @@ MatchResult play_match_between(const std::string& right_path, const std::string&
         result.outcome = Outcome::failed;
         result.exit_code = ending.code;
         result.rounds = ctx->match.total_rounds;
+        result.right_goals = ctx->match.goals[0];
+        result.left_goals = ctx->match.goals[1];
         return result;
     }
     tools::end_program_output_lines();
     result.rounds = ctx->match.total_rounds;
+    result.right_goals = ctx->match.goals[0];
+    result.left_goals = ctx->match.goals[1];
     switch (ctx->match.round_result) {
         case round_right_scored: result.outcome = Outcome::right_won; break;
         case round_left_scored: result.outcome = Outcome::left_won; break;

@@ -18,6 +18,10 @@ struct MatchResult {
     Outcome outcome = Outcome::failed;
     int32_t rounds = 0;       // rounds counted
     int exit_code = 0;        // when failed: the code the ending carried
+    int right_goals = 0;      // goals scored by each side (of a failed match: until it ended)
+    int left_goals = 0;
+
+    bool operator==(const MatchResult&) const = default;
 };
 
 // The settings a league changes, as the game's option letters set them (-m, -l, -d, -n).

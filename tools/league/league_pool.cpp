@@ -19,10 +19,12 @@ namespace {
 
 // What a worker sends back per match, as raw bytes over its pipe.
 struct Record {
-    int32_t job;
+    uint64_t job;
     int32_t outcome;
     int32_t rounds;
     int32_t exit_code;
+    int32_t right_goals;
+    int32_t left_goals;
 };
 
 // The queue the workers share: the index of the next job not yet taken, in memory mapped into
@@ -47,11 +49,12 @@ double seconds_of(const timeval& t) { return static_cast<double>(t.tv_sec) + sta
 // A worker: takes the next job from the queue, plays it and reports it, until the queue is
 // empty. It never returns to the caller's code; it ends with _exit so no parent state is
 // flushed twice.
-[[noreturn]] void worker(QueueHead& next, const std::vector<Job>& jobs, const std::function<MatchResult(const Job&)>& play,
-                         int fd) {
-    for (uint64_t j = next.fetch_add(1); j < jobs.size(); j = next.fetch_add(1)) {
-        const MatchResult r = play(jobs[j]);
-        const Record rec{static_cast<int32_t>(j), static_cast<int32_t>(r.outcome), r.rounds, r.exit_code};
+[[noreturn]] void worker(QueueHead& next, uint64_t count, const std::function<bool(uint64_t)>& wanted,
+                         const std::function<MatchResult(uint64_t)>& play, int fd) {
+    for (uint64_t j = next.fetch_add(1); j < count; j = next.fetch_add(1)) {
+        if (wanted && !wanted(j)) continue;
+        const MatchResult r = play(j);
+        const Record rec{j, static_cast<int32_t>(r.outcome), r.rounds, r.exit_code, r.right_goals, r.left_goals};
         if (!write_all(fd, &rec, sizeof rec)) ::_exit(3);
     }
     std::fflush(nullptr);
@@ -77,14 +80,15 @@ private:
 
 }  // namespace
 
-std::vector<JobResult> run_jobs(const std::vector<Job>& jobs, int workers,
-                                const std::function<MatchResult(const Job&)>& play,
-                                const std::function<void(const JobResult& result, size_t done, size_t total)>& done_fn,
-                                PoolTiming* timing) {
-    std::vector<JobResult> results(jobs.size());
-    if (jobs.empty()) return results;
+void run_jobs(uint64_t count, int workers, const std::function<bool(uint64_t job)>& wanted,
+              const std::function<MatchResult(uint64_t job)>& play,
+              const std::function<void(uint64_t job, const MatchResult& result)>& done_fn, PoolTiming* timing) {
+    if (timing != nullptr) *timing = {};
+    uint64_t pending = 0;
+    for (uint64_t j = 0; j < count; ++j) pending += !wanted || wanted(j);
+    if (pending == 0) return;
     if (workers < 1) workers = 1;
-    if (static_cast<size_t>(workers) > jobs.size()) workers = static_cast<int>(jobs.size());
+    if (static_cast<uint64_t>(workers) > pending) workers = static_cast<int>(pending);
     std::fflush(nullptr);
 
     SharedHead queue;
@@ -103,19 +107,16 @@ std::vector<JobResult> run_jobs(const std::vector<Job>& jobs, int workers,
         if (pid == 0) {
             ::close(fds[0]);
             for (const Worker& w : pool) ::close(w.fd);
-            worker(queue.head(), jobs, play, fds[1]);
+            worker(queue.head(), count, wanted, play, fds[1]);
         }
         ::close(fds[1]);
         pool.push_back({pid, fds[0], {}});
     }
 
-    std::vector<bool> seen(jobs.size(), false);
-    size_t done = 0;
-    auto deliver = [&](const JobResult& r) {
-        seen[static_cast<size_t>(r.job)] = true;
-        results[static_cast<size_t>(r.job)] = r;
-        ++done;
-        if (done_fn) done_fn(r, done, jobs.size());
+    std::vector<bool> seen(count, false);
+    auto deliver = [&](uint64_t job, const MatchResult& r) {
+        seen[job] = true;
+        if (done_fn) done_fn(job, r);
     };
     while (true) {
         std::vector<pollfd> fds;
@@ -145,8 +146,8 @@ std::vector<JobResult> run_jobs(const std::vector<Job>& jobs, int workers,
                 Record rec;
                 std::memcpy(&rec, w.pending.data(), sizeof rec);
                 w.pending.erase(0, sizeof rec);
-                if (rec.job < 0 || static_cast<size_t>(rec.job) >= jobs.size() || seen[static_cast<size_t>(rec.job)]) continue;
-                deliver({rec.job, {static_cast<Outcome>(rec.outcome), rec.rounds, rec.exit_code}});
+                if (rec.job >= count || seen[rec.job]) continue;
+                deliver(rec.job, {static_cast<Outcome>(rec.outcome), rec.rounds, rec.exit_code, rec.right_goals, rec.left_goals});
             }
         }
     }
@@ -161,9 +162,8 @@ std::vector<JobResult> run_jobs(const std::vector<Job>& jobs, int workers,
     if (timing != nullptr)
         *timing = {std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), std::move(cpu)};
     // A job whose worker died before reporting it counts as failed.
-    for (size_t j = 0; j < jobs.size(); ++j)
-        if (!seen[j]) deliver({static_cast<int>(j), {Outcome::failed, 0, -1}});
-    return results;
+    for (uint64_t j = 0; j < count; ++j)
+        if (!seen[j] && (!wanted || wanted(j))) deliver(j, {Outcome::failed, 0, -1, 0, 0});
 }
 
 }  // namespace k2::league

@@ -14,17 +14,6 @@
 
 namespace k2::league {
 
-// One match to play: entry indices for the two seats and the seed.
-struct Job {
-    int right = 0, left = 0;
-    uint32_t seed = 0;
-};
-
-struct JobResult {
-    int job = 0;              // index into the job list
-    MatchResult result;
-};
-
 // How the workers spent a run: the wall time from the first worker's start to the last one's
 // end, and each worker's CPU time (user and system). Their sum over workers x wall is the busy
 // share; what is left is time no worker ran: waiting for a core, or for the last matches.
@@ -33,13 +22,13 @@ struct PoolTiming {
     std::vector<double> worker_cpu_seconds;
 };
 
-// Plays every job on `workers` worker processes (at least 1) and returns the results in job
-// order. `play` runs inside a worker; `done` runs in the calling process after each result, in
-// the order the results arrive, with the count of results so far. A job whose worker died
-// before reporting it fails with exit code -1. `timing`, when given, receives the run's timing.
-std::vector<JobResult> run_jobs(const std::vector<Job>& jobs, int workers,
-                                const std::function<MatchResult(const Job&)>& play,
-                                const std::function<void(const JobResult& result, size_t done, size_t total)>& done,
-                                PoolTiming* timing = nullptr);
+// Plays the jobs 0 .. count - 1 that `wanted` names (all when it is empty) on `workers` worker
+// processes (at least 1). `play` runs inside a worker; `done` runs in the calling process after
+// each result, in the order the results arrive. A job whose worker died before reporting it
+// fails with exit code -1. Nothing is kept per job but a bit: the caller streams the results.
+// `timing`, when given, receives the run's timing.
+void run_jobs(uint64_t count, int workers, const std::function<bool(uint64_t job)>& wanted,
+              const std::function<MatchResult(uint64_t job)>& play,
+              const std::function<void(uint64_t job, const MatchResult& result)>& done, PoolTiming* timing = nullptr);
 
 }  // namespace k2::league

@@ -17,6 +17,9 @@ std::string format(const char* pattern, auto... values) {
 }
 
 const TableEntry& entry(const Report& r, int i) { return r.table->entries[static_cast<size_t>(i)]; }
+const EntryTotals& totals(const Report& r, int i) { return r.table->totals[static_cast<size_t>(i)]; }
+// The place column: a challenger's place among the field, in a table of a whole league.
+bool shows_place(const Report& r) { return r.table->gauntlet && r.table->complete(); }
 double elo(const Report& r, int i) { return r.ratings.elo[static_cast<size_t>(i)]; }
 double half_width(const Report& r, int i) { return kZ95 * r.ratings.error[static_cast<size_t>(i)]; }
 
@@ -33,15 +36,27 @@ std::string base_text(const LeagueTable& t) {
     return s;
 }
 
+// How much of its league a table holds: "" for all of it.
+std::string part_text(const LeagueTable& t) {
+    if (!t.part.empty()) return format(", %s of a league of %llu", t.part.c_str(), static_cast<unsigned long long>(t.league_matches));
+    if (t.held < t.league_matches)
+        return format(", %llu of the league's %llu missing", static_cast<unsigned long long>(t.league_matches - t.held),
+                      static_cast<unsigned long long>(t.league_matches));
+    return "";
+}
+
 std::string summary(const LeagueTable& t) {
-    return format("%zu entries, %zu matches%s, rules %s, %s", t.entries.size(), t.played,
-                  t.failures.empty() ? "" : format(" (%zu failed)", t.failures.size()).c_str(), t.rules.c_str(),
+    return format("%zu entries, %zu matches%s%s, rules %s, %s", t.entries.size(), t.played,
+                  t.failures.empty() ? "" : format(" (%zu failed)", t.failures.size()).c_str(), part_text(t).c_str(), t.rules.c_str(),
                   base_text(t).c_str());
 }
 
+std::string record_text(const EntryTotals& t, int seat) { return format("%d-%d-%d", t.won[seat], t.drawn[seat], t.lost[seat]); }
+
 // The columns of a rating line, shared by every form.
 struct Line {
-    std::string rank, name, player, elo, plus_minus, low, high, won, drawn, lost, score, place;
+    std::string rank, name, player, elo, plus_minus, low, high, won, drawn, lost, score, goals, difference, as_right, as_left, seats,
+        place;
 };
 
 std::vector<Line> lines_of(const Report& r) {
@@ -52,9 +67,12 @@ std::vector<Line> lines_of(const Report& r) {
         const int w = t.total_wins(i), d = t.total_draws(i), l = t.total_losses(i);
         const double games = w + d + l;
         const double hw = half_width(r, i);
+        const EntryTotals& g = totals(r, i);
         lines.push_back({std::to_string(k + 1), entry(r, i).name, entry(r, i).player, format("%.0f", elo(r, i)), number_or_dash(hw),
                          number_or_dash(elo(r, i) - hw), number_or_dash(elo(r, i) + hw), std::to_string(w), std::to_string(d),
-                         std::to_string(l), games > 0 ? format("%.1f%%", 100.0 * (w + 0.5 * d) / games) : "-", place_of(r, i)});
+                         std::to_string(l), games > 0 ? format("%.1f%%", 100.0 * (w + 0.5 * d) / games) : "-",
+                         format("%d:%d", g.goals_for, g.goals_against), format("%+d", g.goals_for - g.goals_against), record_text(g, 0),
+                         record_text(g, 1), seats_differ(g) ? "differ" : "", place_of(r, i)});
     }
     return lines;
 }
@@ -102,6 +120,19 @@ std::string markdown_cell(const std::string& s) {
     return out;
 }
 
+// An entry's goals and results by seat as CSV fields or JSON members, in one order.
+std::string totals_fields(const EntryTotals& g, const char* between, bool named) {
+    const std::pair<const char*, int> values[] = {
+        {"goals_for", g.goals_for},   {"goals_against", g.goals_against}, {"goal_difference", g.goals_for - g.goals_against},
+        {"right_won", g.won[0]},      {"right_drawn", g.drawn[0]},        {"right_lost", g.lost[0]},
+        {"left_won", g.won[1]},       {"left_drawn", g.drawn[1]},         {"left_lost", g.lost[1]},
+    };
+    std::string out;
+    for (const auto& [name, value] : values) out += (named ? "\"" + std::string(name) + "\": " : std::string()) + std::to_string(value) + between;
+    const bool differ = seats_differ(g);
+    return out + (named ? "\"seats_differ\": " + std::string(differ ? "true" : "false") : std::string(differ ? "true" : "false"));
+}
+
 std::string json_number(double v) { return std::isfinite(v) ? format("%.1f", v) : "null"; }
 
 const char* verdict_word(Verdict v) { return v == Verdict::pass ? "pass" : v == Verdict::fail ? "FAIL" : "open"; }
@@ -120,7 +151,7 @@ Report make_report(const LeagueTable& table) {
 }
 
 std::string place_of(const Report& r, int i) {
-    if (!entry(r, i).challenger) return "";
+    if (!entry(r, i).challenger || !r.table->complete()) return "";
     const int* below = nullptr;
     const int* above = nullptr;
     for (const int& j : r.by_rating) {
@@ -137,37 +168,44 @@ std::string place_of(const Report& r, int i) {
 std::string text_table(const Report& r) {
     const std::vector<Line> lines = lines_of(r);
     const size_t wn = widest(lines, &Line::name, 5), wp = widest(lines, &Line::player, 6);
+    const size_t wg = widest(lines, &Line::goals, 5), wd = widest(lines, &Line::difference, 4);
+    const size_t wr = widest(lines, &Line::as_right, 8), wl = widest(lines, &Line::as_left, 7);
     auto row = [&](const Line& l) {
         std::string s = pad(l.rank, 4, true) + "  " + pad(l.name, wn, false) + "  " + pad(l.player, wp, false) + "  " +
                         pad(l.elo, 5, true) + "  " + pad(l.plus_minus, 4, true) + "  " + pad(l.low, 5, true) + " " +
                         pad(l.high, 5, true) + "  " + pad(l.won, 6, true) + " " + pad(l.drawn, 6, true) + " " + pad(l.lost, 6, true) +
-                        "  " + pad(l.score, 6, true);
-        if (r.table->gauntlet) s += "  " + l.place;
+                        "  " + pad(l.score, 6, true) + "  " + pad(l.goals, wg, true) + " " + pad(l.difference, wd, true) + "  " +
+                        pad(l.as_right, wr, true) + "  " + pad(l.as_left, wl, true) + "  " + pad(l.seats, 6, false);
+        if (shows_place(r)) s += "  " + l.place;
         while (!s.empty() && s.back() == ' ') s.pop_back();
         return s + "\n";
     };
     std::string out = "KORVEL II league: " + summary(*r.table) + "\n\n";
-    out += row({"rank", "entry", "player", "Elo", "+-", "95%", "", "won", "drawn", "lost", "score", r.table->gauntlet ? "place" : ""});
+    out += row({"rank", "entry", "player", "Elo", "+-", "95%", "", "won", "drawn", "lost", "score", "goals", "diff", "as right", "as left",
+                "seats", shows_place(r) ? "place" : ""});
     for (const Line& l : lines) out += row(l);
     return out;
 }
 
 std::string markdown_table(const Report& r) {
     std::string out = "League: " + summary(*r.table) + ".\n\n";
-    out += "| rank | entry | player | Elo | 95% interval | won | drawn | lost | score |";
-    out += r.table->gauntlet ? " place |\n" : "\n";
-    out += "|---:|---|---|---:|---:|---:|---:|---:|---:|";
-    out += r.table->gauntlet ? "---|\n" : "\n";
+    out += "| rank | entry | player | Elo | 95% interval | won | drawn | lost | score | goals | diff | as right | as left | seats |";
+    out += shows_place(r) ? " place |\n" : "\n";
+    out += "|---:|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|";
+    out += shows_place(r) ? "---|\n" : "\n";
     for (const Line& l : lines_of(r)) {
         out += "| " + l.rank + " | " + markdown_cell(l.name) + " | " + markdown_cell(l.player) + " | " + l.elo + " | " + l.low + " to " +
-               l.high + " | " + l.won + " | " + l.drawn + " | " + l.lost + " | " + l.score + " |";
-        out += r.table->gauntlet ? " " + markdown_cell(l.place) + " |\n" : "\n";
+               l.high + " | " + l.won + " | " + l.drawn + " | " + l.lost + " | " + l.score + " | " + l.goals + " | " + l.difference +
+               " | " + l.as_right + " | " + l.as_left + " | " + l.seats + " |";
+        out += shows_place(r) ? " " + markdown_cell(l.place) + " |\n" : "\n";
     }
     return out;
 }
 
 std::string csv_table(const Report& r) {
-    std::string out = "rank,entry,player,hash,elo,error,low,high,won,drawn,lost,place\n";
+    std::string out =
+        "rank,entry,player,hash,elo,error,low,high,won,drawn,lost,place,goals_for,goals_against,goal_difference,"
+        "right_won,right_drawn,right_lost,left_won,left_drawn,left_lost,seats_differ\n";
     for (size_t k = 0; k < r.by_rating.size(); ++k) {
         const int i = r.by_rating[k];
         const Tally& t = r.table->tally;
@@ -175,7 +213,8 @@ std::string csv_table(const Report& r) {
         out += std::to_string(k + 1) + "," + csv_field(entry(r, i).name) + "," + csv_field(entry(r, i).player) + "," +
                hash_text(entry(r, i).hash) + "," + format("%.1f", elo(r, i)) + "," + json_number(r.ratings.error[static_cast<size_t>(i)]) +
                "," + json_number(elo(r, i) - hw) + "," + json_number(elo(r, i) + hw) + "," + std::to_string(t.total_wins(i)) + "," +
-               std::to_string(t.total_draws(i)) + "," + std::to_string(t.total_losses(i)) + "," + csv_field(place_of(r, i)) + "\n";
+               std::to_string(t.total_draws(i)) + "," + std::to_string(t.total_losses(i)) + "," + csv_field(place_of(r, i)) + "," +
+               totals_fields(totals(r, i), ",", false) + "\n";
     }
     return out;
 }
@@ -184,7 +223,10 @@ std::string json_report(const Report& r, bool pairs, const std::vector<Check>* c
     const LeagueTable& t = *r.table;
     std::string out = "{\n  \"rules\": " + json_string(t.rules) + ",\n  \"base_seeds\": [";
     for (size_t i = 0; i < t.base_seeds.size(); ++i) out += (i ? ", " : "") + std::to_string(t.base_seeds[i]);
-    out += "],\n  \"matches\": " + std::to_string(t.played) + ",\n  \"gauntlet\": " + (t.gauntlet ? "true" : "false") +
+    out += "],\n  \"matches\": " + std::to_string(t.played) + ",\n  \"league_matches\": " + std::to_string(t.league_matches) +
+           ",\n  \"part\": " + (t.part.empty() ? std::string("null") : json_string(t.part)) +
+           ",\n  \"missing\": " + std::to_string(t.part.empty() ? t.league_matches - t.held : 0) +
+           ",\n  \"complete\": " + (t.complete() ? "true" : "false") + ",\n  \"gauntlet\": " + (t.gauntlet ? "true" : "false") +
            ",\n  \"entries\": [\n";
     for (size_t k = 0; k < r.by_rating.size(); ++k) {
         const int i = r.by_rating[k];
@@ -195,7 +237,8 @@ std::string json_report(const Report& r, bool pairs, const std::vector<Check>* c
                ", \"low\": " + json_number(elo(r, i) - hw) + ", \"high\": " + json_number(elo(r, i) + hw) +
                ", \"won\": " + std::to_string(t.tally.total_wins(i)) + ", \"drawn\": " + std::to_string(t.tally.total_draws(i)) +
                ", \"lost\": " + std::to_string(t.tally.total_losses(i)) + ", \"challenger\": " + (entry(r, i).challenger ? "true" : "false") +
-               ", \"place\": " + json_string(place_of(r, i)) + "}" + (k + 1 < r.by_rating.size() ? ",\n" : "\n");
+               ", \"place\": " + json_string(place_of(r, i)) + ", " + totals_fields(totals(r, i), ", ", true) + "}" +
+               (k + 1 < r.by_rating.size() ? ",\n" : "\n");
     }
     out += "  ]";
     if (pairs) {
@@ -223,9 +266,9 @@ std::string json_report(const Report& r, bool pairs, const std::vector<Check>* c
     }
     out += ",\n  \"failures\": [\n";
     for (size_t i = 0; i < t.failures.size(); ++i) {
-        const MatchRecord& f = t.failures[i];
+        const Failure& f = t.failures[i];
         out += "    {\"right\": " + json_string(f.right_name) + ", \"left\": " + json_string(f.left_name) + ", \"number\": " +
-               std::to_string(f.number) + ", \"seed\": " + std::to_string(f.seed) + ", \"exit_code\": " + std::to_string(f.result.exit_code) +
+               std::to_string(f.number) + ", \"seed\": " + std::to_string(f.seed) + ", \"exit_code\": " + std::to_string(f.exit_code) +
                "}" + (i + 1 < t.failures.size() ? ",\n" : "\n");
     }
     out += "  ]\n}\n";
@@ -266,9 +309,9 @@ std::string matrix_csv(const Report& r) {
 
 std::string failure_lines(const LeagueTable& t) {
     std::string out;
-    for (const MatchRecord& f : t.failures)
+    for (const Failure& f : t.failures)
         out += "failed: " + f.right_name + " (right) against " + f.left_name + " (left), match " + std::to_string(f.number) + ", seed " +
-               std::to_string(f.seed) + ": exit code " + std::to_string(f.result.exit_code) + "\n";
+               std::to_string(f.seed) + ": exit code " + std::to_string(f.exit_code) + "\n";
     return out;
 }
 

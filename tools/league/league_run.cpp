@@ -3,10 +3,10 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
-#include <map>
 #include <memory>
 
 #include "tools/common/program_output.hpp"
+#include "tools/league/league_gather.hpp"
 #include "tools/league/league_pool.hpp"
 
 namespace k2::league {
@@ -14,12 +14,6 @@ namespace k2::league {
 namespace {
 
 constexpr double kRedrawSeconds = 0.2;   // the progress line's refresh interval
-
-MatchRecord record_of(const std::vector<Entry>& entries, const PlannedMatch& m, const RunSettings& s) {
-    const Entry& r = entries[static_cast<size_t>(m.right)];
-    const Entry& l = entries[static_cast<size_t>(m.left)];
-    return {rules_text(s.rules), s.base_seed, r.hash, l.hash, m.number, m.seed, {}, r.name, r.player, l.name, l.player};
-}
 
 std::string clock_text(double seconds) {
     const long s = static_cast<long>(seconds + 0.5);
@@ -51,57 +45,84 @@ std::string progress_line(size_t done, size_t total, double seconds, int width) 
     return "[" + std::string(static_cast<size_t>(filled), '#') + std::string(static_cast<size_t>(bar - filled), '.') + "]" + tail;
 }
 
-RunOutcome run_league(const std::vector<Entry>& entries, const std::vector<PlannedMatch>& jobs, const RunSettings& s) {
+RunOutcome run_league(const std::vector<Entry>& entries, const std::vector<bool>& challengers, const RunSettings& s) {
+    const League league = league_of(entries, challengers, s.rules, s.base_seed);
+    const Plan plan(league, s.matches);
+    const uint64_t n = static_cast<uint64_t>(s.shard_n), k = static_cast<uint64_t>(s.shard_k);
+    if (n > plan.size())
+        throw LeagueError("--shard " + std::to_string(s.shard_k) + "/" + std::to_string(s.shard_n) + ": the league has " +
+                          std::to_string(plan.size()) + " matches, so N can be at most " + std::to_string(plan.size()));
+    const uint64_t count = Plan::shard_size(plan.size(), k, n);
+    // The program of each league entry (the league keeps them by hash).
+    std::vector<std::string> paths(league.entries.size());
+    for (const Entry& e : entries) paths[static_cast<size_t>(league.index_of(e.hash))] = e.path;
+    auto in_run = [&](const MatchRecord& r) {
+        const int64_t j = plan.job_of(league.index_of(r.right_hash), league.index_of(r.left_hash), r.number);
+        return j >= 0 && static_cast<uint64_t>(j) % n == k - 1;
+    };
+
+    const JournalHeader header{league, s.matches, s.shard_k, s.shard_n};
+    LeagueGather gather(header);
+    gather.require_shard(s.shard_k, s.shard_n);
+    TableBuilder table;
+    table.add_league(league);
     RunOutcome out;
-    out.records.resize(jobs.size());
-    std::map<MatchKey, MatchRecord> known;
-    if (!s.journal.empty())
-        for (const MatchRecord& r : read_journal(s.journal, true)) known.emplace(key_of(r), r);
-
-    std::vector<Job> pending;
-    std::vector<size_t> pending_index;
-    for (size_t i = 0; i < jobs.size(); ++i) {
-        out.records[i] = record_of(entries, jobs[i], s);
-        const auto it = known.find(key_of(out.records[i]));
-        if (it != known.end() && it->second.seed == jobs[i].seed) {
-            out.records[i].result = it->second.result;
-            continue;
-        }
-        pending.push_back({jobs[i].right, jobs[i].left, jobs[i].seed});
-        pending_index.push_back(i);
+    std::optional<JournalHeader> existing;
+    if (!s.journal.empty()) {
+        existing = gather.read(s.journal, true, [&](const MatchRecord& r) {
+            if (!in_run(r)) return;
+            table.add(r);
+            ++out.from_journal;
+        });
+        gather.check_repeats();
     }
-    out.played = pending.size();
-    if (pending.empty()) return out;
+    auto job_of = [&](uint64_t t) { return plan.job(Plan::shard_job(t, k, n)); };
+    out.played = count - out.from_journal;
 
-    std::unique_ptr<JournalWriter> journal;
-    if (!s.journal.empty()) journal = std::make_unique<JournalWriter>(s.journal);
-    const auto start = std::chrono::steady_clock::now();
-    double last_drawn = -1.0;
-    run_jobs(
-        pending, s.workers,
-        [&](const Job& j) {
-            tools::set_program_output_match("seed " + std::to_string(j.seed));
-            return play_match_between(entries[static_cast<size_t>(j.right)].path, entries[static_cast<size_t>(j.left)].path, j.seed, s.rules);
-        },
-        [&](const JobResult& r, size_t done, size_t total) {
-            MatchRecord& rec = out.records[pending_index[static_cast<size_t>(r.job)]];
-            rec.result = r.result;
-            if (journal) journal->append(rec);
-            const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            if (r.result.outcome == Outcome::failed) {
-                if (s.progress) std::cerr << "\r\033[K";
-                std::cerr << "korvel2_league: failed: " << rec.right_name << " (right) against " << rec.left_name << " (left), match "
-                          << rec.number << ", seed " << rec.seed << ": exit code " << r.result.exit_code << "\n";
-                last_drawn = -1.0;
-            }
-            if (s.progress && (now - last_drawn >= kRedrawSeconds || done == total)) {
-                std::cerr << "\r" << progress_line(done, total, now, 78) << std::flush;
-                last_drawn = now;
-            }
-        },
-        &out.timing);
-    if (s.progress) std::cerr << "\n";
-    out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (out.played > 0) {
+        std::unique_ptr<JournalWriter> journal;
+        if (!s.journal.empty()) journal = std::make_unique<JournalWriter>(s.journal, header, existing);
+        const auto start = std::chrono::steady_clock::now();
+        double last_drawn = -1.0;
+        size_t done = 0;
+        run_jobs(
+            count, s.workers,
+            [&](uint64_t t) {
+                const PlannedMatch m = job_of(t);
+                return !gather.held(m.right, m.left, m.number);
+            },
+            [&](uint64_t t) {
+                const PlannedMatch m = job_of(t);
+                tools::set_program_output_match("seed " + std::to_string(m.seed));
+                return play_match_between(paths[static_cast<size_t>(m.right)], paths[static_cast<size_t>(m.left)], m.seed, s.rules);
+            },
+            [&](uint64_t t, const MatchResult& result) {
+                const PlannedMatch m = job_of(t);
+                const LeagueEntry& right = league.entries[static_cast<size_t>(m.right)];
+                const LeagueEntry& left = league.entries[static_cast<size_t>(m.left)];
+                const MatchRecord rec{right.hash, left.hash, m.number, m.seed, result};
+                if (journal) journal->append(rec);
+                table.add(rec);
+                ++done;
+                const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                if (result.outcome == Outcome::failed) {
+                    if (s.progress) std::cerr << "\r\033[K";
+                    std::cerr << "korvel2_league: failed: " << right.name << " (right) against " << left.name << " (left), match "
+                              << m.number << ", seed " << m.seed << ": exit code " << result.exit_code << "\n";
+                    last_drawn = -1.0;
+                }
+                if (s.progress && (now - last_drawn >= kRedrawSeconds || done == out.played)) {
+                    std::cerr << "\r" << progress_line(done, out.played, now, 78) << std::flush;
+                    last_drawn = now;
+                }
+            },
+            &out.timing);
+        if (s.progress) std::cerr << "\n";
+        out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    out.table = table.build();
+    out.table.league_matches = plan.size();
+    if (n > 1) out.table.part = "shard " + std::to_string(s.shard_k) + "/" + std::to_string(s.shard_n);
     return out;
 }
 

@@ -14,74 +14,76 @@
 
 namespace {
 
-using k2::league::Job;
 using k2::league::MatchResult;
 using k2::league::Outcome;
 
-std::vector<Job> numbered_jobs(int n) {
-    std::vector<Job> jobs;
-    for (int i = 0; i < n; ++i) jobs.push_back({i % 7, i % 5, static_cast<uint32_t>(1000 + i)});
-    return jobs;
-}
+// The result each job gets, collected from the pool's reports.
+struct Collected {
+    std::vector<MatchResult> results;
+    std::vector<int> reports;   // how often each job was reported
+    explicit Collected(size_t n) : results(n), reports(n, 0) {}
+    void operator()(uint64_t job, const MatchResult& r) {
+        results[job] = r;
+        ++reports[job];
+    }
+};
 
-TEST(LeaguePool, ResultsComeBackInJobOrderFromEveryWorker) {
-    const std::vector<Job> jobs = numbered_jobs(101);
+TEST(LeaguePool, EveryWantedJobComesBackOnceFromEveryWorker) {
+    const uint64_t n = 101;
+    auto wanted = [](uint64_t j) { return j % 10 != 3; };   // as a journal leaves some out
     for (int workers : {1, 3, 200}) {
-        size_t last = 0;
-        const auto results = k2::league::run_jobs(
-            jobs, workers,
-            [](const Job& j) {
-                // The seed tells the job apart: its outcome and round count encode it.
-                return MatchResult{j.seed % 2 ? Outcome::left_won : Outcome::right_won, static_cast<int32_t>(j.seed), 0};
+        Collected got(n);
+        k2::league::run_jobs(
+            n, workers, wanted,
+            [](uint64_t j) {
+                // The job tells its result apart: its outcome, rounds and goals encode it.
+                return MatchResult{j % 2 ? Outcome::left_won : Outcome::right_won, static_cast<int32_t>(1000 + j), 0,
+                                   static_cast<int>(j % 7), static_cast<int>(j % 5)};
             },
-            [&](const k2::league::JobResult& r, size_t done, size_t total) {
-                EXPECT_EQ(r.result.rounds, static_cast<int32_t>(jobs[static_cast<size_t>(r.job)].seed));
-                EXPECT_EQ(done, last + 1);
-                EXPECT_EQ(total, jobs.size());
-                last = done;
-            });
-        ASSERT_EQ(results.size(), jobs.size()) << workers;
-        EXPECT_EQ(last, jobs.size()) << workers;
-        for (size_t i = 0; i < jobs.size(); ++i) {
-            EXPECT_EQ(results[i].job, static_cast<int>(i));
-            EXPECT_EQ(results[i].result.rounds, static_cast<int32_t>(jobs[i].seed)) << workers;
-            EXPECT_EQ(results[i].result.outcome, jobs[i].seed % 2 ? Outcome::left_won : Outcome::right_won);
+            [&](uint64_t j, const MatchResult& r) { got(j, r); });
+        for (uint64_t j = 0; j < n; ++j) {
+            EXPECT_EQ(got.reports[j], wanted(j) ? 1 : 0) << workers << " workers, job " << j;
+            if (!wanted(j)) continue;
+            EXPECT_EQ(got.results[j].rounds, static_cast<int32_t>(1000 + j)) << workers;
+            EXPECT_EQ(got.results[j].outcome, j % 2 ? Outcome::left_won : Outcome::right_won);
+            EXPECT_EQ(got.results[j].right_goals, static_cast<int>(j % 7));
+            EXPECT_EQ(got.results[j].left_goals, static_cast<int>(j % 5));
         }
     }
 }
 
 TEST(LeaguePool, AWorkerThatDiesFailsOnlyTheJobItWasPlaying) {
     // The worker that takes job 6 dies; the other takes every job left in the queue.
-    const std::vector<Job> jobs = numbered_jobs(12);
-    const auto results = k2::league::run_jobs(
-        jobs, 2,
-        [](const Job& j) {
-            if (j.seed == 1006) ::_exit(7);
+    Collected got(12);
+    k2::league::run_jobs(
+        12, 2, nullptr,
+        [](uint64_t j) {
+            if (j == 6) ::_exit(7);
             return MatchResult{Outcome::round_limit, 1, 0};
         },
-        nullptr);
-    ASSERT_EQ(results.size(), jobs.size());
-    for (size_t i = 0; i < jobs.size(); ++i) {
-        EXPECT_EQ(results[i].result.outcome, i == 6 ? Outcome::failed : Outcome::round_limit) << i;
+        [&](uint64_t j, const MatchResult& r) { got(j, r); });
+    for (size_t i = 0; i < 12; ++i) {
+        EXPECT_EQ(got.reports[i], 1) << i;
+        EXPECT_EQ(got.results[i].outcome, i == 6 ? Outcome::failed : Outcome::round_limit) << i;
         if (i == 6) {
-            EXPECT_EQ(results[i].result.exit_code, -1);
+            EXPECT_EQ(got.results[i].exit_code, -1);
         }
     }
 }
 
 // A slow job holds back no other: while one worker plays it, the other takes every job left.
 TEST(LeaguePool, WorkersTakeTheNextJobFromOneQueue) {
-    const std::vector<Job> jobs = numbered_jobs(40);
-    const auto results = k2::league::run_jobs(
-        jobs, 2,
-        [](const Job& j) {
-            if (j.seed == 1000) ::usleep(300000);
+    Collected got(40);
+    k2::league::run_jobs(
+        40, 2, nullptr,
+        [](uint64_t j) {
+            if (j == 0) ::usleep(300000);
             return MatchResult{Outcome::right_won, static_cast<int32_t>(::getpid()), 0};
         },
-        nullptr);
+        [&](uint64_t j, const MatchResult& r) { got(j, r); });
     // The pid in the rounds tells the worker: the one of the slow first job played nothing else.
     int with_slow = 0;
-    for (const auto& r : results) with_slow += r.result.rounds == results[0].result.rounds;
+    for (const auto& r : got.results) with_slow += r.rounds == got.results[0].rounds;
     EXPECT_EQ(with_slow, 1);
 }
 
@@ -95,12 +97,11 @@ double own_cpu_seconds() {
 // The timing counts a worker's computing as busy and its waiting as idle: one worker computes
 // for 0.2 s of CPU, the other sleeps as long.
 TEST(LeaguePool, TimingCountsComputingAsBusyAndWaitingAsIdle) {
-    const std::vector<Job> jobs = numbered_jobs(2);
     k2::league::PoolTiming timing;
     k2::league::run_jobs(
-        jobs, 2,
-        [](const Job& j) {
-            if (j.seed == 1000) {
+        2, 2, nullptr,
+        [](uint64_t j) {
+            if (j == 0) {
                 const double until = own_cpu_seconds() + 0.2;
                 while (own_cpu_seconds() < until) {
                 }
