@@ -8,8 +8,8 @@
 #   make test-slurm  the league's Slurm recipe on a single-node cluster started on this machine
 
 PACKAGES := build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev parallel rsync \
-            libgtest-dev libgmock-dev libedit-dev libbenchmark-dev unifont xvfb x11-utils openbox \
-            clang libclang-rt-14-dev python3 dpkg-dev lintian man-db openssh-client openssh-server
+            libgtest-dev libgmock-dev libedit-dev libbenchmark-dev nlohmann-json3-dev unifont xvfb x11-utils openbox \
+            clang libclang-rt-14-dev python3 dpkg-dev lintian man-db desktop-file-utils openssh-client openssh-server
 # The Slurm test's own: the batch system and its authentication.
 SLURM_PACKAGES := slurm-wlm munge
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)

@@ -34,12 +34,21 @@ SideRecord side_record(const Context& ctx, int side) {
 void save_kept_match(Context& ctx) {
     const std::optional<std::string> dir = saved_matches_dir();
     if (!dir) return;
-    const MatchRecord& record = *ctx.tape.saving;
+    MatchRecord& record = *ctx.tape.saving;
+    keep_program_paths(record, *dir);
     const NewFileResult saved = write_new_file(*dir, match_file_stem(record), ".k2m", write_match_file(record));
     if (!saved.ok) host_note("korvel2: the match was not saved: " + saved.path_or_error + "\n");
 }
 
 }  // namespace
+
+void keep_program_paths(MatchRecord& m, const std::string& folder) {
+    for (SideRecord& s : m.sides)
+        if (!s.builtin && !s.info.is_human && !s.program_name.empty()) s.program_name = kept_program_path(s.program_name, folder);
+    for (ProgramSwitch& sw : m.switches)
+        if (!sw.program.builtin && !sw.program.program_name.empty())
+            sw.program.program_name = kept_program_path(sw.program.program_name, folder);
+}
 
 CarriedState carried_state(const Context& ctx) {
     CarriedState c;

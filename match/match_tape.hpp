@@ -14,6 +14,10 @@ namespace k2 {
 
 struct Context;
 
+// The record's program files named as a match file in `folder` keeps them (kept_program_path):
+// below the folder relative to it, elsewhere by their file names.
+void keep_program_paths(MatchRecord& m, const std::string& folder);
+
 // The state a match takes over from the one before it, and putting it back.
 CarriedState carried_state(const Context& ctx);
 void restore_carried_state(Context& ctx, const CarriedState& carried);

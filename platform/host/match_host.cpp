@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +27,26 @@ std::optional<std::string> saved_matches_dir() {
     const char* text = std::getenv("KORVEL2_SAVE_MATCHES");
     if (text == nullptr || *text == '\0') return std::nullopt;
     return std::string(text);
+}
+
+std::string kept_program_path(const std::string& program, const std::string& folder) {
+    namespace fs = std::filesystem;
+    const auto below = [](const fs::path& file, const fs::path& dir) -> std::optional<std::string> {
+        const fs::path inside = file.lexically_relative(dir);
+        if (inside.empty() || *inside.begin() == ".." || !inside.is_relative()) return std::nullopt;
+        return inside.generic_string();
+    };
+    std::error_code e;
+    const fs::path file = fs::absolute(program, e).lexically_normal();
+    const fs::path dir = fs::absolute(folder.empty() ? "." : folder, e).lexically_normal();
+    if (e) return fs::path(program).filename().string();
+    // As written (a folder reached through a link stays below it), then with the links resolved.
+    if (const auto inside = below(file, dir)) return *inside;
+    const fs::path real_file = fs::weakly_canonical(file, e), real_dir = fs::weakly_canonical(dir, e);
+    if (!e) {
+        if (const auto inside = below(real_file, real_dir)) return *inside;
+    }
+    return fs::path(program).filename().string();
 }
 
 NewFileResult write_new_file(const std::string& dir, const std::string& stem, const std::string& extension,

@@ -30,6 +30,12 @@ struct NewFileResult {
 NewFileResult write_new_file(const std::string& dir, const std::string& stem, const std::string& extension,
                              const std::string& content);
 
+// How a kept match names a program file at host path `program`: relative to `folder` (where the
+// match file goes) when the program lies below it, else by its file name alone, so that a shared
+// match shows no path of the host outside its folder. Relative paths are taken from the current
+// directory.
+std::string kept_program_path(const std::string& program, const std::string& folder);
+
 struct LocalDateTime {
     int year = 1980, month = 1, day = 1;
     int hour = 0, minute = 0, second = 0;

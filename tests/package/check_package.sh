@@ -2,7 +2,8 @@
 # The Debian package as a player gets it: unpacked into a scratch root (dpkg-deb -x) and run from
 # there with a scratch HOME. It must play a seeded match exactly as the build tree does, keep a
 # campaign's record in the player's data folder (and show it again), let the league find the
-# built-in opponents, render every man page without a warning, and pass lintian.
+# built-in opponents, render every man page without a warning, install and remove cleanly with
+# dpkg in a throw-away root, and pass lintian.
 #
 # usage: tests/package/check_package.sh build/korvel2_VERSION_ARCH.deb [REFERENCE_BINARY]
 # REFERENCE_BINARY is the build tree's game (default build-test/korvel2, else build/korvel2).
@@ -92,7 +93,21 @@ for page in $(find "$root/usr/share/man" -name '*.gz' | sort); do
   if [ -z "$warnings" ]; then pass "man -l $(basename "$page")"; else fail "man -l $(basename "$page"): $warnings"; fi
 done
 
-# 5. Every command of each tool's --help, and every option of the league's, has its place in the
+# 5. dpkg installs it into a throw-away root (its own empty database; the libraries it depends on
+#    are the host's, so their absence there is forced past) and removes it again without a trace.
+droot=$scratch/dpkg-root
+mkdir -p "$droot/var/lib/dpkg/info" "$droot/var/lib/dpkg/updates"
+touch "$droot/var/lib/dpkg/status"
+dpkg_here=(dpkg --root="$droot" --force-depends --force-script-chrootless --force-not-root)
+if "${dpkg_here[@]}" -i "$deb" > "$scratch/dpkg.log" 2>&1 && [ -x "$droot/usr/games/korvel2" ] \
+   && "${dpkg_here[@]}" -r korvel2 >> "$scratch/dpkg.log" 2>&1 \
+   && [ -z "$(find "$droot" -path "$droot/var/lib/dpkg" -prune -o ! -type d -print)" ]; then
+  pass "dpkg -i and dpkg -r in a throw-away root leave nothing behind"
+else
+  fail "dpkg -i / -r in a throw-away root: $(tail -3 "$scratch/dpkg.log")"
+fi
+
+# 6. Every command of each tool's --help, and every option of the league's, has its place in the
 #    tool's man page (the page's text without its font escapes).
 page_text() { zcat "$root/usr/share/man/$1" | sed -e 's/\\f[BIRP]//g' -e 's/\\-/-/g'; }
 lab_help=$("$root/usr/games/korvel2_lab" --help 2>&1 || true)
@@ -109,7 +124,14 @@ for option in $(grep -o -- '--[a-z][a-z-]*' <<< "$league_help" | sort -u); do
 done
 if [ -z "$missing" ]; then pass "every command and league option is in its man page"; else fail "not in the man pages:$missing"; fi
 
-# 6. lintian: no error and no warning.
+# 7. The menu entry is valid for desktops.
+if out=$(desktop-file-validate "$root/usr/share/applications/korvel2.desktop" 2>&1) && [ -z "$out" ]; then
+  pass "desktop-file-validate"
+else
+  fail "desktop-file-validate: $out"
+fi
+
+# 8. lintian: no error and no warning.
 if command -v lintian > /dev/null; then
   if verdict=$(lintian --fail-on error,warning "$deb" 2>&1); then
     pass "lintian"

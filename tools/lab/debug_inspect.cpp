@@ -249,7 +249,7 @@ bool DebugCommands::save(Session& s, std::string args) {
         return true;
     }
     try {
-        write_text_file(args, write_match_file(s.match_so_far()));
+        save_match(args, s.match_so_far());
     } catch (const LabError& e) {
         out(s) << e.message << "\n";
         return true;

@@ -16,6 +16,7 @@
 #include "tools/lab/lab_debug.hpp"
 #include "tools/lab/lab_options.hpp"
 #include "tools/lab/lab_play.hpp"
+#include "tools/lab/lab_retest.hpp"
 #include "tools/lab/lab_trace.hpp"
 
 namespace k2::lab {
@@ -42,13 +43,18 @@ constexpr Command kCommands[] = {
     {"show", "FILE", "players, seed, settings and a line per round", show_command},
     {"verify", "FILE...", "play every file again and check every stored round; exit 1 on a difference",
      verify_command},
+    {"test", "MATCHES... [--left PROG] [--right PROG] [--as NAME=PROG] [--path DIR] [--csv | --json]",
+     "play kept matches (files or folders) again from their start with PROG in place of the stored program (none "
+     "named: each program file as it is now, by its kept name); the outcome and score stored and now, the first tick "
+     "where its controls differ; exit 1 when one got worse",
+     test_command},
     {"trace", "FILE [--round R] [--vars LIST] --csv OUT",
      "a CSV row per tick: positions, velocities, controls and each program's variables (default: every system "
      "variable and every user variable its text names)",
      trace_command},
     {"plot", "FILE --round R --png OUT", "the round drawn on the match screen: paths, start positions, contacts, goal",
      plot_command},
-    {"fork", "FILE --round R --tick T [--left PROG] [--right PROG] [--keep-vars] [--save OUT]",
+    {"fork", "FILE --round R --tick T [--left PROG] [--right PROG] [--keep-vars] [--path DIR] [--save OUT]",
      "play the match again to a tick, put in other programs (@:name for a built-in) and play on to the end",
      fork_command},
     {"watch", "FILE [--round R] [--tick T]",

@@ -36,12 +36,13 @@ int fork_command(std::vector<std::string> args) {
     const std::optional<std::string> right = a.value("--right");
     const bool keep = a.flag("--keep-vars");
     const std::optional<std::string> save = a.value("--save");
+    const std::optional<std::string> path_dir = a.value("--path");
     const std::vector<std::string> files = a.rest("fork");
     if (files.size() != 1 || !round || !tick) throw LabError{2, "fork: give one match file, --round R and --tick T"};
     const MatchRecord stored = load_match(files[0]);
     std::array<std::optional<SideRecord>, 2> programs;   // [0] right, [1] left
-    if (right) programs[0] = program_from_argument(*right);
-    if (left) programs[1] = program_from_argument(*left);
+    if (right) programs[0] = program_for_match(*right, files[0], path_dir);
+    if (left) programs[1] = program_for_match(*left, files[0], path_dir);
     for (int side = 0; side < 2; ++side) {
         if (programs[static_cast<size_t>(side)] && stored.sides[static_cast<size_t>(side)].info.is_human)
             throw LabError{2, std::string("fork: the ") + (side == 0 ? "right" : "left") + " side is a human"};
@@ -67,7 +68,7 @@ int fork_command(std::vector<std::string> args) {
     const size_t rounds = std::max(stored.rounds.size(), forked.rounds.size());
     for (size_t i = static_cast<size_t>(*round - 1); i < rounds; ++i)
         std::fprintf(table, "%5zu  %-27s  %s\n", i + 1, round_cell(stored.rounds, i).c_str(), round_cell(forked.rounds, i).c_str());
-    if (save) write_text_file(*save, write_match_file(forked));
+    if (save) save_match(*save, forked);
     return 0;
 }
 

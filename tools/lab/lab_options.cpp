@@ -7,12 +7,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "kordal/messages.hpp"
 #include "kordal/source_reader.hpp"
 #include "match/match_file.hpp"
 #include "platform/host/ending.hpp"
+#include "match/match_tape.hpp"
 #include "shell/context.hpp"
 #include "tools/common/program_output.hpp"
 #include "tools/common/tool_files.hpp"
@@ -86,6 +89,11 @@ void write_text_file(const std::string& path, const std::string& text) {
     }
 }
 
+void save_match(const std::string& path, MatchRecord record) {
+    keep_program_paths(record, std::filesystem::path(path).parent_path().string());
+    write_text_file(path, write_match_file(record));
+}
+
 MatchRecord load_match(const std::string& path) {
     const std::string text = read_text_file(path, kMatchFileLimit, "a match file");
     MatchRecord m;
@@ -146,6 +154,30 @@ std::string error_text(const ProgramError& e) {
                        " tick " + std::to_string(e.tick);
     if (e.line > 0) text += ", line " + std::to_string(e.line);
     return text + ": " + std::string(message_text_english(e.message)) + " [" + std::string(message_text(e.message)) + "]";
+}
+
+std::optional<std::string> find_program(const std::string& name, const std::string& match_file,
+                                        const std::optional<std::string>& path_dir, bool kept) {
+    namespace fs = std::filesystem;
+    if (name.size() > 2 && name.substr(0, 2) == "@:") return name;
+    if (name == "-") return name;   // the standard input
+    std::error_code e;
+    std::vector<fs::path> places;
+    if (!kept || fs::path(name).is_absolute()) places.push_back(fs::path(name));
+    if (fs::path(name).is_relative()) places.push_back(fs::path(match_file).parent_path() / name);
+    if (path_dir) {
+        places.push_back(fs::path(*path_dir) / name);
+        places.push_back(fs::path(*path_dir) / fs::path(name).filename());
+    }
+    for (const fs::path& p : places)
+        if (fs::is_regular_file(p, e)) return p.string();
+    return std::nullopt;
+}
+
+SideRecord program_for_match(const std::string& name, const std::string& match_file, const std::optional<std::string>& path_dir) {
+    const std::optional<std::string> found = find_program(name, match_file, path_dir);
+    if (!found) throw LabError{2, name + ": no such program here, beside " + match_file + (path_dir ? " or in " + *path_dir : "")};
+    return program_from_argument(*found);
 }
 
 SideRecord program_from_argument(const std::string& argument) {

@@ -51,6 +51,10 @@ uint32_t match_seed(const std::optional<std::string>& text, const std::string& c
 std::string read_text_file(const std::string& path, std::size_t limit, std::string_view what);
 void write_text_file(const std::string& path, const std::string& text);
 
+// Writes a match file at `path`, its program files named relative to its folder (or by their
+// file names when they lie elsewhere).
+void save_match(const std::string& path, MatchRecord record);
+
 // Reads and checks a match file; a damaged one ends with code 2 naming the file.
 MatchRecord load_match(const std::string& path);
 
@@ -75,5 +79,15 @@ std::string error_text(const ProgramError& e);
 
 // A side's program read from a path or "@:name" (a built-in of the data file).
 SideRecord program_from_argument(const std::string& argument);
+
+// Where a program named for a match file lies: `name` as given when it exists (a name on the
+// command line), else beside the match file, else in `path_dir`; absent when none of them holds
+// it. A name the match file keeps (`kept`) is relative to the match file's folder, so it is
+// looked for there first and never as given. "@:name" is itself.
+std::optional<std::string> find_program(const std::string& name, const std::string& match_file,
+                                        const std::optional<std::string>& path_dir, bool kept = false);
+
+// program_from_argument of the program find_program finds; a missing one ends with code 2.
+SideRecord program_for_match(const std::string& name, const std::string& match_file, const std::optional<std::string>& path_dir);
 
 }  // namespace k2::lab

@@ -186,7 +186,7 @@ int play_command(std::vector<std::string> args) {
     const uint32_t seed = match_seed(a.value("--seed"), "play");
     if (!save) throw LabError{2, "play: --save FILE is needed"};
     const MatchRecord record = play_recorded(a.rest("play"), seed);
-    write_text_file(*save, write_match_file(record));
+    save_match(*save, record);
     // Beside a match file on the standard output, the summary goes to the standard error stream.
     std::FILE* summary = *save == "-" ? stderr : stdout;
     std::fprintf(summary, "%s, seed %u\n", match_summary(record).c_str(), seed);

@@ -60,8 +60,10 @@ TEST(HostileInput, EveryCaseEndsWithItsCodeAndMessage) {
         {"fork of it ends where it ended", {"fork", "never.k2m", "--round", "1", "--tick", "3", "--left", example("striker")}, 0,
          "forked:"},
         {"a program that is /dev/zero", {"fork", "m.k2m", "--round", "1", "--tick", "3", "--left", "/dev/zero"}, 2,
-         "/dev/zero: larger than 1 MiB, the most a program file may have"},
-        {"a program too large", {"fork", "m.k2m", "--round", "1", "--tick", "3", "--right", "big.kdl"}, 2, "larger than 1 MiB"},
+         "/dev/zero: no such program here"},
+        {"a program on the standard input", {"fork", "m.k2m", "--round", "1", "--tick", "3", "--left", "-"}, 0, "forked:"},
+        {"a program too large", {"fork", "m.k2m", "--round", "1", "--tick", "3", "--right", "big.kdl"}, 2,
+         "big.kdl: larger than 1 MiB, the most a program file may have"},
         {"a match file that is /dev/zero", {"verify", "/dev/zero"}, 2, "/dev/zero: larger than 64 MiB, the most a match file may have"},
         {"a match file that is /dev/urandom", {"show", "/dev/urandom"}, 2, "larger than 64 MiB"},
         {"a match file that is a directory", {"show", "."}, 2, "Is a directory"},
@@ -71,7 +73,7 @@ TEST(HostileInput, EveryCaseEndsWithItsCodeAndMessage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const k2test::RunResult r = lab(c.args, s.dir.path());
+        const k2test::RunResult r = lab(c.args, s.dir.path(), ";player = Idle\n;composer = test\n@\n");   // "-" reads it
         EXPECT_EQ(r.code, c.code) << r.out << r.err;
         EXPECT_NE((r.out + r.err).find(c.message), std::string::npos) << r.out << r.err;
     }
