@@ -121,6 +121,17 @@ struct DecodedOp {
 };
 static_assert(sizeof(DecodedOp) == 8);
 
+// Whether operation `i` of `ops` is ever dispatched to: false for an operand, which the operation
+// before it reads, and for the assignment after a pair_assign_* shape's operand, which that shape
+// carries out itself. A tool that puts another operation in a program's place (the debugger's
+// probes) may only replace operations that are.
+static_assert(DecodedCode::pair_assign_system == operator_code(DecodedCode::pair_assign_user, kBinaryOps),
+              "the two pair_assign shapes are the last codes, so that every code from pair_assign_user on is one");
+constexpr bool dispatched(std::span<const DecodedOp> ops, size_t i) {
+    if (ops[i].code == DecodedCode::operand) return false;
+    return i < 2 || ops[i - 2].code < DecodedCode::pair_assign_user;
+}
+
 // A selection's table in DecodedProgram::targets: the number of blocks m, the operation index
 // where each block starts, and where a running value at or past m goes (after the "]", or an
 // error). Every block but the last ends with a jump there; the last block runs into it.

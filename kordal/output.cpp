@@ -20,6 +20,10 @@ namespace {
 // host's own stream; a collector set in ctx takes it instead. Streams bound to the console
 // (open_platform binds them) show there by themselves.
 void write_program_output(Context& ctx, HostStream stream, std::string_view bytes) {
+    if (RunOutput* kept = ctx.programs.kept_output; kept != nullptr) {
+        const size_t side = ctx.programs.run.current_player;
+        (stream == HostStream::error ? kept->errors[side] : kept->printed[side]) += bytes;
+    }
     if (ctx.programs.output != nullptr) {
         ctx.programs.output(ctx, stream, bytes);
         return;
@@ -185,6 +189,8 @@ MarkerBox marker_box(int player, int16_t x16, int16_t y16, int16_t colour) {
 }
 
 void mark_point(Context& ctx, int16_t x, int16_t y, int16_t colour) {
+    if (ctx.programs.kept_output != nullptr) [[unlikely]]
+        ctx.programs.kept_output->marks[ctx.programs.run.current_player].push_back({x, y, colour});
     const MarkerBox box = marker_box(ctx.programs.run.current_player, x, y, colour);
     const int draw_page = ctx.machine.draw_page;
     for (int page = 0; page < 2; ++page) {

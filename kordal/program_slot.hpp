@@ -12,6 +12,7 @@
 #include "kordal/decoded.hpp"
 #include "platform/host/host_text.hpp"
 #include "state/program_frame.hpp"
+#include "state/tape_state.hpp"
 
 namespace k2 {
 
@@ -101,6 +102,9 @@ struct ProgramSlots {
     TrigTables trig;
     InterpreterState run;
     ProgramOutputSink output = nullptr;
+    // Where a recorded match keeps what the runs draw with ?@ and ?? and print (not owned; null:
+    // nothing kept). Set by the tape while a match is recorded.
+    RunOutput* kept_output = nullptr;
     ProgramReader reader = ProgramReader::decoded;
 };
 

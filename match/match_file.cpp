@@ -148,6 +148,18 @@ void write_round(std::string& out, const RoundRecord& r, size_t number, bool ret
         }
         vs.flush();
     }
+    for (const TickOutput& o : r.outputs) {
+        const std::string head = std::to_string(o.tick) + " " + kSideNames[static_cast<size_t>(o.side)];
+        if (!o.marks.empty()) {
+            const std::string label = "mark " + head;
+            RunLines marks{out, label.c_str(), {}};
+            for (const ProgramMark& mark : o.marks)
+                marks.add(std::to_string(mark.x) + "," + std::to_string(mark.y) + "," + std::to_string(mark.colour));
+            marks.flush();
+        }
+        if (!o.printed.empty()) out += "  print " + head + " " + escape(o.printed) + "\n";
+        if (!o.errors.empty()) out += "  eprint " + head + " " + escape(o.errors) + "\n";
+    }
     if (error != nullptr) {
         // The round the error broke off: no end, the error in its place.
         out += std::string("  error ") + kSideNames[static_cast<size_t>(error->side)] + " tick " + std::to_string(error->tick) +
@@ -447,6 +459,42 @@ void read_round_end(Reader& in, std::string_view rest, RoundRecord& r) {
     }
 }
 
+// "mark T SIDE X,Y,C ...", "print T SIDE TEXT", "eprint T SIDE TEXT": what a side's program drew
+// and printed in tick T of the round, after the round's keys; ticks in order, right before left.
+void read_output(Reader& in, std::string_view rest, RoundRecord& r) {
+    const std::string_view line = in.line().substr(in.line().find_first_not_of(' '));
+    const bool marks = line.substr(0, 5) == "mark ";
+    const bool error_stream = line.substr(0, 7) == "eprint ";
+    const size_t space1 = rest.find(' ');
+    const size_t space2 = space1 == std::string_view::npos ? space1 : rest.find(' ', space1 + 1);
+    if (space1 == std::string_view::npos) in.fail("\"TICK SIDE ...\" expected after the word");
+    const auto tick = static_cast<uint32_t>(in.number(rest.substr(0, space1), 0, 0x7FFFFFFF, "tick"));
+    const std::string_view side_name = rest.substr(space1 + 1, space2 == std::string_view::npos ? std::string_view::npos : space2 - space1 - 1);
+    if (side_name != kSideNames[0] && side_name != kSideNames[1]) in.fail("\"right\" or \"left\" expected");
+    const int side = side_name == kSideNames[0] ? 0 : 1;
+    if (tick >= r.ticks.size()) in.fail("a tick the round does not have");
+    if (!r.outputs.empty()) {
+        const TickOutput& last = r.outputs.back();
+        if (last.tick > tick || (last.tick == tick && last.side > side)) in.fail("marks and prints come in tick order, right before left");
+    }
+    if (r.outputs.empty() || r.outputs.back().tick != tick || r.outputs.back().side != side) r.outputs.push_back({tick, side, {}, {}, {}});
+    TickOutput& o = r.outputs.back();
+    const std::string_view body = space2 == std::string_view::npos ? std::string_view() : rest.substr(space2 + 1);
+    if (marks) {
+        for (std::string_view mark : words(body)) {
+            const size_t c1 = mark.find(','), c2 = c1 == std::string_view::npos ? c1 : mark.find(',', c1 + 1);
+            if (c2 == std::string_view::npos) in.fail("a mark is X,Y,C");
+            o.marks.push_back({static_cast<int16_t>(in.number(mark.substr(0, c1), -32768, 32767, "mark")),
+                               static_cast<int16_t>(in.number(mark.substr(c1 + 1, c2 - c1 - 1), -32768, 32767, "mark")),
+                               static_cast<int16_t>(in.number(mark.substr(c2 + 1), -32768, 32767, "mark"))});
+        }
+        if (o.marks.empty()) in.fail("a mark line without marks");
+    } else {
+        if (body.empty()) in.fail("a print line without text");
+        (error_stream ? o.errors : o.printed) += in.unescape(body);
+    }
+}
+
 // "error SIDE tick T line L message M": the program error that broke off the last round, in
 // its last tick.
 void read_error(Reader& in, std::string_view rest, MatchRecord& m) {
@@ -488,6 +536,8 @@ void read_round(Reader& in, MatchRecord& m, size_t& total) {
             if (!m.retraces_kept) in.fail("\"vs\" lines in a file that keeps no retrace counts");
             seen_retraces = true;
             read_retrace_runs(in, rest, r, retraces_filled, retraces);
+        } else if (in.take("mark", rest) || in.take("print", rest) || in.take("eprint", rest)) {
+            read_output(in, rest, r);
         } else if (in.take("error", rest) && !r.suspended_at_start) {
             if (m.retraces_kept && retraces_filled != r.ticks.size()) in.fail("the retrace counts do not cover the round");
             read_error(in, rest, m);

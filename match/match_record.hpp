@@ -35,11 +35,22 @@ struct SideRecord {
     std::vector<uint8_t> source;       // the program's bytes as loaded; empty for a human
 };
 
+// What one side's program drew and printed in one tick of a round.
+struct TickOutput {
+    uint32_t tick = 0;                 // as nc names it
+    int side = 0;                      // 0 right, 1 left
+    std::vector<ProgramMark> marks;    // in drawing order
+    std::string printed;               // output stream (Shift-JIS)
+    std::string errors;                // error stream
+    bool operator==(const TickOutput&) const = default;
+};
+
 // One round: its inputs and how it ended.
 struct RoundRecord {
     int16_t fast_mode = 0;             // the setting when the round began
     bool suspended_at_start = false;   // ended by ESC or Q before its first tick
     std::vector<TickInput> ticks;      // one entry per tick run
+    std::vector<TickOutput> outputs;   // the ticks where a program drew or printed, in order
     int8_t result = round_in_play;     // 0, 1, 7 or -2
     std::array<int8_t, 2> score{};     // scores after the round ([0] right)
     int16_t clock = 0;                 // the clock reading left at the end

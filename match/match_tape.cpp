@@ -68,10 +68,27 @@ void restore_carried_state(Context& ctx, const CarriedState& c) {
         ctx.programs.previous_controls[side] = {c.previous[side][0], c.previous[side][1], c.previous[side][2]};
 }
 
+// The marks and prints of the tick last run go into the sink's round, one entry per side.
+void flush_output(MatchTape& tape) {
+    RunOutput& p = tape.pending;
+    if (tape.sink != nullptr && !tape.sink->rounds.empty() && !tape.sink->rounds.back().ticks.empty()) {
+        RoundRecord& round = tape.sink->rounds.back();
+        const auto tick = static_cast<uint32_t>(round.ticks.size() - 1);
+        for (int side = 0; side < 2; ++side) {
+            if (p.empty(side)) continue;
+            const auto s = static_cast<size_t>(side);
+            round.outputs.push_back({tick, side, std::move(p.marks[s]), std::move(p.printed[s]), std::move(p.errors[s])});
+        }
+    }
+    p.clear();
+}
+
 void tape_match_start(Context& ctx) {
     MatchTape& tape = ctx.tape;
     tape.round = 0;
     tape.tick = 0;
+    tape.pending.clear();
+    ctx.programs.kept_output = nullptr;
     if (tape.sink == nullptr && tape.source == nullptr && saved_matches_dir()) {
         tape.saving = std::make_shared<MatchRecord>();
         tape.sink = tape.saving.get();
@@ -89,6 +106,7 @@ void tape_match_start(Context& ctx) {
             reads_retraces(ctx.programs.slot[static_cast<size_t>(side)].text))
             r.retraces_kept = true;
     }
+    ctx.programs.kept_output = &tape.pending;
 }
 
 void tape_round_start(Context& ctx) {
@@ -116,6 +134,7 @@ void tape_tick(Context& ctx) {
         }
     }
     tape.tick += 1;
+    flush_output(tape);
     if (tape.sink != nullptr && !tape.sink->rounds.empty())
         tape.sink->rounds.back().ticks.push_back({ctx.machine.key_state, ctx.machine.tick_count.load()});
 }
@@ -129,6 +148,7 @@ bool tape_suspends_round(const Context& ctx) {
 void tape_round_end(Context& ctx, bool suspended_at_start) {
     MatchTape& tape = ctx.tape;
     if (tape.sink == nullptr || tape.sink->rounds.empty()) return;
+    flush_output(tape);
     RoundRecord& round = tape.sink->rounds.back();
     RoundRecord end = round_end_record(ctx.match, ctx.physics);
     round.suspended_at_start = suspended_at_start;
@@ -140,6 +160,7 @@ void tape_round_end(Context& ctx, bool suspended_at_start) {
 
 void tape_match_end(Context& ctx) {
     MatchTape& tape = ctx.tape;
+    ctx.programs.kept_output = nullptr;
     if (tape.sink == nullptr) return;
     tape.sink->outcome = ctx.match.round_result;
     if (tape.saving != nullptr) {
@@ -172,6 +193,8 @@ void tape_program_error(Context& ctx) {
     if (tape.sink == nullptr) return;
     const std::optional<ProgramError> error = program_error_of(ctx);
     if (!error || tape.sink->rounds.empty()) return;
+    flush_output(tape);
+    ctx.programs.kept_output = nullptr;
     tape.sink->error = error;
     tape.sink->outcome = round_in_play;
     if (tape.saving != nullptr) {

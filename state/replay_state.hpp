@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <array>
+#include <functional>
 
 namespace k2 {
 
@@ -47,7 +48,7 @@ struct ReplayState {
     int16_t slow_phase = 0;               // 0..3; kept across replays
     // Called after each slot is drawn (on the page being drawn), for a tool that shows more of
     // the moment (the lab's watch: the round and tick in the window title). Null in the game.
-    void (*on_slot)(Context& ctx, int16_t slot) = nullptr;
+    std::function<void(Context& ctx, int16_t slot)> on_slot;
 };
 
 }  // namespace k2

@@ -411,7 +411,10 @@ bool DebugCommands::info(Session& s, std::string args) {
     }
     if (args == "displays" || args == "display") {
         if (s.displays_.empty()) out(s) << "no displays\n";
-        for (size_t i = 0; i < s.displays_.size(); ++i) out(s) << i + 1 << "  " << s.displays_[i].expression.text << "\n";
+        for (size_t i = 0; i < s.displays_.size(); ++i) {
+            const Session::Display& d = s.displays_[i];
+            out(s) << i + 1 << "  " << (d.side >= 0 ? std::string(side_word(d.side)) + ":" : "") << d.expression.text << "\n";
+        }
         return true;
     }
     out(s) << "usage: info breakpoints | info displays\n";

@@ -24,6 +24,9 @@ void session_output(Context& ctx, HostStream, std::string_view bytes) {
 
 const char* side_word(int side) { return side == 1 ? "left" : "right"; }
 
+// The mark of a probe in a `fail` operation's otherwise unused operand kind.
+constexpr uint8_t kProbeMark = 0xFF;
+
 // A statement position that stands for "some statement of a run that was not followed".
 constexpr uint32_t kSomewhereInRun = UINT32_MAX;
 
@@ -62,7 +65,12 @@ int DebugSession::run(std::optional<MatchPoint> start) {
         try {
             replay_to(target.target);
             if (pending_fork_) apply_pending_fork();
-            if (target.inside && !dead_ && !over_ && sim_->phase() == ResimPhase::in_round) {
+            if (target.resume != Goal::none && !dead_ && !over_) {
+                // Quietly through what was seen already, then on to the goal.
+                goal_ = target.resume;
+                reaching_ = target.inside;
+                choose_reader();
+            } else if (target.inside && !dead_ && !over_ && sim_->phase() == ResimPhase::in_round) {
                 reaching_ = target.inside;
                 choose_reader();
             } else {
@@ -108,12 +116,18 @@ void DebugSession::replay_to(MatchPoint target) {
     try {
         sim_ = std::make_unique<Resimulation>(record_, ResimOptions{.replay_log = false, .sink = &sink_, .prepare = {}});
         Context& ctx = sim_->context();
-        ctx.programs.run.observer = this;
         ctx.programs.output = session_output;
         choose_reader();
+        // The runs are watched from the round before the target's on: what a stop needs of the
+        // runs before (each side's last frame) comes from there. Changes made inside runs are
+        // made again by the watcher, so with any of them it watches from the start.
+        const bool edits_in_runs =
+            std::any_of(edits_.begin(), edits_.end(), [](const Edit& e) { return e.ordinal != kBetweenTicks; });
         for (;;) {
             const bool in_round = sim_->phase() == ResimPhase::in_round;
             if (in_round && here() >= target) break;
+            if (ctx.programs.run.observer == nullptr && (edits_in_runs || sim_->round() + 1 >= target.round))
+                ctx.programs.run.observer = this;
             if (!sim_->step()) {
                 over_ = true;
                 break;
@@ -124,6 +138,7 @@ void DebugSession::replay_to(MatchPoint target) {
         dead_ = true;
         exit_code_ = ending.code;
     }
+    if (sim_ != nullptr) sim_->context().programs.run.observer = this;
     silent_ = false;
     if (sim_ == nullptr) {
         out_ << "the match cannot be played: a program does not load\n";
@@ -227,18 +242,27 @@ void DebugSession::before_run(Context& ctx) {
     if (evaluating_) return;
     const int side = ctx.programs.run.current_player;
     const auto s = static_cast<size_t>(side);
+    if (reaching_ && reaching_->ordinal == kRunStart && reaching_->side == side && reaching_->at == here()) reaching_.reset();
     const ProgramSlot& slot = ctx.programs.slot[s];
+    in_run_[s] = true;
     RunFrame& f = runs_[s];
-    f = RunFrame{};
-    f.round = here().round;
-    f.tick = here().tick - 1;
+    // here(), read straight from the context: this runs twice a tick.
+    f.round = ctx.match.round_number;
+    f.tick = static_cast<int>(ctx.tape.tick) - 1;
+    f.ended = false;
     f.exact = ctx.programs.reader == ProgramReader::bytes || !slot.decoded.decoded() || slot.text.empty() ||
               slot.text[0] == '@';
+    const bool probes = has_line_breaks_ && !lines_reached_ && !silent_ && !reaching_ && !f.exact;
+    if (probes ? !probes_in_place(ctx, side) : probes_[s].program != nullptr) set_probes(ctx, side, probes);
+    // A run at full speed is never stopped in: a stop found in it is reached again through the
+    // byte reader, whose run is followed below. It keeps only its frame, at its end.
+    if (!f.exact) return;
     f.loaded = ctx.programs.system;
     f.system = ctx.programs.system;
     f.constants = ctx.programs.constants;
     f.user_at_start = slot.user;
-    in_run_[s] = true;
+    f.system_assigned = {};
+    f.user_assigned = {};
     ordinal_[s] = -1;
     last_line_[s] = 0;
     trails_[s].levels.clear();
@@ -330,16 +354,21 @@ void DebugSession::before_statement(Context& ctx) {
 void DebugSession::choose_reader() {
     if (sim_ == nullptr) return;
     const bool mid_run_edits = std::any_of(edits_.begin(), edits_.end(), [](const Edit& e) { return e.ordinal >= 0; });
-    const bool statements = goal_ == Goal::step || goal_ == Goal::next || goal_ == Goal::finish || has_line_breaks_ ||
+    const bool statements = goal_ == Goal::step || goal_ == Goal::next || goal_ == Goal::finish ||
+                            (has_line_breaks_ && lines_reached_ && !silent_) ||
                             has_watches_ || mid_run_edits || reaching_.has_value();
     sim_->context().programs.reader = statements ? ProgramReader::bytes : ProgramReader::decoded;
 }
 
 void DebugSession::note_breaks() {
+    ++breaks_version_;
+    lines_reached_ = false;
     has_line_breaks_ = std::any_of(breaks_.begin(), breaks_.end(),
                                    [](const Breakpoint& b) { return b.enabled && b.kind == Breakpoint::Kind::line; });
     has_watches_ = std::any_of(breaks_.begin(), breaks_.end(),
                                [](const Breakpoint& b) { return b.enabled && b.kind == Breakpoint::Kind::watch; });
+    has_after_run_breaks_ = std::any_of(breaks_.begin(), breaks_.end(),
+                                        [](const Breakpoint& b) { return b.enabled && b.kind == Breakpoint::Kind::after_run; });
 }
 
 bool DebugSession::counts_as_stop(Breakpoint& b, int) {
@@ -421,6 +450,58 @@ bool DebugSession::after_run_break_hit(int side) {
     return false;
 }
 
+bool DebugSession::probes_in_place(const Context& ctx, int side) const {
+    const Probes& p = probes_[static_cast<size_t>(side)];
+    const std::vector<DecodedOp>& ops = ctx.programs.slot[static_cast<size_t>(side)].decoded.ops;
+    if (p.program != ops.data() || p.version != breaks_version_) return false;
+    // A program loaded since in the same place has no probe where the last one was put.
+    if (p.saved.empty()) return true;
+    const size_t last = p.saved.back().first;
+    return last < ops.size() && ops[last].code == DecodedCode::fail && ops[last].kind == kProbeMark;
+}
+
+void DebugSession::set_probes(Context& ctx, int side, bool on) {
+    const auto s = static_cast<size_t>(side);
+    std::vector<DecodedOp>& ops = ctx.programs.slot[s].decoded.ops;
+    Probes& p = probes_[s];
+    // A program loaded since (a fork, a new play) has none of them in it: nothing to put back.
+    const bool loaded_since = p.program != ops.data() ||
+                              (!p.saved.empty() && !(p.saved.back().first < ops.size() &&
+                                                     ops[p.saved.back().first].code == DecodedCode::fail &&
+                                                     ops[p.saved.back().first].kind == kProbeMark));
+    if (loaded_since) p.saved.clear();
+    for (const auto& [index, op] : p.saved) ops[index] = op;
+    p.saved.clear();
+    p.program = nullptr;
+    if (!on) return;
+    p.version = breaks_version_;
+    p.program = ops.data();
+    source_points(side);
+    for (size_t i = 0; i < ops.size(); ++i) {
+        // An operation that another one reads in place stays.
+        if (!dispatched(ops, i)) continue;
+        const int line = line_at(side, ops[i].position);
+        const bool wanted = std::any_of(breaks_.begin(), breaks_.end(), [&](const Breakpoint& b) {
+            return b.enabled && b.kind == Breakpoint::Kind::line && b.line == line && (b.side < 0 || b.side == side);
+        });
+        if (!wanted) continue;
+        p.saved.emplace_back(i, ops[i]);
+        ops[i] = DecodedOp{DecodedCode::fail, ops[i].level, static_cast<uint8_t>(KordalMessage::not_statement), kProbeMark, 0,
+                           ops[i].position};
+    }
+}
+
+bool DebugSession::is_probe(const Context& ctx, int side) const {
+    const Probes& p = probes_[static_cast<size_t>(side)];
+    if (p.saved.empty() || runs_[static_cast<size_t>(side)].exact) return false;
+    const std::vector<DecodedOp>& ops = ctx.programs.slot[static_cast<size_t>(side)].decoded.ops;
+    const uint32_t at = ctx.programs.run.position;
+    return std::any_of(p.saved.begin(), p.saved.end(), [&](const auto& saved) {
+        const DecodedOp& op = ops[saved.first];
+        return op.code == DecodedCode::fail && op.kind == kProbeMark && op.position == at;
+    });
+}
+
 void DebugSession::reach_exactly(int side, int ordinal) {
     if (runs_[static_cast<size_t>(side)].exact) return;
     const MatchPoint at = here();
@@ -431,12 +512,15 @@ void DebugSession::after_run(Context& ctx) {
     if (evaluating_) return;
     const int side = ctx.programs.run.current_player;
     const auto s = static_cast<size_t>(side);
-    note_assignment_done(side);
+    if (pending_assignment_[s]) note_assignment_done(side);
     in_run_[s] = false;
     RunFrame& f = runs_[s];
     f.system = ctx.programs.system;
+    f.constants = ctx.programs.constants;
     f.ended = true;
     f.end = ctx.programs.run.position;
+    // At full speed with nothing to look for (a goal of statements runs the byte reader).
+    if (!f.exact && edits_.empty() && !has_after_run_breaks_ && !has_watches_) return;
     for (const Edit& e : edits_) {
         if (e.ordinal == kAfterRun && e.side == side && e.point == here())
             ctx.programs.slot[s].user[static_cast<size_t>(e.variable)] = e.value;
@@ -460,6 +544,10 @@ void DebugSession::after_run(Context& ctx) {
 void DebugSession::on_error(Context& ctx, KordalMessage message) {
     if (evaluating_) return;
     const int side = ctx.programs.run.current_player;
+    if (is_probe(ctx, side)) {
+        lines_reached_ = true;
+        throw Rewind{MatchPoint{here().round, here().tick - 1}, RunStop{here(), side, kRunStart}, goal_};
+    }
     if (reaching_) {
         if (reaching_->side == side && reaching_->at == here() && reaching_->ordinal == kError) {
             reaching_.reset();
@@ -490,6 +578,7 @@ void DebugSession::program_output(int side, std::string_view sjis) {
 
 void DebugSession::stop(StopKind kind, int side) {
     stop_kind_ = kind;
+    lines_reached_ = false;   // on from here at full speed again, with the probes in
     stop_side_ = kind == StopKind::boundary || kind == StopKind::ended ? -1 : side;
     if (stop_side_ >= 0) last_side_ = stop_side_;
     goal_ = Goal::none;

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "kordal/decoded.hpp"
 #include "kordal/run_observer.hpp"
 #include "kordal/source_map.hpp"
 #include "match/match_record.hpp"
@@ -106,6 +107,7 @@ private:
     static constexpr int kAtEnd = -1;
     static constexpr int kRunEnd = -2;
     static constexpr int kError = -3;
+    static constexpr int kRunStart = -4;       // the run's start, where a resumed play goes on quietly
     struct RunStop {
         MatchPoint at;
         int side = 0;
@@ -115,7 +117,8 @@ private:
     // and play it again to `target`, or on into the run stop `inside` of the tick after it.
     struct Rewind {
         MatchPoint target;
-        std::optional<RunStop> inside;
+        std::optional<RunStop> inside = std::nullopt;
+        Goal resume = Goal::none;             // else none: go on to this goal from `target` (no stop there)
     };
     struct Quit {};
     // A fork asked for inside a run: made at the end of the tick before, after going back there.
@@ -153,6 +156,16 @@ private:
     // A stop found inside a run that was not followed statement by statement: played again so
     // that the byte reader reaches it. Throws Rewind; returns when the run was followed.
     void reach_exactly(int side, int ordinal);
+    // Line breakpoints at full speed: while the programs run decoded, the operations of every line
+    // with an enabled line breakpoint are replaced by `fail` operations marked as probes, which
+    // cost nothing until one runs. The first that runs ends the decoded play: the match is played
+    // again to the tick before and on through the byte reader, which finds the breakpoint itself
+    // (its condition, its first statement on the line). `on` puts the probes into `side`'s
+    // decoded program or takes them out.
+    void set_probes(Context& ctx, int side, bool on);
+    bool is_probe(const Context& ctx, int side) const;
+    // Whether `side`'s probes are in its decoded program as the breakpoints want them.
+    bool probes_in_place(const Context& ctx, int side) const;
     void apply_edits_between_ticks();
     void apply_pending_fork();
     void note_breaks();
@@ -200,6 +213,15 @@ private:
     int next_break_id_ = 1;
     bool has_line_breaks_ = false;            // an enabled line breakpoint: statements look up their line
     bool has_watches_ = false;                // an enabled watchpoint: statements are followed
+    bool has_after_run_breaks_ = false;       // an enabled condition breakpoint: tested after each run
+    bool lines_reached_ = false;              // a probe ran since the last stop: the byte reader finds the line
+    int breaks_version_ = 0;                  // counts the changes of the breakpoints
+    struct Probes {
+        std::vector<std::pair<size_t, DecodedOp>> saved;   // the operations replaced, by index
+        int version = -1;                                  // breaks_version_ they were made for
+        const DecodedOp* program = nullptr;                // the operations they were made in
+    };
+    std::array<Probes, 2> probes_{};
     bool changed_ = false;                    // set was used
     std::optional<PendingFork> pending_fork_;
 

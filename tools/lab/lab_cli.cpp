@@ -14,6 +14,7 @@
 #include "tools/common/tool_main.hpp"
 #include "tools/lab/lab_check.hpp"
 #include "tools/lab/lab_debug.hpp"
+#include "tools/lab/lab_new.hpp"
 #include "tools/lab/lab_options.hpp"
 #include "tools/lab/lab_play.hpp"
 #include "tools/lab/lab_retest.hpp"
@@ -32,6 +33,8 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
+    {"new", "NAME", "write NAME.kdl, a commented starting bot that beats the idle program (never over a file)",
+     new_command},
     {"check", "FILE... [--seed N]",
      "each program's load errors, then the run-time errors it reaches in a few thousand match states (with a state "
      "and a debug command line for each), errors no state reached, blocks never entered, variables read before set; "
@@ -52,7 +55,9 @@ constexpr Command kCommands[] = {
      "a CSV row per tick: positions, velocities, controls and each program's variables (default: every system "
      "variable and every user variable its text names)",
      trace_command},
-    {"plot", "FILE --round R --png OUT", "the round drawn on the match screen: paths, start positions, contacts, goal",
+    {"plot", "FILE --round R [--from T] [--to T] --png OUT",
+     "the round (or its ticks T to T) drawn on the match screen: paths with a dot every 50 ticks, start positions, "
+     "contacts, the programs' marks, goal, a legend",
      plot_command},
     {"fork", "FILE --round R --tick T [--left PROG] [--right PROG] [--keep-vars] [--path DIR] [--save OUT]",
      "play the match again to a tick, put in other programs (@:name for a built-in) and play on to the end",

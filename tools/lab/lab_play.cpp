@@ -109,6 +109,16 @@ std::vector<std::string> verify_record(const MatchRecord& record) {
             break;   // every later round follows from this one
         }
     }
+    // What the programs drew and printed, tick by tick.
+    for (size_t i = 0; differences.empty() && i < std::min(record.rounds.size(), now.rounds.size()); ++i) {
+        const std::vector<TickOutput>& a = record.rounds[i].outputs;
+        const std::vector<TickOutput>& b = now.rounds[i].outputs;
+        if (a == b) continue;
+        size_t k = 0;
+        while (k < a.size() && k < b.size() && a[k] == b[k]) ++k;
+        const uint32_t tick = k < a.size() ? (k < b.size() ? std::min(a[k].tick, b[k].tick) : a[k].tick) : b[k].tick;
+        differences.push_back("round " + std::to_string(i + 1) + ": the marks or prints differ at tick " + std::to_string(tick));
+    }
     if (differences.empty() && record.error != now.error) {
         const auto said = [](const std::optional<ProgramError>& e) { return e ? "stopped by " + error_text(*e) : std::string("no error"); };
         differences.push_back("stored " + said(record.error) + "; now " + said(now.error));

@@ -1,10 +1,13 @@
 #include "tools/lab/lab_trace.hpp"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 #include "kordal/names.hpp"
 #include "match/match_file.hpp"
 #include "match/resimulation.hpp"
+#include "platform/host/host_text.hpp"
 #include "shell/context.hpp"
 #include "shell/exit.hpp"
 #include "tools/lab/lab_options.hpp"
@@ -15,6 +18,41 @@ namespace {
 
 constexpr char kUserLetters[] = {'x', 'y', 'z', 'w'};   // 20 words each, in this order
 constexpr int kWordsPerLetter = 20;
+
+// Appends "," and a number to the CSV text: no string of its own per value (a trace of a long
+// match writes millions of them).
+void append_value(std::string& csv, int value) {
+    char digits[16];
+    digits[0] = ',';
+    const auto [end, error] = std::to_chars(digits + 1, digits + sizeof digits, value);
+    (void)error;
+    csv.append(digits, end);
+}
+
+// A CSV field of bytes a program printed (Shift-JIS, shown as UTF-8), quoted where it must be.
+void append_text(std::string& csv, std::string_view sjis) {
+    const std::string text = sjis_to_utf8(sjis);
+    csv += ',';
+    if (text.find_first_of(",\"\n\r") == std::string::npos) {
+        csv += text;
+        return;
+    }
+    csv += '"';
+    for (char c : text) {
+        if (c == '"') csv += '"';
+        csv += c;
+    }
+    csv += '"';
+}
+
+// The marks of a tick as one CSV field: "x:y:colour" each, separated by spaces.
+void append_marks(std::string& csv, const std::vector<ProgramMark>& marks) {
+    csv += ',';
+    for (size_t i = 0; i < marks.size(); ++i) {
+        if (i > 0) csv += ' ';
+        csv += std::to_string(marks[i].x) + ":" + std::to_string(marks[i].y) + ":" + std::to_string(marks[i].colour);
+    }
+}
 
 std::string user_name(int index) {
     return std::string(1, kUserLetters[index / kWordsPerLetter]) + std::to_string(index % kWordsPerLetter);
@@ -99,42 +137,64 @@ std::string trace_csv(const MatchRecord& record, int round, const std::string& v
                       "ball_vy,right_di,right_re,right_bk,left_di,left_re,left_bk";
     for (int side : {0, 1})
         for (const TracedVariable& v : traced[static_cast<size_t>(side)]) csv += std::string(side == 0 ? ",right." : ",left.") + v.name;
+    // What the programs printed and marked, where the match kept any: a column each.
+    const bool outputs = std::any_of(record.rounds.begin(), record.rounds.end(), [](const RoundRecord& r) { return !r.outputs.empty(); });
+    if (outputs) csv += ",right_print,right_marks,left_print,left_marks";
     csv += "\n";
-    try {
-        for (;;) {
-            if (run.phase() == ResimPhase::over) break;
-            if (round != 0 && run.round() > round) break;
-            const bool in_round = run.phase() == ResimPhase::in_round;
-            const int ticks = run.tick();
-            if (!run.step()) break;
-            // A row for every tick that ran its programs: the tick count moved on.
-            if (!in_round || run.phase() != ResimPhase::in_round || run.tick() == ticks) continue;
-            if (round != 0 && run.round() != round) continue;
-            std::string row = std::to_string(run.round()) + "," + std::to_string(ticks);
-            for (const BodyState& b : ctx.physics.bodies)
-                row += "," + std::to_string(b.x) + "," + std::to_string(b.y) + "," + std::to_string(b.vx) + "," + std::to_string(b.vy);
-            for (const PlayerControls& c : ctx.physics.controls)
-                row += "," + std::to_string(c.direction) + "," + std::to_string(c.repulsion) + "," + std::to_string(c.brake);
-            for (int side : {0, 1}) {
-                const std::vector<TracedVariable>& vars = traced[static_cast<size_t>(side)];
-                if (vars.empty()) continue;
-                const auto& [system, constants] = ctx.tape.seen[static_cast<size_t>(side)];
-                const ProgramSlot& slot = ctx.programs.slot[static_cast<size_t>(side)];
-                for (const TracedVariable& v : vars) {
-                    int value = 0;
-                    switch (v.kind) {
-                        case TracedVariable::Kind::system: value = system[static_cast<size_t>(v.index)]; break;
-                        case TracedVariable::Kind::constant: value = constants[static_cast<size_t>(v.index)]; break;
-                        case TracedVariable::Kind::user: value = slot.user[static_cast<size_t>(v.index)]; break;
-                    }
-                    row += "," + std::to_string(value);
-                }
-            }
-            csv += row + "\n";
+    size_t next_output = 0;   // of the round in play
+    for (;;) {
+        if (run.phase() == ResimPhase::over) break;
+        if (round != 0 && run.round() > round) break;
+        const bool in_round = run.phase() == ResimPhase::in_round;
+        const int ticks = run.tick();
+        if (!run.step()) break;
+        // A row for every tick that ran its programs: the tick count moved on.
+        if (!in_round || run.phase() != ResimPhase::in_round || run.tick() == ticks) continue;
+        if (ticks == 0) next_output = 0;
+        if (round != 0 && run.round() != round) continue;
+        csv += std::to_string(run.round());
+        append_value(csv, ticks);
+        for (const BodyState& b : ctx.physics.bodies) {
+            append_value(csv, b.x);
+            append_value(csv, b.y);
+            append_value(csv, b.vx);
+            append_value(csv, b.vy);
         }
-    } catch (const ProgramExit& ending) {
-        // A program's error (that the record does not hold) ends the trace, in English too.
-        throw LabError{1, "trace: " + ending_words(ending, &ctx, " when played again")};
+        for (const PlayerControls& c : ctx.physics.controls) {
+            append_value(csv, c.direction);
+            append_value(csv, c.repulsion);
+            append_value(csv, c.brake);
+        }
+        for (int side : {0, 1}) {
+            const std::vector<TracedVariable>& vars = traced[static_cast<size_t>(side)];
+            if (vars.empty()) continue;
+            const auto& [system, constants] = ctx.tape.seen[static_cast<size_t>(side)];
+            const ProgramSlot& slot = ctx.programs.slot[static_cast<size_t>(side)];
+            for (const TracedVariable& v : vars) {
+                int value = 0;
+                switch (v.kind) {
+                    case TracedVariable::Kind::system: value = system[static_cast<size_t>(v.index)]; break;
+                    case TracedVariable::Kind::constant: value = constants[static_cast<size_t>(v.index)]; break;
+                    case TracedVariable::Kind::user: value = slot.user[static_cast<size_t>(v.index)]; break;
+                }
+                append_value(csv, value);
+            }
+        }
+        if (outputs) {
+            static const std::vector<TickOutput> none;
+            const size_t r = static_cast<size_t>(run.round() - 1);
+            const std::vector<TickOutput>& kept = r < record.rounds.size() ? record.rounds[r].outputs : none;
+            std::array<const TickOutput*, 2> of{};
+            while (next_output < kept.size() && kept[next_output].tick <= static_cast<uint32_t>(ticks)) {
+                if (kept[next_output].tick == static_cast<uint32_t>(ticks)) of[static_cast<size_t>(kept[next_output].side)] = &kept[next_output];
+                ++next_output;
+            }
+            for (const TickOutput* o : of) {
+                append_text(csv, o != nullptr ? o->printed + o->errors : std::string());
+                append_marks(csv, o != nullptr ? o->marks : std::vector<ProgramMark>{});
+            }
+        }
+        csv += '\n';
     }
     return csv;
 }

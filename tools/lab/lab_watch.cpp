@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "kordal/interpreter.hpp"
 #include "match/display.hpp"
 #include "match/replay_viewer.hpp"
 #include "match/resimulation.hpp"
@@ -85,6 +86,15 @@ void show_moment(Context& ctx, int16_t slot) {
     ctx.machine.window_title = slot < 90 ? round + " start" : round + " tick " + std::to_string(slot - 90);
 }
 
+// The marks the programs drew in tick `tick`, with the game's own marker.
+void draw_marks(Context& ctx, const std::vector<TickOutput>& outputs, int tick) {
+    for (const TickOutput& o : outputs) {
+        if (static_cast<int>(o.tick) != tick) continue;
+        ctx.programs.run.current_player = static_cast<uint8_t>(o.side);   // whose frame and colour
+        for (const ProgramMark& mark : o.marks) mark_point(ctx, mark.x, mark.y, mark.colour);
+    }
+}
+
 }  // namespace
 
 void watch_match(const MatchRecord& m, int round, std::optional<int> tick) {
@@ -94,8 +104,15 @@ void watch_match(const MatchRecord& m, int round, std::optional<int> tick) {
     try {
         open_screen(*screen);
         int16_t start = tick ? static_cast<int16_t>(90 + *tick) : 0;
-        screen->replay.on_slot = show_moment;
         while (load_round(m, round, *screen)) {
+            // Each tick shown: its name in the title, and what the programs drew in it, drawn
+            // as the game drew it live (on both pages, left there).
+            const std::vector<TickOutput>* outputs =
+                static_cast<size_t>(round) <= m.rounds.size() ? &m.rounds[static_cast<size_t>(round - 1)].outputs : nullptr;
+            screen->replay.on_slot = [outputs](Context& ctx, int16_t slot) {
+                show_moment(ctx, slot);
+                if (outputs != nullptr) draw_marks(ctx, *outputs, slot - 90);
+            };
             show_replay(*screen, start);
             start = 0;
             Machine& machine = screen->machine;

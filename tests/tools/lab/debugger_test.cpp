@@ -4,6 +4,7 @@
 // debugger's values against the trace's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -111,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(Sessions, DebuggerTranscript,
                                            Transcript{"watchpoints", ""},
                                            Transcript{"reverse", ""},
                                            Transcript{"reverse_error", ""},
-                                           Transcript{"help", ""}),
+                                           Transcript{"help", ""},
+                                           Transcript{"next", ""}),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // What save writes is a match file that plays again to the same end, even after set changed
@@ -234,6 +236,26 @@ TEST(Debugger, ValuesAreTheTracesAtFiftyRandomTicks) {
         ++next;
     }
     EXPECT_EQ(next, expected.size()) << "every print was answered";
+}
+
+// Line breakpoints at full speed (probes in the decoded form) stop where the byte reader stops:
+// the same session with a watchpoint on a variable no run changes, which makes every run go
+// through the byte reader, shows the same stops.
+TEST(Debugger, LineBreakpointsStopWhereTheByteReaderStops) {
+    const std::string set = "break left:18 if bx>800\ntbreak right:7\nbreak left:13\ncondition 3 x3>100\n";
+    const std::string run = "continue\ncontinue\ncontinue\nignore 1 2\ncontinue\ncontinue\ndelete 3\ngoto 2:0\ncontinue\n"
+                            "info breakpoints\nquit\n";
+    const fs::path dir = scratch_copy("probes");
+    const Session fast = run_lab(dir, "debug striker.kdl chaser.kdl --seed 5 -m3", set + run, true);
+    const Session bytes = run_lab(dir, "debug striker.kdl chaser.kdl --seed 5 -m3", set + "watch left:x9\n" + run, true);
+    ASSERT_EQ(fast.code, 0) << fast.err;
+    ASSERT_EQ(bytes.code, 0) << bytes.err;
+    std::vector<std::string> a = lines_of(fast.out), b = lines_of(bytes.out);
+    // The watchpoint's command, its answer and its row of info breakpoints.
+    std::erase_if(b, [](const std::string& line) { return line.find("x9") != std::string::npos; });
+    EXPECT_GT(std::count_if(a.begin(), a.end(), [](const std::string& l) { return l.rfind("breakpoint ", 0) == 0; }), 6);
+    ASSERT_EQ(a.size(), b.size()) << fast.out << "----\n" << bytes.out;
+    for (size_t i = 0; i < a.size(); ++i) ASSERT_EQ(a[i], b[i]) << "line " << i + 1;
 }
 
 }  // namespace
