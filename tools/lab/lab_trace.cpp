@@ -19,15 +19,22 @@ namespace {
 constexpr char kUserLetters[] = {'x', 'y', 'z', 'w'};   // 20 words each, in this order
 constexpr int kWordsPerLetter = 20;
 
-// Appends "," and a number to the CSV text: no string of its own per value (a trace of a long
-// match writes millions of them).
-void append_value(std::string& csv, int value) {
-    char digits[16];
-    digits[0] = ',';
-    const auto [end, error] = std::to_chars(digits + 1, digits + sizeof digits, value);
-    (void)error;
-    csv.append(digits, end);
-}
+// A row of numbers written straight into a buffer of its own, appended to the CSV text once: no
+// string per value (a trace of a long match writes millions of them). A row holds at most 20
+// + 2 x (28 + 10 + 80) numbers of at most 7 characters each.
+class RowBuffer {
+   public:
+    void add(int value) {
+        *end_++ = ',';
+        end_ = std::to_chars(end_, bytes_.data() + bytes_.size(), value).ptr;
+    }
+    void first(int value) { end_ = std::to_chars(bytes_.data(), bytes_.data() + bytes_.size(), value).ptr; }
+    void append_to(std::string& csv) { csv.append(bytes_.data(), end_); }
+
+   private:
+    std::array<char, 8 * (20 + 2 * (kSystemVariables + kConstants + kUserVariables)) + 16> bytes_;
+    char* end_ = bytes_.data();
+};
 
 // A CSV field of bytes a program printed (Shift-JIS, shown as UTF-8), quoted where it must be.
 void append_text(std::string& csv, std::string_view sjis) {
@@ -142,6 +149,9 @@ std::string trace_csv(const MatchRecord& record, int round, const std::string& v
     if (outputs) csv += ",right_print,right_marks,left_print,left_marks";
     csv += "\n";
     size_t next_output = 0;   // of the round in play
+    size_t ticks_kept = 0;
+    for (const RoundRecord& r : record.rounds) ticks_kept += r.ticks.size();
+    csv.reserve(csv.size() + ticks_kept * (64 + 6 * (traced[0].size() + traced[1].size())));
     for (;;) {
         if (run.phase() == ResimPhase::over) break;
         if (round != 0 && run.round() > round) break;
@@ -152,18 +162,19 @@ std::string trace_csv(const MatchRecord& record, int round, const std::string& v
         if (!in_round || run.phase() != ResimPhase::in_round || run.tick() == ticks) continue;
         if (ticks == 0) next_output = 0;
         if (round != 0 && run.round() != round) continue;
-        csv += std::to_string(run.round());
-        append_value(csv, ticks);
+        RowBuffer row;
+        row.first(run.round());
+        row.add(ticks);
         for (const BodyState& b : ctx.physics.bodies) {
-            append_value(csv, b.x);
-            append_value(csv, b.y);
-            append_value(csv, b.vx);
-            append_value(csv, b.vy);
+            row.add(b.x);
+            row.add(b.y);
+            row.add(b.vx);
+            row.add(b.vy);
         }
         for (const PlayerControls& c : ctx.physics.controls) {
-            append_value(csv, c.direction);
-            append_value(csv, c.repulsion);
-            append_value(csv, c.brake);
+            row.add(c.direction);
+            row.add(c.repulsion);
+            row.add(c.brake);
         }
         for (int side : {0, 1}) {
             const std::vector<TracedVariable>& vars = traced[static_cast<size_t>(side)];
@@ -177,9 +188,10 @@ std::string trace_csv(const MatchRecord& record, int round, const std::string& v
                     case TracedVariable::Kind::constant: value = constants[static_cast<size_t>(v.index)]; break;
                     case TracedVariable::Kind::user: value = slot.user[static_cast<size_t>(v.index)]; break;
                 }
-                append_value(csv, value);
+                row.add(value);
             }
         }
+        row.append_to(csv);
         if (outputs) {
             static const std::vector<TickOutput> none;
             const size_t r = static_cast<size_t>(run.round() - 1);
