@@ -161,7 +161,8 @@ TEST_F(KordalTest, OutputBeforeAnErrorInALiteralComesBeforeTheReport) {
         ASSERT_NE(printed, std::string::npos) << e.stderr_text;
         ASSERT_NE(report, std::string::npos) << e.stderr_text;
         EXPECT_LT(printed, report) << e.stderr_text;
-        EXPECT_EQ(e.stderr_text.find("ab", printed + 1), std::string::npos) << "printed twice: " << e.stderr_text;
+        // Once before the report (the report's file name is a scratch path, which may hold "ab").
+        EXPECT_EQ(e.stderr_text.substr(0, report).find("ab", printed + 1), std::string::npos) << "printed twice: " << e.stderr_text;
     }
 }
 

@@ -1,6 +1,6 @@
 // One tick count for the lab: tick T of a round is the tick whose runs see nc = T. The trace's
-// row T, a fork at tick T (the new program's first run) and watch's window title at slot 90 + T
-// name the same tick.
+// row T, the debugger's stop at the end of the runs of tick T, a fork at tick T (the new
+// program's first run) and watch's window title at slot 90 + T name the same tick.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -38,10 +38,14 @@ std::vector<std::vector<int>> rows_of(const std::string& csv) {
     return rows;
 }
 
-TEST(TickNaming, TraceRowAndForkNameTheSameTickFor50RandomTicks) {
+TEST(TickNaming, TraceRowDebuggerAndForkNameTheSameTickFor50RandomTicks) {
     const MatchRecord stored = k2::lab::play_recorded({"-m5", example("chaser"), example("keeper")}, 71);
-    // Rows: round, tick, ..., right.nc, left.nc (the two variables asked for, right first).
-    const std::vector<std::vector<int>> rows = rows_of(k2::lab::trace_csv(stored, 0, "nc"));
+    // Rows: round, tick, ..., right.nc, right.bx, left.nc, left.bx (right first).
+    const std::vector<std::vector<int>> rows = rows_of(k2::lab::trace_csv(stored, 0, "nc,bx"));
+    k2test::ScratchDir dir;
+    std::ofstream(dir / "m.k2m") << k2::write_match_file(stored);
+    std::string session;
+    std::vector<std::pair<std::string, std::string>> expected;   // what "print left:nc" and "print left:bx" give
     // The program put in by the fork keeps in x0 the nc of its first run.
     k2::SideRecord marker;
     marker.program_name = "marker.kdl";
@@ -53,8 +57,11 @@ TEST(TickNaming, TraceRowAndForkNameTheSameTickFor50RandomTicks) {
         const auto& row = rows[std::uniform_int_distribution<size_t>(0, rows.size() - 1)(random)];
         const int round = row[0], tick = row[1];
         SCOPED_TRACE("round " + std::to_string(round) + " tick " + std::to_string(tick));
-        EXPECT_EQ(row[row.size() - 2], tick);   // right.nc
-        EXPECT_EQ(row[row.size() - 1], tick);   // left.nc
+        EXPECT_EQ(row[row.size() - 4], tick);   // right.nc
+        EXPECT_EQ(row[row.size() - 2], tick);   // left.nc
+        // The debugger: to the point before tick T, then to the end of the left program's run.
+        session += "until " + std::to_string(round) + ":" + std::to_string(tick) + "\nfinish\nprint left:nc\nprint left:bx\n";
+        expected.emplace_back("nc = " + std::to_string(tick), "bx = " + std::to_string(row[row.size() - 1]));
 
         MatchRecord out;
         k2::Resimulation run(stored, k2::ResimOptions{false, &out, {}});
@@ -64,6 +71,18 @@ TEST(TickNaming, TraceRowAndForkNameTheSameTickFor50RandomTicks) {
         ASSERT_EQ(out.switches.back().tick, tick);
         run.step();
         EXPECT_EQ(run.context().programs.slot[1].user[0], tick);
+    }
+    std::ofstream(dir / "session.txt") << session << "quit\n";
+    const std::string command = "cd " + dir.path() + " && " + KORVEL2_BUILD_DIR + "/korvel2_lab debug m.k2m --batch session.txt >out.txt 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(dir / "out.txt");
+    std::vector<std::string> printed;   // the answers to the prints, in order
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("nc = ", 0) == 0 || line.rfind("bx = ", 0) == 0) printed.push_back(line.substr(0, line.find("   (")));
+    ASSERT_EQ(printed.size(), 2 * expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(printed[2 * i], expected[i].first);
+        EXPECT_EQ(printed[2 * i + 1], expected[i].second);
     }
 }
 
