@@ -6,17 +6,26 @@
 #   make coverage  line coverage of the test suite, per source folder
 #   make fuzz   fuzz FUZZ_TARGET (default the kordal interpreter) for FUZZ_SECONDS (clang and libFuzzer)
 #   make test-slurm  the league's Slurm recipe on a single-node cluster started on this machine
+#   make vsix   the VS Code extension of kordal, build/kordal.vsix (npm packages as its lock file pins them)
+#   make web    the browser edition into build/web (emscripten, beside the Release build)
+#   make serve-web  build it and serve build/web on http://127.0.0.1:$(WEB_PORT)/ for a look
 
 PACKAGES := build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev parallel rsync \
-            libgtest-dev libgmock-dev libedit-dev libbenchmark-dev nlohmann-json3-dev unifont xvfb x11-utils openbox \
-            clang libclang-rt-14-dev python3 dpkg-dev lintian man-db desktop-file-utils openssh-client openssh-server
+            libgtest-dev libgmock-dev libedit-dev libbenchmark-dev nlohmann-json3-dev neovim unifont xvfb x11-utils openbox \
+            clang libclang-rt-14-dev python3 dpkg-dev lintian man-db desktop-file-utils openssh-client openssh-server \
+            emscripten nodejs chromium
 # The Slurm test's own: the batch system and its authentication.
 SLURM_PACKAGES := slurm-wlm munge
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 FUZZ_SECONDS ?= 600
 
-.PHONY: play test build deps clean bench fuzz fuzz-build fuzz-check coverage deb package-check test-slurm
+.PHONY: play test build deps editor-deps vsix clean bench fuzz fuzz-build fuzz-check coverage deb package-check test-slurm \
+        web serve-web web-build npm-deps
+
+WEB_PORT ?= 8031
+# emscripten's JavaScript optimizer finds Debian's acorn there.
+EMSCRIPTEN_ENV := NODE_PATH=/usr/share/nodejs
 
 # The game starts in the project's top directory, so the first player list shows examples/.
 play: build
@@ -26,9 +35,10 @@ build: deps
 	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVEL2_TESTS=OFF
 	cmake --build build -j $(JOBS)
 
-test: deps
-	cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVEL2_SANITIZE=ON -DKORVEL2_BENCHMARKS=OFF
+test: deps editor-deps npm-deps
+	cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVEL2_SANITIZE=ON -DKORVEL2_BENCHMARKS=OFF -DKORVEL2_WEB_TESTS=ON
 	cmake --build build-test -j $(JOBS)
+	$(MAKE) --no-print-directory web-build WEB_NATIVE=build-test WEB_TREE=build-test-web
 	cd build-test && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory fuzz-check
 	$(MAKE) --no-print-directory package-check
@@ -106,6 +116,30 @@ fuzz: fuzz-build
 FUZZ_CORPUS = $(or $(patsubst $(FUZZ_TARGET):%,tools/fuzz/%,$(filter $(FUZZ_TARGET):%,$(FUZZ_TEXT_TARGETS))),tools/fuzz/corpus)
 
 
+# The browser edition: emscripten builds the library again in WEB_TREE and puts the page into
+# WEB_NATIVE/web and the engine's Node runner into WEB_NATIVE/web-node, beside the native build
+# whose data file and font it takes.
+WEB_NATIVE ?= build
+WEB_TREE ?= build-web
+web: build
+	$(MAKE) --no-print-directory web-build
+
+web-build:
+	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WEB_TREE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVEL2_NATIVE_BUILD=$(CURDIR)/$(WEB_NATIVE) > /dev/null
+	$(EMSCRIPTEN_ENV) cmake --build $(WEB_TREE) -j $(JOBS)
+
+serve-web: web
+	@echo "KORVEL II on http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C ends)"
+	python3 -m http.server --bind 127.0.0.1 --directory build/web $(WEB_PORT)
+
+# The browser tests' packages (tests/web/package-lock.json), installed without downloading a browser.
+# npm comes with some builds of nodejs (NodeSource's) and is a package of its own in Debian's.
+npm-deps: deps
+	@command -v npm > /dev/null || { [ "$$(id -u)" = 0 ] && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends npm; } || \
+	  { echo "npm is missing. Run:"; echo "  sudo apt-get install npm"; exit 1; }
+	@cd tests/web && { [ -d node_modules/playwright-core ] && [ node_modules/.package-lock.json -nt package-lock.json ] || \
+	  PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund; }
+
 # Installs the Debian packages that are missing: as root directly, otherwise it names the command.
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -124,5 +158,29 @@ deps:
 	  fi; \
 	fi
 
+# The npm packages of the editor tests (editors/tests: the TextMate grammar through VS Code's
+# tokenizer), as their committed package-lock.json pins them; again when the lock file changes.
+# Without npm (and not root to install Debian's) the grammar test is skipped with a message.
+editor-deps:
+	@if ! command -v npm >/dev/null; then \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    echo "Installing: npm"; DEBIAN_FRONTEND=noninteractive apt-get update -q && \
+	    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends npm; \
+	  else echo "npm is missing (sudo apt-get install npm): the TextMate grammar test will be skipped"; fi; \
+	fi
+	@if command -v npm >/dev/null; then \
+	  cd editors/tests && { [ -d node_modules/vscode-textmate ] && [ node_modules/.package-lock.json -nt package-lock.json ] || \
+	    npm ci --no-audit --no-fund; }; \
+	fi
+
+# The VS Code extension, build/kordal.vsix: editors/vscode with the TextMate grammar and its npm
+# packages as editors/vscode/package-lock.json pins them, packed by @vscode/vsce.
+VSCODE_FILES := package.json package-lock.json extension.js language-configuration.json README.md .vscodeignore
+vsix: editor-deps
+	rm -rf build/vscode-kordal && mkdir -p build/vscode-kordal/syntaxes
+	cd editors/vscode && cp $(VSCODE_FILES) ../../build/vscode-kordal/
+	cp editors/textmate/kordal.tmLanguage.json build/vscode-kordal/syntaxes/
+	cd build/vscode-kordal && npm ci --no-audit --no-fund && npx vsce package --allow-missing-repository --skip-license -o ../kordal.vsix
+
 clean:
-	rm -rf build build-test build-fuzz build-coverage build-deb
+	rm -rf build build-test build-fuzz build-coverage build-deb build-web build-test-web

@@ -50,6 +50,7 @@ constexpr PictureRow kPictures[] = {
 
 constexpr std::size_t kUsageWidth = 79;
 constexpr std::size_t kKeyHelpWidth = 73;
+constexpr std::size_t kHelpWidth = 43;       // the help window, columns 30 to 72
 
 std::string picture_section(const std::string& path, uint16_t allowed) {
     const PicturePlanes planes = read_picture_png(path, allowed);
@@ -79,16 +80,31 @@ std::string text_section(const std::vector<std::string>& lines) {
     return out + "$\r\n";
 }
 
-std::string usage_section(const std::string& texts) {
-    std::vector<std::string> lines = read_text_lines(texts + "/usage.txt", kUsageWidth);
+// usage.txt and distribution.txt, or with suffix "_en" their English ones.
+std::string usage_section(const std::string& texts, const std::string& suffix = "") {
+    std::vector<std::string> lines = read_text_lines(texts + "/usage" + suffix + ".txt", kUsageWidth);
     // Two lines of distribution terms: the first padded like the usage lines, the second not.
-    const std::vector<std::string> terms = read_text_lines(texts + "/distribution.txt", 0);
-    if (terms.size() != 2) throw AssetError(texts + "/distribution.txt", "must hold two lines");
+    const std::string terms_file = texts + "/distribution" + suffix + ".txt";
+    const std::vector<std::string> terms = read_text_lines(terms_file, 0);
+    if (terms.size() != 2) throw AssetError(terms_file, "must hold two lines");
     if (terms[0].size() > kUsageWidth || terms[1].size() > kUsageWidth)
-        throw AssetError(texts + "/distribution.txt", "lines must fit in 79 bytes");
+        throw AssetError(terms_file, "lines must fit in 79 bytes");
     lines.push_back(terms[0] + std::string(kUsageWidth - terms[0].size(), ' '));
     lines.push_back(terms[1]);
     return text_section(lines);
+}
+
+// The help pages' lines: comment lines ("#") left out; every line fits the help window's 43
+// columns once its colon is left out.
+std::vector<std::string> help_lines(const std::string& path) {
+    std::vector<std::string> lines;
+    for (const std::string& line : read_text_lines(path, 0)) {
+        if (!line.empty() && line.front() == '#') continue;
+        const std::size_t shown = line.size() - (line.find(':') == std::string::npos ? 0 : 1);
+        if (shown > kHelpWidth) throw AssetError(path, "a line is wider than the help window's 43 columns: " + line);
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 std::string scramble_program(std::string_view text) { return scramble_text(text); }
@@ -119,7 +135,11 @@ int build_data_file(const std::string& assets, const std::string& dat, const std
         "\r\n"
         "----------------------------------------\r\n"
         "KORVEL II version 1.14e for Linux, data file made by the KORVEL II team\r\n";
-    const Layout layout = lay_out(sections, blocks, trailer);
+    std::array<std::string, kEnglishSectionCount> english;
+    english[static_cast<int>(EnglishSection::usg)] = usage_section(assets + "/texts", "_en");
+    english[static_cast<int>(EnglishSection::khp)] = text_section(read_text_lines(assets + "/texts/key_help_en.txt", kKeyHelpWidth));
+    english[static_cast<int>(EnglishSection::hlp)] = text_section(help_lines(assets + "/texts/help_pages_en.txt"));
+    const Layout layout = lay_out(sections, blocks, english, trailer);
     const std::string profile_table = profiles_header(assets + "/opponents");
     write_file(dat, layout.bytes);
     write_file(offsets, offsets_header(layout));

@@ -64,7 +64,8 @@ uint32_t mz_image_length(std::string_view file) {
 }
 
 Layout lay_out(const std::array<std::string, kSectionCount>& sections,
-               const std::array<CampaignBlock, kOpponentCount>& blocks, std::string_view trailer) {
+               const std::array<CampaignBlock, kOpponentCount>& blocks,
+               const std::array<std::string, kEnglishSectionCount>& english, std::string_view trailer) {
     Layout layout;
     layout.bytes = make_mz_head();
     layout.head_bytes = mz_image_length(layout.bytes);
@@ -83,6 +84,13 @@ Layout lay_out(const std::array<std::string, kSectionCount>& sections,
         for (const std::string& line : blocks[i].header_lines) layout.bytes += line + "\r\n";
         layout.bytes += blocks[i].stored_text;
         layout.bytes += "\x1A\r\n";
+    }
+    for (int i = 0; i < kEnglishSectionCount; ++i) {
+        layout.bytes += kMarkerPrefix;
+        layout.bytes += kEnglishSectionTable[i].tag;
+        layout.bytes += "\r\n";
+        layout.english[i] = static_cast<uint32_t>(layout.bytes.size());
+        layout.bytes += english[i];
     }
     layout.bytes += trailer;
     return layout;
@@ -125,7 +133,13 @@ std::string offsets_header(const Layout& layout) {
         h += "    " + row(layout.contents[s]) + ",  // " + std::string(kSectionTable[s].tag) + "\n";
     }
     h += "}};\n\n";
-    h += "constexpr uint32_t section_offset(Section s) { return kSectionOffsets[static_cast<int>(s)]; }\n\n";
+    h += "// Content of each English section, in the order of EnglishSection.\n";
+    h += "inline constexpr std::array<uint32_t, kEnglishSectionCount> kEnglishSectionOffsets{{\n";
+    for (int i = 0; i < kEnglishSectionCount; ++i)
+        h += "    " + row(layout.english[i]) + ",  // " + std::string(kEnglishSectionTable[i].tag) + "\n";
+    h += "}};\n\n";
+    h += "constexpr uint32_t section_offset(Section s) { return kSectionOffsets[static_cast<int>(s)]; }\n";
+    h += "constexpr uint32_t section_offset(EnglishSection s) { return kEnglishSectionOffsets[static_cast<int>(s)]; }\n\n";
     h += "}  // namespace k2\n";
     return h;
 }

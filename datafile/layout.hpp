@@ -32,11 +32,14 @@ struct Layout {
     std::array<uint32_t, kSectionCount> markers{};       // absolute offset of each marker line
     std::array<uint32_t, kSectionCount> contents{};      // absolute offset of each content
     std::array<uint32_t, kOpponentCount> campaign{};     // just past each block's opening line
+    std::array<uint32_t, kEnglishSectionCount> english{};  // content of each English section
 };
 
-// Lays the file out: sections in table order (their contents as given), then the blocks.
+// Lays the file out: sections in table order (their contents as given), then the blocks, then
+// the English sections in their order, then the trailer.
 Layout lay_out(const std::array<std::string, kSectionCount>& sections,
-               const std::array<CampaignBlock, kOpponentCount>& blocks, std::string_view trailer);
+               const std::array<CampaignBlock, kOpponentCount>& blocks,
+               const std::array<std::string, kEnglishSectionCount>& english, std::string_view trailer);
 
 // The text of generated/datafile_offsets.hpp for a layout.
 std::string offsets_header(const Layout& layout);

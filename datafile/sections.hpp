@@ -70,6 +70,30 @@ constexpr bool section_table_in_order() {
 }
 static_assert(section_table_in_order(), "rows must follow the file order of the enum");
 
+// The English texts beside the Japanese ones (KORVEL2_LANG=en), of our own writing: marked
+// sections after the campaign blocks, before the trailer, so that the file keeps every byte of
+// the layout before them. Each has as many lines as the Japanese text it stands for.
+enum class EnglishSection : int { usg, khp, hlp };
+inline constexpr int kEnglishSectionCount = 3;
+
+struct EnglishSectionRow {
+    EnglishSection section;
+    std::string_view tag;   // three characters, as written in the marker line
+};
+
+inline constexpr std::array<EnglishSectionRow, kEnglishSectionCount> kEnglishSectionTable{{
+    {EnglishSection::usg, "usE"},  // usage text, ends at a "$" line
+    {EnglishSection::khp, "khE"},  // in-game key help, ends at a "$" line
+    {EnglishSection::hlp, "hlE"},  // the help pages: a "%" line ends a page, a "$" line the help
+}};
+
+constexpr bool english_table_in_order() {
+    for (int i = 0; i < kEnglishSectionCount; ++i)
+        if (static_cast<int>(kEnglishSectionTable[i].section) != i) return false;
+    return true;
+}
+static_assert(english_table_in_order(), "rows must follow the file order of the enum");
+
 // Names of the 30 built-in opponents in campaign order: rank prefix and stage 1..10 as one
 // lower-case hexadecimal digit.
 inline constexpr std::array<std::string_view, kOpponentCount> kOpponentNames{{

@@ -12,6 +12,7 @@
 #include "platform/dos/host_files.hpp"
 #include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
+#include "platform/host/language.hpp"
 #include "shell/context.hpp"
 
 namespace k2 {
@@ -82,7 +83,8 @@ void kordal_error(Context& ctx, KordalMessage message) {
     run.last_error = message;
     if (run.observer != nullptr) run.observer->on_error(ctx, message);
     const ProgramSlot& slot = ctx.programs.slot[run.current_player];
-    const std::string text = utf8_to_sjis(message_text(message));
+    const bool english = english_edition();
+    const std::string text = utf8_to_sjis(english ? message_text_english(message) : message_text(message));
 
     if (ctx.settings.play_mode == PlayMode::campaign || !slot.file_name) {
         print_context(ctx);
@@ -93,7 +95,8 @@ void kordal_error(Context& ctx, KordalMessage message) {
     const std::string& file = *slot.file_name;
     const auto source = read_program_file(ctx, file);
     if (!source) {
-        const std::string open = utf8_to_sjis("【"), close = utf8_to_sjis("】というエラーが発生しましたが ");
+        const std::string open = english ? "[" : utf8_to_sjis("【");
+        const std::string close = english ? "] came about, but " : utf8_to_sjis("】というエラーが発生しましたが ");
         fatal_file_error({open, text, close, "<", file, fatal_text(FatalText::not_found)},
                          host_path_for_message(ctx.files, file));
     }
@@ -104,10 +107,11 @@ void kordal_error(Context& ctx, KordalMessage message) {
         report = "\nError " + file + format(" %ld", where.line) + " : " + text + "\n";
     } else {
         report = "\nError " + file + " ?? : " + text + "\n" +
-                 utf8_to_sjis("エラーの発生した部分を検出できませんでした。私が悪いのかも知れません。\n");
+                 (english ? std::string("The place of the error could not be found. The fault may be mine.\n")
+                          : utf8_to_sjis("エラーの発生した部分を検出できませんでした。私が悪いのかも知れません。\n"));
     }
-    report += utf8_to_sjis("内部変数") + format(" = %ld\n", slot.internal[run.nest_level]);
-    report += utf8_to_sjis("ネスト") + format("   = %ld\n", run.nest_level);
+    report += (english ? std::string("internal variable") : utf8_to_sjis("内部変数")) + format(" = %ld\n", slot.internal[run.nest_level]);
+    report += (english ? std::string("nest") : utf8_to_sjis("ネスト")) + format("   = %ld\n", run.nest_level);
     host_write(HostStream::error, report);
     orderly_exit(1);
 }

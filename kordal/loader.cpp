@@ -115,9 +115,20 @@ int16_t measure_program(std::span<const uint8_t> source) {
     int32_t count = 0;
     for (int b = reader.next(); b >= 0; b = reader.next()) {
         if (count > kMeasureLimit) return -1;
-        count += b == '{' ? 3 : 1;
+        count += measured_bytes(static_cast<uint8_t>(b));
     }
     return static_cast<int16_t>(count + kMeasureExtra);
+}
+
+std::vector<int32_t> measure_lines(std::span<const uint8_t> source) {
+    SourceReader reader(source);
+    std::vector<int32_t> lines;
+    for (int b = reader.next(); b >= 0; b = reader.next()) {
+        const auto line = static_cast<size_t>(reader.line());
+        if (lines.size() < line) lines.resize(line, 0);
+        lines[line - 1] += measured_bytes(static_cast<uint8_t>(b));
+    }
+    return lines;
 }
 
 std::vector<uint8_t> compact_text(std::span<const uint8_t> source, int16_t measured) {

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kordal/text_walk.hpp"
+
 namespace k2 {
 
 struct Context;
@@ -22,9 +24,18 @@ inline constexpr int32_t kMeasureLimit = 30000;   // a count above this before a
 inline constexpr int kMeasureExtra = 6;           // the weight is the compacted size plus this
 inline constexpr int kMaxBraceDepth = 38;         // nested blocks the loader accepts
 
+// What one significant source byte adds to the measure: a "{" its jump slot too, whatever byte
+// stands before it.
+inline constexpr int32_t measured_bytes(uint8_t b) { return b == '{' ? static_cast<int32_t>(kBraceWidth) : 1; }
+
 // The weight of a program: the bytes its compacted text occupies (jump slots included) plus 6,
 // or -1 when it is too large to load.
 int16_t measure_program(std::span<const uint8_t> source);
+
+// The measure line by line: element L - 1 is what the significant bytes of source line L (from
+// 1, as the error report counts lines) add; the program's weight is their sum plus 6, when that
+// sum is at most 30001. The vector ends at the last line that holds a significant byte.
+std::vector<int32_t> measure_lines(std::span<const uint8_t> source);
 
 // The loaded text before linking: `measured` bytes (the measure of the same source), holding
 // the significant bytes with a placeholder slot of 1 and 1 after each block brace, then zeros.

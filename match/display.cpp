@@ -8,6 +8,7 @@
 #include <string>
 
 #include "match/history.hpp"
+#include "match/player_stepping.hpp"
 #include "match/replay_viewer.hpp"
 #include "platform/dos/data_access.hpp"
 #include "platform/dos/dos_path.hpp"
@@ -318,6 +319,8 @@ void in_game_keys(Context& ctx, bool allow_pause) {
 
 void set_fast_mode(Context& ctx, bool on) {
     ctx.settings.fast_mode = on ? 1 : 0;
+    const std::string steering = steering_title(ctx);  // nothing is drawn in fast mode: the title says it
+    if (!steering.empty()) ctx.machine.window_title = steering;
     set_cursor_position(ctx.machine, 3, 1);
     console_printf(ctx.machine, "Fast mode : %-10s ", on ? "on" : "off");
 }

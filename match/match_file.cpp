@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "match/history.hpp"
+#include "match/play_settings.hpp"
 
 namespace k2 {
 namespace {
@@ -13,22 +14,6 @@ constexpr size_t kWrapColumn = 76;   // run lines are wrapped before this column
 constexpr std::array<const char*, 2> kSideNames = {"right", "left"};
 // The most ticks one round runs: from its first tick to the last the history holds.
 constexpr int64_t kHistoryTicks = kLastRoundTick - kFirstRoundTick + 1;
-
-// One setting line: its name and where it lives in PlaySettings.
-struct SettingField {
-    const char* name;
-    int16_t PlaySettings::*field;
-    int16_t low, high;   // the values a stored match may hold
-};
-constexpr SettingField kSettingFields[] = {
-    {"max_score", &PlaySettings::max_score, 1, 30},
-    {"max_round", &PlaySettings::max_round, 1, 200},
-    {"game_type", &PlaySettings::game_type, 0, 1},            // 1 normal, 0 never_end
-    {"deuce", &PlaySettings::deuce, 0, 1},
-    {"wait_time", &PlaySettings::wait_time, 0, 10},
-    {"controler", &PlaySettings::controler, 0, 1},            // 1 normal, 0 exchanged
-    {"controle_by_cursor", &PlaySettings::controle_by_cursor, 0, 1},  // 0 on
-};
 
 // The text of a line: bytes 20h..7Eh but the backslash as they are, the others as \xHH.
 std::string escape(std::string_view bytes) {
@@ -562,9 +547,8 @@ std::string write_match_file(const MatchRecord& m) {
     out += "engine " + std::to_string(m.engine_version) + "\n";
     out += "date " + escape(m.date) + "\n";
     out += "seed " + std::to_string(m.seed) + "\n";
-    for (const SettingField& f : kSettingFields) out += std::string("set ") + f.name + " " + std::to_string(m.settings.*f.field) + "\n";
-    out += std::string("set campaign ") + (m.settings.campaign ? "1" : "0") + "\n";
-    out += std::string("set show_memory ") + (m.settings.show_memory ? "1" : "0") + "\n";
+    for (const PlaySettingField& f : kPlaySettingFields) out += std::string("set ") + f.name + " " + std::to_string(m.settings.*f.played) + "\n";
+    for (const PlayFlagField& f : kPlayFlagFields) out += std::string("set ") + f.name + " " + (m.settings.*f.played ? "1" : "0") + "\n";
     const CarriedState& c = m.carried;
     out += "carried force";
     for (const ForceState& f : c.force)
@@ -606,18 +590,17 @@ MatchRecord read_match_file(std::string_view text) {
     m.date = in.unescape(in.expect("date"));
     in.need_next("\"seed\"");
     m.seed = static_cast<uint32_t>(in.number(in.expect("seed"), 0, 0xFFFFFFFFll, "seed"));
-    for (const SettingField& f : kSettingFields) {
+    for (const PlaySettingField& f : kPlaySettingFields) {
         in.need_next("a \"set\" line");
         const std::vector<std::string_view> w = words(in.expect("set"));
         if (w.size() != 2 || w[0] != f.name) in.fail(std::string("\"set ") + f.name + " N\" expected");
-        m.settings.*f.field = static_cast<int16_t>(in.number(w[1], f.low, f.high, f.name));
+        m.settings.*f.played = static_cast<int16_t>(in.number(w[1], f.low, f.high, f.name));
     }
-    for (const char* flag : {"campaign", "show_memory"}) {
+    for (const PlayFlagField& f : kPlayFlagFields) {
         in.need_next("a \"set\" line");
         const std::vector<std::string_view> w = words(in.expect("set"));
-        if (w.size() != 2 || w[0] != flag) in.fail(std::string("\"set ") + flag + " 0|1\" expected");
-        const bool on = in.number(w[1], 0, 1, flag) != 0;
-        (std::strcmp(flag, "campaign") == 0 ? m.settings.campaign : m.settings.show_memory) = on;
+        if (w.size() != 2 || w[0] != f.name) in.fail(std::string("\"set ") + f.name + " 0|1\" expected");
+        m.settings.*f.played = in.number(w[1], 0, 1, f.name) != 0;
     }
     in.need_next("\"carried\"");
     read_carried(in, in.expect("carried"), m.carried);

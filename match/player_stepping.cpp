@@ -24,14 +24,20 @@ using Keys = std::array<uint8_t, 2>;   // either key acts; no_key fills
 
 struct KeySetRow {
     Keys up, down, left, right, brake, repulsion;
+    const char* pc_keys;  // the same keys by the PC's names (docs/keys.md), for a player to read
 };
 
 // The key sets, one row each.
-constexpr KeySetRow kLeftHand = {{key_w, key_e}, {key_x, no_key}, {key_a, key_s}, {key_d, key_f}, {key_shift, no_key}, {key_ctrl, no_key}};
-constexpr KeySetRow kRightKeypad = {{key_pad8, no_key}, {key_pad2, key_pad5}, {key_pad4, no_key}, {key_pad6, no_key}, {key_down, no_key}, {key_left, no_key}};
-constexpr KeySetRow kRightKeypadAlone = {{key_pad8, no_key}, {key_pad2, key_pad5}, {key_pad4, no_key}, {key_pad6, no_key}, {key_down, key_x}, {key_left, key_z}};
-constexpr KeySetRow kRightCursor = {{key_up, no_key}, {key_down, no_key}, {key_left, no_key}, {key_right, no_key}, {key_slash, no_key}, {key_underscore, no_key}};
-constexpr KeySetRow kRightCursorAlone = {{key_up, no_key}, {key_down, no_key}, {key_left, no_key}, {key_right, no_key}, {key_underscore, key_x}, {key_slash, key_z}};
+constexpr KeySetRow kLeftHand = {{key_w, key_e}, {key_x, no_key}, {key_a, key_s}, {key_d, key_f}, {key_shift, no_key}, {key_ctrl, no_key},
+                                 "W E / A S D F / X, Shift brake, Ctrl repulsion"};
+constexpr KeySetRow kRightKeypad = {{key_pad8, no_key}, {key_pad2, key_pad5}, {key_pad4, no_key}, {key_pad6, no_key}, {key_down, no_key}, {key_left, no_key},
+                                    "keypad 8 / 4 6 / 2 5, Down brake, Left repulsion"};
+constexpr KeySetRow kRightKeypadAlone = {{key_pad8, no_key}, {key_pad2, key_pad5}, {key_pad4, no_key}, {key_pad6, no_key}, {key_down, key_x}, {key_left, key_z},
+                                         "keypad 8 / 4 6 / 2 5, Down or X brake, Left or Z repulsion"};
+constexpr KeySetRow kRightCursor = {{key_up, no_key}, {key_down, no_key}, {key_left, no_key}, {key_right, no_key}, {key_slash, no_key}, {key_underscore, no_key},
+                                    "cursor keys, / brake, right Shift repulsion"};
+constexpr KeySetRow kRightCursorAlone = {{key_up, no_key}, {key_down, no_key}, {key_left, no_key}, {key_right, no_key}, {key_underscore, key_x}, {key_slash, key_z},
+                                         "cursor keys, right Shift or X brake, / or Z repulsion"};
 
 // key_direction by up + 2 down + 4 left + 8 right.
 constexpr std::array<int16_t, 16> kKeyDirections = {0, 3, 7, 0, 5, 4, 6, 5, 1, 2, 8, 1, 0, 3, 7, 0};
@@ -58,6 +64,13 @@ HeldControls read_keys(const Context& ctx, const KeySetRow& row) {
     return c;
 }
 
+// The key set a side's human plays with: the right-hand keys for the right side unless the
+// controls are exchanged.
+KeySet human_key_set(const Context& ctx, int player) {
+    const bool normal = ctx.settings.controler == 1;
+    return (player == 0) == normal ? KeySet::right_hand_keys : KeySet::left_hand_keys;
+}
+
 }  // namespace
 
 int16_t key_direction(bool up, bool down, bool left, bool right) {
@@ -71,6 +84,20 @@ void read_human_controls(Context& ctx, int player, KeySet keys) {
     controls.direction = c.direction;
     controls.brake = c.brake ? 1 : 0;
     controls.repulsion = c.repulsion ? 1 : 0;
+}
+
+std::string steering_title(const Context& ctx) {
+    std::string sides;
+    for (int p : {1, 0}) {
+        if (!ctx.players[static_cast<size_t>(p)].is_human) continue;
+        const bool alone = !ctx.players[static_cast<size_t>(1 - p)].is_human;
+        sides += std::string(sides.empty() ? "" : "; ") + (p == 1 ? "left: " : "right: ") +
+                 key_set_row(ctx, human_key_set(ctx, p), alone).pc_keys;
+    }
+    if (sides.empty()) return "";
+    std::string title = "KORVEL II - " + sides;
+    if (ctx.settings.fast_mode != 0) title += " - Fast mode : on, Delete shows the match";
+    return title;
 }
 
 HeldControls program_key_controls(const Context& ctx) { return read_keys(ctx, key_set_row(ctx, KeySet::right_hand_keys, true)); }
@@ -94,13 +121,11 @@ ProgramKeys program_keys(const Context& ctx) {
 }
 
 void step_players(Context& ctx) {
-    const bool normal = ctx.settings.controler == 1;
     const bool programs = !ctx.players[0].is_human || !ctx.players[1].is_human;
     const ProgramKeys keys = programs ? program_keys(ctx) : ProgramKeys{};
     for (int p = 0; p < 2; ++p) {
         if (ctx.players[static_cast<size_t>(p)].is_human) {
-            const bool right_keys = (p == 0) == normal;
-            read_human_controls(ctx, p, right_keys ? KeySet::right_hand_keys : KeySet::left_hand_keys);
+            read_human_controls(ctx, p, human_key_set(ctx, p));
         } else {
             run_program(ctx, p, keys);
             if (ctx.tape.keep_seen) [[unlikely]]

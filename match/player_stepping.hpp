@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "kordal/program_keys.hpp"
 
@@ -21,6 +22,11 @@ void read_human_controls(Context& ctx, int player, KeySet keys);
 
 // The direction code of four held flags; opposite keys cancel.
 int16_t key_direction(bool up, bool down, bool left, bool right);
+
+// What the window's title says while a human plays: each human side's keys by the PC's names,
+// and fast mode with the way out of it ("KORVEL II - left: W E / A S D F / X, Shift brake,
+// Ctrl repulsion"); empty when no human plays.
+std::string steering_title(const Context& ctx);
 
 // The right-hand keys as a program reads them (kd, kr, kb): the set of a right-side human
 // playing alone, so Z and X count too.

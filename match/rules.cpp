@@ -338,6 +338,10 @@ void play_match(Context& ctx) {
     MatchState& m = ctx.match;
     const Settings& s = ctx.settings;
     ctx.programs.run.last_error.reset();
+    // While a human plays, the window's title names the keys; the title before comes back after.
+    const std::string earlier_title = ctx.machine.window_title;
+    const std::string steering = steering_title(ctx);
+    if (!steering.empty()) ctx.machine.window_title = steering;
     start_match(ctx);
     tape_match_start(ctx);
     draw_score(ctx);
@@ -372,6 +376,7 @@ void play_match(Context& ctx) {
         if (m.total_rounds > 0) show_results(ctx);
     }
     free_history(ctx);
+    if (!steering.empty()) ctx.machine.window_title = earlier_title;
 }
 
 }  // namespace k2

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <span>
 
+#include "datafile_offsets.hpp"
 #include "platform/dos/data_access.hpp"
 #include "platform/dos/host_files.hpp"
 #include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
+#include "platform/host/language.hpp"
 #include "platform/machine/console.hpp"
 #include "settings/config.hpp"
 #include "settings/version.hpp"
@@ -227,7 +229,10 @@ void copy_help_text(SettingsContext& ctx, std::FILE* section) {
 
 void help_message(SettingsContext& ctx, HelpSection section) {
     host_write(HostStream::error, banner() + "\n");
-    FileStream file = open_section(ctx.files, section == HelpSection::usage ? Section::usg : Section::khp, "rt");
+    const bool usage = section == HelpSection::usage;
+    const uint32_t offset = english_edition() ? section_offset(usage ? EnglishSection::usg : EnglishSection::khp)
+                                              : section_offset(usage ? Section::usg : Section::khp);
+    FileStream file = open_section(ctx.files, offset, "rt");
     copy_help_text(ctx, file.get());
 }
 

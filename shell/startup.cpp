@@ -27,57 +27,83 @@ constexpr int16_t kBackgroundLeave = 4;
 // would show 1120 x 750.
 bool high_resolution_mode(const Context&) { return kScreenWidth > 640; }
 
+// The machine as a game takes it over: the palette and the displays set, the function-key row
+// noted for the exit, the retrace handler in. Drives are probed through the drive map, so there
+// is no critical-error handler to install; Ctrl-Break is the platform's (SIGINT and SIGTERM count
+// as ESC held), and the model has no BIOS work area to take over.
+void take_over_the_machine(Context& ctx) {
+    ctx.exit_state.exit_commands_armed = false;
+    set_palette_entry(ctx.machine, 0, 0, 0, 0);
+    graphics_display(ctx.machine, 0);
+    ctx.exit_state.function_key_row_shown = function_key_row_shown(ctx.machine);
+    text_display(ctx.machine, true);
+    ctx.machine.picture_drawn = false;
+    install_retrace_handler(ctx.machine);
+    ctx.exit_state.running = true;
+}
+
+// The settings: the defaults, then the configuration file (the one the command line names, if
+// it names one), then the command line.
+void read_settings(Context& ctx, const std::vector<std::string>& arguments) {
+    apply_defaults(ctx);
+    find_config_option(ctx, arguments);
+    read_config_file(ctx);
+    apply_command_line(ctx, arguments);
+}
+
+// The start commands, once this copy is known not to be one of our children's: a copy started
+// from a child refuses before its own start commands run, so no configuration makes copies start
+// copies. From here on an ending runs the exit commands.
+void run_start_commands(Context& ctx) {
+    check_resident(ctx);
+    run_commands(ctx, ctx.settings.start_commands);
+    ctx.exit_state.exit_commands_armed = true;
+}
+
+// The screen the game draws on: the console cleared under the banner, the sprites and the font
+// loaded (the user's characters kept for the exit), both pages shown in the palette mode, the
+// screen as found kept when the background is to be left, and the graphics mode set. The
+// campaign's result table is ctx.records.stage_results, made with the context.
+void prepare_the_screen(Context& ctx) {
+    cursor(ctx.machine, false);
+    scroll_clear(ctx.machine);
+    cursor(ctx.machine, true);
+    host_write(HostStream::error, banner());
+    load_patterns(ctx.files, ctx.data, colour_graphics(ctx.settings));
+    save_user_chars(ctx.machine);
+    load_font(ctx.machine, ctx.files);
+    set_pages(ctx.machine, 0, 0);
+    set_palette_mode(ctx.machine);
+    if (ctx.settings.back_ground == kBackgroundLeave) {
+        vram_copy(ctx.machine, 0);
+        copy_page(ctx.machine, 0);
+        ctx.machine.picture_drawn = false;
+    }
+    set_graphics_mode(ctx.machine);
+    set_25_lines(ctx.machine);
+    cursor(ctx.machine, false);
+    host_write(HostStream::error, "\n");
+}
+
+// A screen the game cannot draw on ends the run: high resolution, or more than 25 text rows.
+void refuse_other_screens(Context& ctx) {
+    if (high_resolution_mode(ctx)) fatal_error({utf8_to_sjis("ハイレゾモード"), utf8_to_sjis("では動きません")});
+    if (console_rows(ctx.machine) != kTextRows)
+        fatal_error({utf8_to_sjis("３０ｎ行環境や"), utf8_to_sjis("ハイレゾモード"), utf8_to_sjis("には対応していません")});
+}
+
 }  // namespace
 
 void start_up(Context& ctx, const std::vector<std::string>& arguments) {
     ctx.files = host_files_from_process();
     open_platform(ctx.machine);
-    ctx.exit_state.exit_commands_armed = false;                      // 1
-    // 2: drives are probed through the drive map; there is no critical-error handler to install.
-    set_palette_entry(ctx.machine, 0, 0, 0, 0);                              // 3
-    graphics_display(ctx.machine, 0);
-    ctx.exit_state.function_key_row_shown = function_key_row_shown(ctx.machine);  // 4
-    text_display(ctx.machine, true);
-    ctx.machine.picture_drawn = false;                               // 5
-    // 6, 7: Ctrl-Break is the platform's (SIGINT and SIGTERM count as ESC held); the model has
-    // no BIOS work area to take over.
-    install_retrace_handler(ctx.machine);                                    // 8
-    ctx.exit_state.running = true;                                   // 9
-    apply_defaults(ctx);                                             // 10
-    find_config_option(ctx, arguments);                              // 11
-    read_config_file(ctx);                                           // 12
-    apply_command_line(ctx, arguments);                              // 13
-    // 23 comes first: a copy started from one of our children refuses before it runs its own
-    // start commands, so no configuration makes copies start copies.
-    check_resident(ctx);
-    run_commands(ctx, ctx.settings.start_commands);                  // 14
-    ctx.exit_state.exit_commands_armed = true;
-    cursor(ctx.machine, false);                                              // 15
-    scroll_clear(ctx.machine);
-    cursor(ctx.machine, true);
-    host_write(HostStream::error, banner());                         // 16
-    load_patterns(ctx.files, ctx.data, colour_graphics(ctx.settings));                                              // 17
-    save_user_chars(ctx.machine);                                            // 18
-    load_font(ctx.machine, ctx.files);
-    // 19: the campaign result table is ctx.records.stage_results, made with the context.
-    set_pages(ctx.machine, 0, 0);                                            // 20
-    set_palette_mode(ctx.machine);
-    if (ctx.settings.back_ground == kBackgroundLeave) {              // 21
-        vram_copy(ctx.machine, 0);
-        copy_page(ctx.machine, 0);
-        ctx.machine.picture_drawn = false;
-    }
-    set_graphics_mode(ctx.machine);                                          // 22
-    set_25_lines(ctx.machine);
-    cursor(ctx.machine, false);
-    host_write(HostStream::error, "\n");
-    // 23: checked before step 14.
-    if (high_resolution_mode(ctx))                                   // 24
-        fatal_error({utf8_to_sjis("ハイレゾモード"), utf8_to_sjis("では動きません")});
-    if (console_rows(ctx.machine) != kTextRows)                              // 25
-        fatal_error({utf8_to_sjis("３０ｎ行環境や"), utf8_to_sjis("ハイレゾモード"), utf8_to_sjis("には対応していません")});
-    build_distance_tables(ctx.physics.distance);                                      // 26
-    init_player_selection(ctx);                                      // 27
+    take_over_the_machine(ctx);
+    read_settings(ctx, arguments);
+    run_start_commands(ctx);
+    prepare_the_screen(ctx);
+    refuse_other_screens(ctx);
+    build_distance_tables(ctx.physics.distance);   // before any match or program reads them
+    init_player_selection(ctx);                    // both sides' first choices
 }
 
 void set_palette_for_mode(Context& ctx) {
@@ -101,12 +127,12 @@ void set_palette_for_mode(Context& ctx) {
 }
 
 void main_loop_pass(Context& ctx, const std::vector<std::string>& arguments) {
-    clear_screen(ctx.machine);                                               // 1
-    title_and_menu(ctx);
-    if (ctx.settings.show_memory) write_free_memory("\n");          // 2
-    set_palette_for_mode(ctx);                                       // 3
-    if (!ctx.settings.match_table_file.empty()) run_match_table(ctx);  // 4
-    switch (ctx.settings.play_mode) {                                // 5
+    clear_screen(ctx.machine);
+    title_and_menu(ctx);                                           // leaves the mode in play_mode
+    if (ctx.settings.show_memory) write_free_memory("\n");
+    set_palette_for_mode(ctx);
+    if (!ctx.settings.match_table_file.empty()) run_match_table(ctx);  // a named table plays first
+    switch (ctx.settings.play_mode) {                              // then the mode chosen
         case PlayMode::campaign:
             campaign(ctx);
             break;
@@ -119,8 +145,8 @@ void main_loop_pass(Context& ctx, const std::vector<std::string>& arguments) {
         default:
             break;
     }
-    graphics_display(ctx.machine, 0);                                        // 6
-    end_of_pass(ctx, arguments);                                     // 7
+    graphics_display(ctx.machine, 0);
+    end_of_pass(ctx, arguments);                                   // the settings read again
 }
 
 void end_of_pass(Context& ctx, const std::vector<std::string>& arguments) {

@@ -9,7 +9,7 @@ namespace k2 {
 
 struct Context;
 
-// The start-up steps, in order.
+// The start-up, step by step (each a function of startup.cpp named for what it does).
 void start_up(Context& ctx, const std::vector<std::string>& arguments);
 
 // One pass of the main loop: title and menu, the chosen mode, then the settings read again.

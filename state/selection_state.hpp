@@ -37,6 +37,9 @@ struct SideState {
     std::string named_dir, named_file;   // a program named at start-up (directory path as in
                                          // dir_paths, base name): its list holds it even when
                                          // the directory has more entries than the list has room
+    bool follows_named = false;          // the choice is that program, found by its name each
+                                         // time the list is made, until the screen is the
+                                         // player's (the first selection round has begun)
 };
 
 enum class ScreenState : uint8_t { main_menu = 0, filer = 1, drive_column = 2 };

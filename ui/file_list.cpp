@@ -92,8 +92,7 @@ void fill_file_list(Context& ctx, FileList& list, const std::vector<FoundName>& 
     // Subdirectories without an extension, "." left out, "..\" kept: at most V - 5 of them.
     for (const FoundName& found : directories) {
         if (n >= v - 4) break;
-        if (!found.is_directory || found.name == ".") continue;
-        if (has_lead_byte(found.name)) continue;
+        if (!listed_as_directory(found)) continue;
         std::string name = found.name.substr(0, kNameBytes) + "\\";
         list.entries.push_back(FileEntry{name, found.date, found.time, static_cast<int16_t>(n)});
         ++n;
@@ -123,6 +122,22 @@ void fill_file_list(Context& ctx, FileList& list, const std::vector<FoundName>& 
     // "*Human*" stays first; a stable sort keeps equal entries in the order found.
     std::stable_sort(list.entries.begin() + 1, list.entries.end(),
                      [&ctx](const FileEntry& a, const FileEntry& b) { return func_for_sort(ctx, a, b) < 0; });
+}
+
+bool listed_as_directory(const FoundName& found) {
+    return found.is_directory && found.name != "." && !has_lead_byte(found.name);
+}
+
+bool listed_as_program(const FoundName& found) {
+    const std::string name = found.name.substr(0, kNameBytes);
+    return !has_lead_byte(name.substr(0, name.find('.')));
+}
+
+size_t directory_room(const FileList& list) { return list.capacity > 5 ? static_cast<size_t>(list.capacity - 5) : 0; }
+
+size_t program_room(const FileList& list, size_t directories) {
+    const long room = static_cast<long>(list.capacity) - 3 - static_cast<long>(directories);
+    return room > 0 ? static_cast<size_t>(room) : 0;
 }
 
 int16_t find_entry_by_name(Context& ctx, int16_t fallback, std::string_view name) {

@@ -41,6 +41,14 @@ void list_builtins(FileList& list);
 void fill_file_list(Context& ctx, FileList& list, const std::vector<FoundName>& directories,
                     const std::vector<FoundName>& files, const std::vector<FoundName>& named = {});
 
+// What fill_file_list takes of each search, so that a search can stop where the list is full:
+// the entries it lists as directories (subdirectories but "." whose names hold no lead byte) and
+// as programs (those whose base name holds none), and how many of each the list has room for.
+bool listed_as_directory(const FoundName& found);
+bool listed_as_program(const FoundName& found);
+size_t directory_room(const FileList& list);
+size_t program_room(const FileList& list, size_t directories);
+
 // The first entry from 1 on whose name equals `name` without regard to case; when none does,
 // the smaller of `fallback` and the last index.
 int16_t find_entry_by_name(Context& ctx, int16_t fallback, std::string_view name);

@@ -8,6 +8,7 @@
 #include "platform/host/host_text.hpp"
 #include "shell/context.hpp"
 #include "ui/file_list.hpp"
+#include "ui/first_choice.hpp"
 #include "ui/sides.hpp"
 #include "ui/status_panel.hpp"
 
@@ -57,6 +58,20 @@ void for_other_then_current(Context& ctx, Step step) {
     }
 }
 
+// The list of cur_side's directory at `path` as the screen shows it, `named` added.
+void list_directory(Context& ctx, FileList& list, const std::string& path, const std::vector<FoundName>& named) {
+    const SideState& side = current(ctx);
+    // Each search stops where the list is full, counting what the list takes of it.
+    const auto taken_as = [](bool (*listed)(const FoundName&)) {
+        return [listed](const DirEntry& e) { return listed(found_names({e}).front()); };
+    };
+    std::vector<FoundName> directories = found_names(
+        find_files(ctx.files, path + "\\*.", attr_directory, directory_room(list), taken_as(listed_as_directory)));
+    std::vector<FoundName> files = found_names(find_files(ctx.files, path + "\\" + side.file_mask + ".kdl", 0,
+                                                          program_room(list, directories.size()), taken_as(listed_as_program)));
+    fill_file_list(ctx, list, directories, files, named);
+}
+
 }  // namespace
 
 void get_file_names(Context& ctx) {
@@ -67,14 +82,24 @@ void get_file_names(Context& ctx) {
         return;
     }
     const std::string& path = current_path(ctx);
-    std::vector<FoundName> directories = found_names(find_files(ctx.files, path + "\\*.", attr_directory));
-    std::vector<FoundName> files = found_names(find_files(ctx.files, path + "\\" + side.file_mask + ".kdl", 0));
     // The program named at start-up is looked up by its name, wherever the search put it.
     std::vector<FoundName> named;
     if (!side.named_file.empty() && compare_names_folded(side.named_dir, path) == 0 &&
         dos_wildcard_match(side.file_mask + ".kdl", side.named_file + ".KDL"))
         named = found_names(find_files(ctx.files, path + "\\" + side.named_file + ".kdl", 0));
-    fill_file_list(ctx, list, directories, files, named);
+    const bool follows = side.follows_named && compare_names_folded(side.named_dir, path) == 0;
+    if (follows && ctx.settings.sudden_exec) {
+        // A run that starts at once never shows the list: the named program is all it needs.
+        fill_file_list(ctx, list, {}, {}, named);
+    } else {
+        list_directory(ctx, list, path, named);
+    }
+    if (follows) {
+        // The choice is the named program wherever the list puts it; gone since, it is not found.
+        const int found = find_from_zero(ctx, side.named_file);
+        if (found <= 0) named_program_not_found(ctx, ctx.selection.cur_side);
+        side.selected = static_cast<int16_t>(found);
+    }
 }
 
 void child(Context& ctx) {

@@ -10,7 +10,9 @@ namespace k2 {
 
 struct Context;
 
-// Rebuilds file_list for cur_side from its drive and path.
+// Rebuilds file_list for cur_side from its drive and path. A side that follows the program named
+// at start-up gets it chosen by its name (not found: the fatal error), and in a run that starts at
+// once, when the list is never shown, a list of that program alone, with no directory listed.
 void get_file_names(Context& ctx);
 
 // Enters the selected directory of cur_side, or its parent for "..\", and selects the entry

@@ -100,24 +100,25 @@ void select_from_argument(Context& ctx, int side) {
             state.selected = 0;
             return;
         }
+        // The program is looked up by its name, not found in a list of its directory: the list
+        // is made when it is shown, and the choice follows the name into it (get_file_names).
         state.file_mask = "*";
         state.named_dir = path;
         state.named_file = record.name;
-        get_file_names(ctx);
-        const auto& entries = ctx.selection.file_list.entries;
-        for (size_t i = 0; i < entries.size(); ++i) {
-            if (compare_names_folded(entries[i].name, record.name) == 0) {
-                state.selected = static_cast<int16_t>(i);
-                return;
-            }
-        }
-        fatal_error({"<", text, ".", "kdl", fatal_text(FatalText::not_found)});
+        if (find_files(ctx.files, path + "\\" + record.name + ".kdl", 0).empty()) named_program_not_found(ctx, side);
+        state.follows_named = true;
+        state.selected = 1;   // a program, not the human; its place in the list comes with the list
+        return;
     }
 
     get_file_names(ctx);
     state.selected = 0;
     constexpr uint8_t kAnyEntry = attr_directory | attr_hidden | attr_system;
     if (find_files(ctx.files, path + "\\*.*", kAnyEntry).empty()) not_found(path);
+}
+
+void named_program_not_found(Context& ctx, int side) {
+    fatal_error({"<", *player_file(ctx, side), ".", "kdl", fatal_text(FatalText::not_found)});
 }
 
 void select_campaign_entry(Context& ctx, int side) {

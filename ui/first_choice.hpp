@@ -16,6 +16,9 @@ void make_first_choices(Context& ctx);
 // The side's player path taken as its choice; every malformed or missing path is fatal.
 void select_from_argument(Context& ctx, int side);
 
+// The fatal error of a side's named program that is not there: "<path.kdl> not found".
+[[noreturn]] void named_program_not_found(Context& ctx, int side);
+
 // The built-in opponent named after the path's first ":"; a name that is none keeps the choice.
 void select_campaign_entry(Context& ctx, int side);
 

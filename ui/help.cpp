@@ -3,8 +3,14 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "datafile_offsets.hpp"
+
+#include "platform/dos/data_access.hpp"
+#include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
+#include "platform/host/language.hpp"
 #include "platform/machine/keyboard.hpp"
 #include "platform/machine/text_layer.hpp"
 #include "shell/context.hpp"
@@ -79,6 +85,30 @@ constexpr std::array<std::string_view, 51> kHelpPages{{
     kEnd,
 }};
 
+// The help's lines in Shift-JIS, page breaks and the end as in kHelpPages: the table's, or in
+// the English edition the data file's English section (a "%" line ends a page).
+std::vector<std::string> help_lines(Context& ctx) {
+    std::vector<std::string> lines;
+    if (!english_edition()) {
+        for (std::string_view line : kHelpPages) lines.push_back(utf8_to_sjis(line));
+        return lines;
+    }
+    FileStream file = open_section(ctx.files, section_offset(EnglishSection::hlp), "rb");
+    std::string line;
+    for (int c = 0; (c = std::fgetc(file.get())) != EOF;) {
+        if (c != '\n') {
+            if (c != '\r') line += static_cast<char>(c);
+            continue;
+        }
+        if (line == "$") break;
+        lines.push_back(line == "%" ? std::string(kPageBreak) : line);
+        line.clear();
+    }
+    if (lines.empty() || line != "$") fatal_error({"<KORVEL2.dat> ", fatal_text(FatalText::damaged), "(show_help)"});
+    lines.emplace_back(kEnd);
+    return lines;
+}
+
 // Draws "<Press any key>" and waits for a key after every key was let go; true when it was ESC.
 bool press_any_key(Context& ctx) {
     set_text_colour(ctx.machine, kWhiteText);
@@ -92,8 +122,7 @@ bool press_any_key(Context& ctx) {
 
 // One line: the key part before the first ":" in cyan, the rest in yellow without the colon; a
 // line without ":" in white. The rest of the row is blanked.
-void draw_help_line(Context& ctx, std::string_view utf8) {
-    const std::string line = utf8_to_sjis(utf8);
+void draw_help_line(Context& ctx, const std::string& line) {
     const size_t colon = line.find(':');
     if (colon == std::string::npos) {
         set_text_colour(ctx.machine, kWhiteText);
@@ -112,13 +141,14 @@ void draw_help_line(Context& ctx, std::string_view utf8) {
 }  // namespace
 
 void show_help(Context& ctx) {
+    const std::vector<std::string> lines = help_lines(ctx);
     size_t index = 0;
     for (;;) {
         clear_list_window(ctx);
         for (int row = 0; row < kListRows; ++row) {
             set_cursor_position(ctx.machine, kListColumn, kFirstListRow + row);
             set_text_colour(ctx.machine, kWhiteText);
-            const std::string_view line = kHelpPages[index];
+            const std::string& line = lines[index];
             if (line == kEnd) {
                 press_any_key(ctx);
                 return;

@@ -49,6 +49,8 @@ void begin_selection_round(Context& ctx) {
         get_file_names(ctx);
         show_status(ctx);
     }
+    // From here on the screen is the player's: a choice is where the cursor puts it.
+    for (SideState& side : selection.sides) side.follows_named = false;
     selection.start_request = false;
     selection.quit_request = false;
     wait_release(ctx.machine, 10);

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/host/host_fsync.hpp"
+
 namespace k2 {
 
 namespace {
@@ -57,7 +59,7 @@ ssize_t io_write(int fd, const void* bytes, std::size_t count) {
 
 int io_fsync(int fd) {
     if (fault_fires(IoCall::fsync)) return -1;
-    return ::fsync(fd);
+    return host_fsync(fd);
 }
 
 int io_rename(const char* from, const char* to) {

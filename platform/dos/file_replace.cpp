@@ -11,6 +11,7 @@
 #include <random>
 
 #include "platform/dos/file_io.hpp"
+#include "platform/host/host_fsync.hpp"
 
 namespace k2 {
 
@@ -60,11 +61,21 @@ std::string temp_name(const std::string& path) {
 void sync_directory(const std::string& path) {
     const int fd = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
-    ::fsync(fd);
+    host_fsync(fd);
     ::close(fd);
 }
 
 bool is_permission_error(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+// Whether the process may write the file (errno set when not), by its effective ids.
+bool may_write(const std::string& path) {
+#ifdef __EMSCRIPTEN__
+    // The browser edition's C library takes no flags here; its one user has both ids.
+    return ::access(path.c_str(), W_OK) == 0;
+#else
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+#endif
+}
 
 // 0 when `st` is a regular file; else the error that keeps a save away from it.
 int kind_error(const struct stat& st) {
@@ -179,8 +190,7 @@ bool LockedFile::read(std::string& contents, std::size_t limit) const {
 
 ReplaceResult LockedFile::replace(std::span<const std::string> pieces) {
     if (fd_ < 0) return {ReplaceStatus::not_created, {error_}};
-    if (::faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0)
-        return {ReplaceStatus::not_writable, {errno}};
+    if (!may_write(path_)) return {ReplaceStatus::not_writable, {errno}};
     std::string temp_path;
     const int temp_fd = create_beside(path_, temp_path, 0600);
     if (temp_fd >= 0) return replace_by_rename(pieces, temp_fd, temp_path);
@@ -218,7 +228,7 @@ ReplacingFile::ReplacingFile(const std::string& host_path) : path_(follow_links(
     struct stat st;
     if (::lstat(path_.c_str(), &st) == 0) {
         if ((error_ = kind_error(st)) != 0) return;
-        if (::faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0) {
+        if (!may_write(path_)) {
             error_ = errno;
             return;
         }

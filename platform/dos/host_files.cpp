@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <set>
@@ -14,6 +15,7 @@
 #include "platform/dos/dos_chars.hpp"
 #include "platform/host/host_text.hpp"
 #include "platform/host/install_layout.hpp"
+#include "platform/host/program_path.hpp"
 
 namespace k2 {
 namespace {
@@ -163,13 +165,27 @@ std::string listing_key(std::string dir) {
     return dir;
 }
 
+// The long name of a current directory that `dir` holds, or null.
+const KeptName* kept_name_in(const HostFiles& files, const std::string& dir) {
+    const std::string key = listing_key(dir);
+    for (const KeptName& k : files.kept_names)
+        if (k.dir == key) return &k;
+    return nullptr;
+}
+
+// A directory's DOS names as its list gives them, a current directory's long name kept.
+std::vector<HostName> list_names_keeping(const HostFiles& files, const std::string& dir) {
+    const KeptName* kept = kept_name_in(files, dir);
+    return list_host_names(dir, kept != nullptr ? std::string_view(kept->host) : std::string_view());
+}
+
 // The DOS names of a directory's entries, read once and kept until forget_listings.
 const std::vector<HostName>& cached_names(const HostFiles& files, std::string dir) {
     dir = listing_key(std::move(dir));
     auto found = files.listings.dirs.find(dir);
     if (found != files.listings.dirs.end()) return found->second;
     ++files.listings.reads;
-    return files.listings.dirs.emplace(dir, list_host_names(dir)).first->second;
+    return files.listings.dirs.emplace(dir, list_names_keeping(files, dir)).first->second;
 }
 
 bool listing_kept(const HostFiles& files, const std::string& dir) { return files.listings.dirs.count(listing_key(dir)) != 0; }
@@ -251,6 +267,8 @@ std::optional<std::string> find_component(const HostFiles& files, const std::str
                                           bool host_style) {
     const bool dos_name = is_dos_name(component);
     if ((host_style || !dos_name) && entry_exists(dir, component)) return component;
+    if (const KeptName* kept = kept_name_in(files, dir); kept != nullptr && dos_name && same_name(kept->dos, component))
+        return kept->host;
     if (dos_name) {
         for (const std::string& spelling : {upper(component), lower(component)})
             if (entry_exists(dir, spelling)) return spelling;
@@ -272,6 +290,7 @@ std::optional<std::string> find_component(const HostFiles& files, const std::str
 // no upper-case or lower-case twin exists and it is the first of its twins (first_case_twin);
 // any other takes the directory's list.
 std::string dos_name_of(const HostFiles& files, const std::string& dir, const std::string& host) {
+    if (const KeptName* kept = kept_name_in(files, dir); kept != nullptr && kept->host == host) return kept->dos;
     if (is_dos_name(host)) {
         std::string up = upper(host);
         const std::string low = lower(host);
@@ -383,8 +402,11 @@ bool under_root(const std::string& path, const std::string& root, std::string& r
 
 // The DOS spelling of the host components `parts` below `base`, joined by backslashes. An 8.3
 // part may keep the spelling it was written in when it names the entry listed under that name.
+// With `kept` (the current directories at start-up) a long part whose directory is not listed
+// yet takes the alias it has by itself, unless an entry is spelled as that alias (in upper or
+// lower case), and goes into `kept`: its directory is not listed for it.
 std::string dos_components(const HostFiles& files, std::string base, const std::vector<std::string>& parts,
-                           bool keep_dos_spelling) {
+                           bool keep_dos_spelling, std::vector<KeptName>* kept = nullptr) {
     std::string out;
     bool exists = true;
     for (const auto& part : parts) {
@@ -395,7 +417,15 @@ std::string dos_components(const HostFiles& files, std::string base, const std::
             std::optional<std::string> found;
             if (exists) found = find_component(files, base, part, true);
             if (found) {
-                std::string dos = dos_name_of(files, base, *found);
+                std::string dos;
+                const std::string own = natural_dos_name(*found);
+                if (kept != nullptr && !is_dos_name(*found) && !listing_kept(files, base) && !entry_exists(base, own) &&
+                    !entry_exists(base, lower(own))) {
+                    dos = own;
+                    kept->push_back({listing_key(base), *found, own});
+                } else {
+                    dos = dos_name_of(files, base, *found);
+                }
                 if (!(keep_dos_spelling && same_name(dos, part))) spelled = dos;
                 base = join_host(base, *found);
             } else {
@@ -441,7 +471,7 @@ bool is_dos_name(std::string_view name) {
     return std::all_of(base.begin(), base.end(), dos_char) && std::all_of(ext.begin(), ext.end(), dos_char);
 }
 
-std::vector<HostName> list_host_names(const std::string& host_dir) {
+std::vector<HostName> list_host_names(const std::string& host_dir, std::string_view keeper) {
     std::vector<std::string> hosts;
     if (DIR* dir = ::opendir(host_dir.c_str())) {
         while (dirent* entry = ::readdir(dir)) {
@@ -451,10 +481,10 @@ std::vector<HostName> list_host_names(const std::string& host_dir) {
         ::closedir(dir);
     }
     std::sort(hosts.begin(), hosts.end());
-    return name_entries(hosts);
+    return name_entries(hosts, keeper);
 }
 
-std::vector<HostName> name_entries(const std::vector<std::string>& hosts) {
+std::vector<HostName> name_entries(const std::vector<std::string>& hosts, std::string_view keeper) {
     // Every name first takes its natural DOS name; names that share one form a group.
     std::vector<HostName> names(hosts.size());
     std::map<std::string, std::vector<size_t>> groups;
@@ -471,7 +501,10 @@ std::vector<HostName> name_entries(const std::vector<std::string>& hosts) {
         if (members.size() < 2) continue;
         const std::string& dos = group.first;
         const std::string low = lower(dos);
-        auto rank = [&](size_t i) { return names[i].host == dos ? 0 : names[i].host == low ? 1 : 2; };
+        auto rank = [&](size_t i) {
+            const std::string& host = names[i].host;
+            return host == dos ? 0 : host == low ? 1 : !keeper.empty() && host == keeper ? 2 : 3;
+        };
         std::stable_sort(members.begin(), members.end(), [&](size_t a, size_t b) { return rank(a) < rank(b); });
         for (size_t k = 1; k < members.size(); ++k) {
             HostName& moved = names[members[k]];
@@ -599,7 +632,10 @@ HostFiles make_host_files(std::string_view drives, std::string_view host_cwd, st
     for (int d = 0; d < kDriveCount; ++d) {
         std::string rest;
         if (files.roots[d].empty() || !under_root(files.host_cwd, files.roots[d], rest)) continue;
-        files.current_dirs[d] = dos_components(files, files.roots[d], split_components(rest, false), false);
+        std::vector<KeptName> kept;
+        files.current_dirs[d] = dos_components(files, files.roots[d], split_components(rest, false), false, &kept);
+        for (KeptName& k : kept)
+            if (kept_name_in(files, k.dir) == nullptr) files.kept_names.push_back(std::move(k));
         files.current_host_dirs[d] = files.host_cwd;
     }
     std::string program = normalise_host(program_path);
@@ -614,9 +650,7 @@ HostFiles host_files_from_process() {
         cwd = here;
         std::free(here);
     }
-    std::string exe(4096, '\0');
-    ssize_t length = ::readlink("/proc/self/exe", exe.data(), exe.size() - 1);
-    exe.resize(length > 0 ? static_cast<size_t>(length) : 0);
+    std::string exe = program_path();
     if (exe.empty()) exe = cwd + "/korvel2";
     return make_host_files(drives != nullptr ? drives : "", cwd, exe);
 }
@@ -703,6 +737,11 @@ DosStamp dos_stamp(std::time_t when) {
 }
 
 std::vector<DirEntry> find_files(const HostFiles& files, std::string_view pattern, uint8_t attributes) {
+    return find_files(files, pattern, attributes, SIZE_MAX, nullptr);
+}
+
+std::vector<DirEntry> find_files(const HostFiles& files, std::string_view pattern, uint8_t attributes, size_t limit,
+                                 const std::function<bool(const DirEntry&)>& keep) {
     // The directory part ends at the last separator (a drive prefix alone names its current directory).
     size_t cut = std::string_view::npos;
     bool sjis = !is_host_style(pattern);
@@ -721,27 +760,30 @@ std::vector<DirEntry> find_files(const HostFiles& files, std::string_view patter
     }
     auto dir = resolve(files, dir_text);
     std::vector<DirEntry> found;
-    if (!dir || !is_directory(dir->host)) return found;
+    if (limit == 0 || !dir || !is_directory(dir->host)) return found;
 
+    // Adds the entry when it is wanted; false once the list is full.
     auto add = [&](std::string name, const std::string& host, bool dot_entry) {
+        if (!dos_wildcard_match(mask, name)) return true;
         struct stat st {};
-        if (::stat(host.c_str(), &st) != 0) return;
+        if (::stat(host.c_str(), &st) != 0) return true;
         uint8_t attr = 0;
         if (S_ISDIR(st.st_mode)) attr |= attr_directory;
         else if (S_ISREG(st.st_mode)) attr |= attr_archive;
         else attr |= attr_system;
         if (!dot_entry && host[host.rfind('/') + 1] == '.') attr |= attr_hidden;
         if ((st.st_mode & S_IWUSR) == 0) attr |= attr_read_only;
-        if ((attr & (attr_hidden | attr_system | attr_directory) & ~attributes) != 0) return;
-        if (!dos_wildcard_match(mask, name)) return;
+        if ((attr & (attr_hidden | attr_system | attr_directory) & ~attributes) != 0) return true;
         DosStamp stamp = dos_stamp(st.st_mtime);
         auto size = static_cast<uint64_t>(st.st_size);
-        found.push_back({std::move(name), attr, stamp.date, stamp.time,
-                         static_cast<uint32_t>(std::min<uint64_t>(size, 0xFFFFFFFFu)), host});
+        DirEntry entry{std::move(name), attr, stamp.date, stamp.time,
+                       static_cast<uint32_t>(std::min<uint64_t>(size, 0xFFFFFFFFu)), host};
+        if (keep && !keep(entry)) return true;
+        found.push_back(std::move(entry));
+        return found.size() < limit;
     };
     if (!dir->at_root && (attributes & attr_directory) != 0) {
-        add(".", dir->host, true);
-        add("..", normalise_host(dir->host + "/.."), true);
+        if (!add(".", dir->host, true) || !add("..", normalise_host(dir->host + "/.."), true)) return found;
     }
     if (is_dos_name(mask)) {
         // One name without wildcards: looked up by that name, the directory listed only if need be.
@@ -751,8 +793,9 @@ std::vector<DirEntry> find_files(const HostFiles& files, std::string_view patter
     }
     // A list to show is read afresh, and kept for the lookups that follow.
     ++files.listings.reads;
-    const auto& names = files.listings.dirs[dir->host] = list_host_names(dir->host);
-    for (const auto& n : names) add(n.dos, join_host(dir->host, n.host), false);
+    const auto& names = files.listings.dirs[dir->host] = list_names_keeping(files, dir->host);
+    for (const auto& n : names)
+        if (!add(n.dos, join_host(dir->host, n.host), false)) break;
     return found;
 }
 

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <cstdio>
 #include <ctime>
 #include <map>
@@ -58,6 +59,15 @@ struct ListingCache {
     long reads = 0;  // directories read from the host so far (lists and scans)
 };
 
+// A long name on the way to a current directory, named at start-up by the alias it has by itself
+// when no entry of its directory is spelled as that alias: found and named without its
+// directory's list, and kept by it when that list is made (name_entries' `keeper`).
+struct KeptName {
+    std::string dir;    // the host directory that holds it, as listing_key gives it
+    std::string host;   // its host spelling
+    std::string dos;    // its own alias
+};
+
 // The drive map and every drive's current directory.
 struct HostFiles {
     std::array<std::string, kDriveCount> roots{};              // host directory of each drive ("" = no drive)
@@ -66,6 +76,7 @@ struct HostFiles {
     int current_drive = 0;                                     // 0 = A
     std::string host_cwd = "/";                                // the host's current directory at start
     std::string program_dir;                                   // the executable's host directory, ends in "/"
+    std::vector<KeptName> kept_names;                          // the long names of the current directories
     mutable ListingCache listings;                             // a cache of what was read, not state
 };
 
@@ -85,7 +96,7 @@ bool is_dos_name(std::string_view name);
 
 // Every entry of a host directory ("." and ".." left out), in byte order of the host names, with
 // its DOS name (read from the host every time; name_entries gives the names).
-std::vector<HostName> list_host_names(const std::string& host_dir);
+std::vector<HostName> list_host_names(const std::string& host_dir, std::string_view keeper = {});
 
 // The DOS names of the entries `hosts` of one directory (in byte order). Each name first takes
 // the name it has by itself: an 8.3 name in upper case; any other its alias, the first 2 DOS
@@ -93,8 +104,10 @@ std::vector<HostName> list_host_names(const std::string& host_dir);
 // them 0-9 or A-R) and the first 3 DOS characters of its extension. When several entries take
 // the same name, the one spelled exactly so keeps it, else the one spelled in lower case, else
 // the first in byte order; each of the others, in that order, moves to an alias whose tail
-// begins with S to Z, so the names of a collision depend on the colliding names alone.
-std::vector<HostName> name_entries(const std::vector<std::string>& hosts);
+// begins with S to Z, so the names of a collision depend on the colliding names alone. A `keeper`
+// (a current directory's long name, KeptName) keeps its alias before every other spelling but
+// the exact and the lower-case one, which its own naming has ruled out.
+std::vector<HostName> name_entries(const std::vector<std::string>& hosts, std::string_view keeper = {});
 
 // Compares two names without regard to ASCII case.
 bool same_name(std::string_view a, std::string_view b);
@@ -191,6 +204,13 @@ struct DirEntry {
 // system and directory entries are included only when `attributes` asks for them; ordinary
 // files always are. An unreadable directory gives no entries.
 std::vector<DirEntry> find_files(const HostFiles& files, std::string_view pattern, uint8_t attributes);
+
+// The same for a list with room for `limit` entries: the entries that `keep` refuses (after the
+// attributes and the mask) are left out, and the search stops at the `limit`-th it keeps. Only
+// the entries whose names match are looked at (stat), so a short list of a large directory
+// costs the entries it keeps, not the directory's size.
+std::vector<DirEntry> find_files(const HostFiles& files, std::string_view pattern, uint8_t attributes, size_t limit,
+                                 const std::function<bool(const DirEntry&)>& keep);
 
 // DOS date and time words of a host time in local time (clamped to 1980-01-01 .. 2107-12-31).
 struct DosStamp {

@@ -8,8 +8,9 @@
 #include "platform/host/beep_recording.hpp"
 #include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
-#include "platform/host/picture_scale.hpp"
+#include "platform/host/display_backend.hpp"
 #include "platform/host/key_script.hpp"
+#include "platform/host/picture_scale.hpp"
 #include "platform/host/sdl_window.hpp"
 #include "platform/machine/keyboard.hpp"
 #include "platform/machine/machine.hpp"
@@ -17,8 +18,6 @@
 #include "platform/machine/timer.hpp"
 
 namespace k2 {
-
-// make_sdl_backend: platform/sdl_window.hpp
 
 namespace {
 
@@ -72,24 +71,19 @@ void open_platform(Machine& m) {
     m.sound_file = env("KORVEL2_SOUND");
     m.record_beeps = !m.sound_file.empty();
     bind_console_echo(m);
+    const std::string display = display_video_name();
     std::string video = env("KORVEL2_VIDEO");
-    if (!video.empty() && video != "sdl" && video != "none") {
-        host_note("KORVEL2_VIDEO=" + video + ": not sdl or none; the default is taken\n");
+    if (!video.empty() && video != display && video != "none") {
+        host_note("KORVEL2_VIDEO=" + video + ": not " + display + " or none; the default is taken\n");
         video.clear();
     }
-    const bool display = !env("DISPLAY").empty() || !env("WAYLAND_DISPLAY").empty();
-    if (video == "sdl" || (video.empty() && display)) {
-        m.backend = make_sdl_backend(m, window_scale_choice());
-        if (!m.backend)
-            host_note(
-                       "korvel2: no window could be opened" +
-                           (display ? " on the display " + env(env("DISPLAY").empty() ? "WAYLAND_DISPLAY" : "DISPLAY") : std::string(" (no display is set)")) +
-                           ": running headless, nothing shown; a window needs a working display (DISPLAY), "
-                           "KORVEL2_VIDEO=none runs headless without this note\n");
+    if (video == display || (video.empty() && display_available())) {
+        m.backend = open_display_backend(m, window_scale_choice());
+        if (!m.backend) host_note(no_display_note());
     }
     // Headless without a script, the first wait for a key gets ESC: say so, unless headless was asked for.
     m.keys.announce_assumed_escape = video != "none";
-    if (m.backend || env("KORVEL2_CLOCK") == "real") start_real_clock(m);
+    if (env("KORVEL2_CLOCK") == "real") start_real_clock(m);
     std::string keys = env("KORVEL2_KEYS");
     if (!keys.empty()) m.script = load_key_script(keys);
     m.stop_signals_checked = g_stop_signals.load();  // before the kinds: see on_stop_signal
@@ -117,6 +111,7 @@ bool nothing_more_to_come(const Machine& m) {
 }
 
 void serve_host(Machine& m) {
+    advance_paced_clock(m);
     raise_handler_fault(m);
     if (m.handler_touch_sound.load(std::memory_order_relaxed) != *m.touch_sound)
         m.handler_touch_sound = *m.touch_sound;  // only the program's thread writes it

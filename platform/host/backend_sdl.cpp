@@ -21,6 +21,7 @@
 
 #include "platform/host/backend.hpp"
 #include "platform/host/frame.hpp"
+#include "platform/host/host_keyboard.hpp"
 #include "platform/host/host_keys.hpp"
 #include "platform/host/host_text.hpp"
 #include "platform/host/picture_scale.hpp"
@@ -59,7 +60,6 @@ private:
     // texture cannot be made (then the plain texture is scaled instead).
     bool prescaled(int scale_x, int scale_y);
     void key_down(Machine& m, const SDL_KeyboardEvent& key);
-    void key_up(Machine& m, const SDL_KeyboardEvent& key);
     static void audio_callback(void* self, Uint8* stream, int length);
 
     Machine& machine_;
@@ -77,7 +77,7 @@ private:
     FrameSource source_;  // what the frame last presented was made of
     bool exposed_ = true; // the window must be drawn again whatever the frame
     std::string title_;   // the window title last given to SDL (Machine::window_title)
-    std::array<uint8_t, SDL_NUM_SCANCODES> held_as_{};  // the PC-9801 key each host key went down as, +1
+    HostKeyboard keyboard_;
     double phase_ = 0;  // of the square wave, in periods; the audio thread's own
     std::chrono::steady_clock::time_point last_pump_{};
 };
@@ -203,8 +203,13 @@ void SdlBackend::audio_callback(void* self, Uint8* stream, int length) {
     }
 }
 
+// SDL's scancodes are the USB usage ids of the key table.
+static_assert(SDL_SCANCODE_A == static_cast<int>(UsbKey::a) && SDL_SCANCODE_KP_EQUALS == static_cast<int>(UsbKey::kp_equals) &&
+              SDL_SCANCODE_F17 == static_cast<int>(UsbKey::f17) && SDL_SCANCODE_INTERNATIONAL5 == static_cast<int>(UsbKey::international5) &&
+              SDL_SCANCODE_RALT == static_cast<int>(UsbKey::ralt));
+
 void SdlBackend::key_down(Machine& m, const SDL_KeyboardEvent& key) {
-    const SDL_Scancode host = key.keysym.scancode;
+    const auto host = static_cast<UsbKey>(key.keysym.scancode);
     if (host == kFullScreenKey) {
         if (!key.repeat) {
             bool full = (sdl_.GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
@@ -212,30 +217,7 @@ void SdlBackend::key_down(Machine& m, const SDL_KeyboardEvent& key) {
         }
         return;
     }
-    uint8_t scan = 0xFF;
-    if (key.keysym.mod & KMOD_LALT) {
-        for (const HostKey& chord : kVfChords)
-            if (chord.host == host) scan = chord.scan;
-        if (scan != 0xFF) release_key(m, 0x73);  // left Alt served as the chord's key, not GRPH
-    }
-    if (scan == 0xFF)
-        for (const HostKey& k : kHostKeys)
-            if (k.host == host) {
-                scan = k.scan;
-                break;
-            }
-    if (scan == 0xFF) return;
-    if (key.repeat && (scan == 0x71 || scan == 0x72)) return;  // a held lock key toggles once
-    held_as_[static_cast<size_t>(host)] = static_cast<uint8_t>(scan + 1);
-    press_key(m, scan);
-}
-
-void SdlBackend::key_up(Machine& m, const SDL_KeyboardEvent& key) {
-    // A tap that came and went between two reads of the keys is latched by the keyboard.
-    uint8_t& as = held_as_[static_cast<size_t>(key.keysym.scancode)];
-    if (as == 0) return;
-    release_key(m, static_cast<uint8_t>(as - 1));
-    as = 0;
+    keyboard_.key_down(m, host, key.repeat != 0, (key.keysym.mod & KMOD_LALT) != 0);
 }
 
 void SdlBackend::pump(Machine& m) {
@@ -248,15 +230,9 @@ void SdlBackend::pump(Machine& m) {
         switch (event.type) {
             case SDL_QUIT: force_escape(m); break;
             case SDL_KEYDOWN: key_down(m, event.key); break;
-            case SDL_KEYUP: key_up(m, event.key); break;
+            case SDL_KEYUP: keyboard_.key_up(m, static_cast<UsbKey>(event.key.keysym.scancode)); break;
             case SDL_WINDOWEVENT:
-                if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {  // keys let go elsewhere never come up
-                    for (auto& as : held_as_)
-                        if (as != 0) {
-                            release_key(m, static_cast<uint8_t>(as - 1));
-                            as = 0;
-                        }
-                }
+                if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) keyboard_.release_all(m);
                 if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     exposed_ = true;
                     machine_.presented_retrace = ~0ull;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/host/host_text.hpp"
+#include "platform/host/language.hpp"
 
 namespace k2 {
 
@@ -33,7 +34,10 @@ void fatal_file_error(std::initializer_list<std::string_view> parts, std::string
     orderly_exit(2);
 }
 
-std::string fatal_text(FatalText text) { return utf8_to_sjis(kFatalTexts[static_cast<size_t>(text)]); }
+std::string fatal_text(FatalText text) {
+    const auto& texts = english_edition() ? kFatalTextsEnglish : kFatalTexts;
+    return utf8_to_sjis(texts[static_cast<size_t>(text)]);
+}
 
 void internal_fault(std::string_view routine) {
     fatal_error({fatal_text(FatalText::internal_fault), "(" + std::string(routine) + ")"});

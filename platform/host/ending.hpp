@@ -47,7 +47,17 @@ inline constexpr std::array<std::string_view, 5> kFatalTexts = {
     "> が見つかりません。",       // not_found: after "<" and a file name
 };
 static_assert(kFatalTexts.size() == static_cast<size_t>(FatalText::not_found) + 1);
+// The same in the English edition (KORVEL2_LANG=en), in the same order and places.
+inline constexpr std::array<std::string_view, 5> kFatalTextsEnglish = {
+    "This is a bug. We are sorry.",  // internal_fault
+    " has a wrong value.",           // bad_value
+    " is damaged.",                  // damaged
+    "Not enough memory.",            // no_memory
+    "> was not found.",              // not_found
+};
+static_assert(kFatalTextsEnglish.size() == kFatalTexts.size());
 
+// The text in the edition's language, in Shift-JIS.
 std::string fatal_text(FatalText text);
 
 // "バグです。ごめんなさい。(routine)": a state the named routine should never meet.

@@ -1,95 +1,95 @@
-// Host keys to PC-9801 keys, by position on the keyboard (SDL scancodes), for the window
-// backend. A Japanese keyboard's own keys (yen, _, NFER, XFER, kana) map where it has them;
+// Host keys to PC-9801 keys, by position on the keyboard (USB usage ids: SDL's scancodes, the
+// browser's key codes), for the window and the browser backends. A Japanese keyboard's own keys (yen, _, NFER, XFER, kana) map where it has them;
 // on a US or laptop board the choices below reach every key the game uses without touching
 // the two human key sets. docs/keys.md and the README key table describe this map.
-// Data only; platform/backend_sdl reads it.
+// Data only; platform/host/backend_sdl and backend_web read it.
 #pragma once
-
-#include <SDL2/SDL_scancode.h>
 
 #include <array>
 #include <cstdint>
 
+#include "platform/host/usb_keys.hpp"
+
 namespace k2 {
 
 struct HostKey {
-    SDL_Scancode host;
+    UsbKey host;
     uint8_t scan;  // PC-9801 scan code
 };
 
 inline constexpr HostKey kHostKeys[] = {
-    {SDL_SCANCODE_ESCAPE, 0x00},
-    {SDL_SCANCODE_1, 0x01}, {SDL_SCANCODE_2, 0x02}, {SDL_SCANCODE_3, 0x03}, {SDL_SCANCODE_4, 0x04},
-    {SDL_SCANCODE_5, 0x05}, {SDL_SCANCODE_6, 0x06}, {SDL_SCANCODE_7, 0x07}, {SDL_SCANCODE_8, 0x08},
-    {SDL_SCANCODE_9, 0x09}, {SDL_SCANCODE_0, 0x0A},
-    {SDL_SCANCODE_MINUS, 0x0B},            // -
-    {SDL_SCANCODE_EQUALS, 0x0C},           // ^ sits where a US board has =
-    {SDL_SCANCODE_INTERNATIONAL3, 0x0D},   // yen key of a Japanese board
-    {SDL_SCANCODE_GRAVE, 0x0D},            // yen on a US board: the key left of 1
-    {SDL_SCANCODE_BACKSPACE, 0x0E},
-    {SDL_SCANCODE_TAB, 0x0F},
-    {SDL_SCANCODE_Q, 0x10}, {SDL_SCANCODE_W, 0x11}, {SDL_SCANCODE_E, 0x12}, {SDL_SCANCODE_R, 0x13},
-    {SDL_SCANCODE_T, 0x14}, {SDL_SCANCODE_Y, 0x15}, {SDL_SCANCODE_U, 0x16}, {SDL_SCANCODE_I, 0x17},
-    {SDL_SCANCODE_O, 0x18}, {SDL_SCANCODE_P, 0x19},
-    {SDL_SCANCODE_LEFTBRACKET, 0x1A},      // @ sits where a US board has [
-    {SDL_SCANCODE_RIGHTBRACKET, 0x1B},     // [ where a US board has ]
-    {SDL_SCANCODE_RETURN, 0x1C},
-    {SDL_SCANCODE_KP_ENTER, 0x1C},         // keypad Enter is RETURN
-    {SDL_SCANCODE_A, 0x1D}, {SDL_SCANCODE_S, 0x1E}, {SDL_SCANCODE_D, 0x1F}, {SDL_SCANCODE_F, 0x20},
-    {SDL_SCANCODE_G, 0x21}, {SDL_SCANCODE_H, 0x22}, {SDL_SCANCODE_J, 0x23}, {SDL_SCANCODE_K, 0x24},
-    {SDL_SCANCODE_L, 0x25},
-    {SDL_SCANCODE_SEMICOLON, 0x26},        // ;
-    {SDL_SCANCODE_APOSTROPHE, 0x27},       // : where a US board has '
-    {SDL_SCANCODE_BACKSLASH, 0x28},        // ] where a US board has a backslash
-    {SDL_SCANCODE_NONUSHASH, 0x28},
-    {SDL_SCANCODE_Z, 0x29}, {SDL_SCANCODE_X, 0x2A}, {SDL_SCANCODE_C, 0x2B}, {SDL_SCANCODE_V, 0x2C},
-    {SDL_SCANCODE_B, 0x2D}, {SDL_SCANCODE_N, 0x2E}, {SDL_SCANCODE_M, 0x2F},
-    {SDL_SCANCODE_COMMA, 0x30}, {SDL_SCANCODE_PERIOD, 0x31}, {SDL_SCANCODE_SLASH, 0x32},
-    {SDL_SCANCODE_INTERNATIONAL1, 0x33},   // _ key of a Japanese board
-    {SDL_SCANCODE_RSHIFT, 0x33},           // _ on other boards: right Shift, beside /
-    {SDL_SCANCODE_NONUSBACKSLASH, 0x33},
-    {SDL_SCANCODE_SPACE, 0x34},
-    {SDL_SCANCODE_INTERNATIONAL4, 0x35},   // XFER (henkan)
-    {SDL_SCANCODE_PAGEDOWN, 0x36},         // ROLL UP
-    {SDL_SCANCODE_PAGEUP, 0x37},           // ROLL DOWN
-    {SDL_SCANCODE_INSERT, 0x38},
-    {SDL_SCANCODE_DELETE, 0x39},
-    {SDL_SCANCODE_UP, 0x3A}, {SDL_SCANCODE_LEFT, 0x3B}, {SDL_SCANCODE_RIGHT, 0x3C}, {SDL_SCANCODE_DOWN, 0x3D},
-    {SDL_SCANCODE_HOME, 0x3E},             // HOME/CLR
-    {SDL_SCANCODE_END, 0x3F},              // HELP
-    {SDL_SCANCODE_KP_MINUS, 0x40}, {SDL_SCANCODE_KP_DIVIDE, 0x41},
-    {SDL_SCANCODE_KP_7, 0x42}, {SDL_SCANCODE_KP_8, 0x43}, {SDL_SCANCODE_KP_9, 0x44},
-    {SDL_SCANCODE_KP_MULTIPLY, 0x45},
-    {SDL_SCANCODE_KP_4, 0x46}, {SDL_SCANCODE_KP_5, 0x47}, {SDL_SCANCODE_KP_6, 0x48},
-    {SDL_SCANCODE_KP_PLUS, 0x49},
-    {SDL_SCANCODE_KP_1, 0x4A}, {SDL_SCANCODE_KP_2, 0x4B}, {SDL_SCANCODE_KP_3, 0x4C},
-    {SDL_SCANCODE_KP_EQUALS, 0x4D},
-    {SDL_SCANCODE_KP_0, 0x4E},
-    {SDL_SCANCODE_KP_COMMA, 0x4F},
-    {SDL_SCANCODE_KP_PERIOD, 0x50},
-    {SDL_SCANCODE_INTERNATIONAL5, 0x51},   // NFER (muhenkan)
-    {SDL_SCANCODE_PAUSE, 0x60},            // STOP
-    {SDL_SCANCODE_PRINTSCREEN, 0x61},      // COPY
-    {SDL_SCANCODE_F1, 0x62}, {SDL_SCANCODE_F2, 0x63}, {SDL_SCANCODE_F3, 0x64}, {SDL_SCANCODE_F4, 0x65},
-    {SDL_SCANCODE_F5, 0x66}, {SDL_SCANCODE_F6, 0x67}, {SDL_SCANCODE_F7, 0x68}, {SDL_SCANCODE_F8, 0x69},
-    {SDL_SCANCODE_F9, 0x6A}, {SDL_SCANCODE_F10, 0x6B},
-    {SDL_SCANCODE_LSHIFT, 0x70},
-    {SDL_SCANCODE_CAPSLOCK, 0x71},
-    {SDL_SCANCODE_INTERNATIONAL2, 0x72},   // KANA (katakana/hiragana key)
-    {SDL_SCANCODE_RALT, 0x72},             // KANA on other boards: right Alt
-    {SDL_SCANCODE_LALT, 0x73},             // GRPH
-    {SDL_SCANCODE_LCTRL, 0x74}, {SDL_SCANCODE_RCTRL, 0x74},
-    {SDL_SCANCODE_F13, 0x52}, {SDL_SCANCODE_F14, 0x53}, {SDL_SCANCODE_F15, 0x54},  // vf1-vf5 where a
-    {SDL_SCANCODE_F16, 0x55}, {SDL_SCANCODE_F17, 0x56},                            // board has F13-F17
+    {UsbKey::escape, 0x00},
+    {UsbKey::digit1, 0x01}, {UsbKey::digit2, 0x02}, {UsbKey::digit3, 0x03}, {UsbKey::digit4, 0x04},
+    {UsbKey::digit5, 0x05}, {UsbKey::digit6, 0x06}, {UsbKey::digit7, 0x07}, {UsbKey::digit8, 0x08},
+    {UsbKey::digit9, 0x09}, {UsbKey::digit0, 0x0A},
+    {UsbKey::minus, 0x0B},            // -
+    {UsbKey::equals, 0x0C},           // ^ sits where a US board has =
+    {UsbKey::international3, 0x0D},   // yen key of a Japanese board
+    {UsbKey::grave, 0x0D},            // yen on a US board: the key left of 1
+    {UsbKey::backspace, 0x0E},
+    {UsbKey::tab, 0x0F},
+    {UsbKey::q, 0x10}, {UsbKey::w, 0x11}, {UsbKey::e, 0x12}, {UsbKey::r, 0x13},
+    {UsbKey::t, 0x14}, {UsbKey::y, 0x15}, {UsbKey::u, 0x16}, {UsbKey::i, 0x17},
+    {UsbKey::o, 0x18}, {UsbKey::p, 0x19},
+    {UsbKey::leftbracket, 0x1A},      // @ sits where a US board has [
+    {UsbKey::rightbracket, 0x1B},     // [ where a US board has ]
+    {UsbKey::enter, 0x1C},
+    {UsbKey::kp_enter, 0x1C},         // keypad Enter is RETURN
+    {UsbKey::a, 0x1D}, {UsbKey::s, 0x1E}, {UsbKey::d, 0x1F}, {UsbKey::f, 0x20},
+    {UsbKey::g, 0x21}, {UsbKey::h, 0x22}, {UsbKey::j, 0x23}, {UsbKey::k, 0x24},
+    {UsbKey::l, 0x25},
+    {UsbKey::semicolon, 0x26},        // ;
+    {UsbKey::apostrophe, 0x27},       // : where a US board has '
+    {UsbKey::backslash, 0x28},        // ] where a US board has a backslash
+    {UsbKey::nonushash, 0x28},
+    {UsbKey::z, 0x29}, {UsbKey::x, 0x2A}, {UsbKey::c, 0x2B}, {UsbKey::v, 0x2C},
+    {UsbKey::b, 0x2D}, {UsbKey::n, 0x2E}, {UsbKey::m, 0x2F},
+    {UsbKey::comma, 0x30}, {UsbKey::period, 0x31}, {UsbKey::slash, 0x32},
+    {UsbKey::international1, 0x33},   // _ key of a Japanese board
+    {UsbKey::rshift, 0x33},           // _ on other boards: right Shift, beside /
+    {UsbKey::nonusbackslash, 0x33},
+    {UsbKey::space, 0x34},
+    {UsbKey::international4, 0x35},   // XFER (henkan)
+    {UsbKey::pagedown, 0x36},         // ROLL UP
+    {UsbKey::pageup, 0x37},           // ROLL DOWN
+    {UsbKey::insert, 0x38},
+    {UsbKey::del, 0x39},
+    {UsbKey::up, 0x3A}, {UsbKey::left, 0x3B}, {UsbKey::right, 0x3C}, {UsbKey::down, 0x3D},
+    {UsbKey::home, 0x3E},             // HOME/CLR
+    {UsbKey::end, 0x3F},              // HELP
+    {UsbKey::kp_minus, 0x40}, {UsbKey::kp_divide, 0x41},
+    {UsbKey::kp_7, 0x42}, {UsbKey::kp_8, 0x43}, {UsbKey::kp_9, 0x44},
+    {UsbKey::kp_multiply, 0x45},
+    {UsbKey::kp_4, 0x46}, {UsbKey::kp_5, 0x47}, {UsbKey::kp_6, 0x48},
+    {UsbKey::kp_plus, 0x49},
+    {UsbKey::kp_1, 0x4A}, {UsbKey::kp_2, 0x4B}, {UsbKey::kp_3, 0x4C},
+    {UsbKey::kp_equals, 0x4D},
+    {UsbKey::kp_0, 0x4E},
+    {UsbKey::kp_comma, 0x4F},
+    {UsbKey::kp_period, 0x50},
+    {UsbKey::international5, 0x51},   // NFER (muhenkan)
+    {UsbKey::pause, 0x60},            // STOP
+    {UsbKey::printscreen, 0x61},      // COPY
+    {UsbKey::f1, 0x62}, {UsbKey::f2, 0x63}, {UsbKey::f3, 0x64}, {UsbKey::f4, 0x65},
+    {UsbKey::f5, 0x66}, {UsbKey::f6, 0x67}, {UsbKey::f7, 0x68}, {UsbKey::f8, 0x69},
+    {UsbKey::f9, 0x6A}, {UsbKey::f10, 0x6B},
+    {UsbKey::lshift, 0x70},
+    {UsbKey::capslock, 0x71},
+    {UsbKey::international2, 0x72},   // KANA (katakana/hiragana key)
+    {UsbKey::ralt, 0x72},             // KANA on other boards: right Alt
+    {UsbKey::lalt, 0x73},             // GRPH
+    {UsbKey::lctrl, 0x74}, {UsbKey::rctrl, 0x74},
+    {UsbKey::f13, 0x52}, {UsbKey::f14, 0x53}, {UsbKey::f15, 0x54},  // vf1-vf5 where a
+    {UsbKey::f16, 0x55}, {UsbKey::f17, 0x56},                            // board has F13-F17
 };
 
 // vf1-vf5 on every board: GRPH (left Alt) held with 1 to 5. Left Alt then does not count as GRPH.
 inline constexpr HostKey kVfChords[] = {
-    {SDL_SCANCODE_1, 0x52}, {SDL_SCANCODE_2, 0x53}, {SDL_SCANCODE_3, 0x54},
-    {SDL_SCANCODE_4, 0x55}, {SDL_SCANCODE_5, 0x56},
+    {UsbKey::digit1, 0x52}, {UsbKey::digit2, 0x53}, {UsbKey::digit3, 0x54},
+    {UsbKey::digit4, 0x55}, {UsbKey::digit5, 0x56},
 };
 
 // The key that switches between window and full screen; no PC-9801 key sits on it.
-inline constexpr SDL_Scancode kFullScreenKey = SDL_SCANCODE_F11;
+inline constexpr UsbKey kFullScreenKey = UsbKey::f11;
 
 }  // namespace k2

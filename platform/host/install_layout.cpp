@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/host/program_path.hpp"
+
 namespace k2 {
 namespace {
 
@@ -26,10 +28,8 @@ std::optional<std::string> xdg_dir(const char* variable, std::string_view fallba
 }  // namespace
 
 std::string executable_dir() {
-    std::string exe(4096, '\0');
-    const ssize_t length = ::readlink("/proc/self/exe", exe.data(), exe.size() - 1);
-    if (length <= 0) return {};
-    exe.resize(static_cast<size_t>(length));
+    const std::string exe = program_path();
+    if (exe.empty()) return {};
     return exe.substr(0, exe.rfind('/') + 1);
 }
 

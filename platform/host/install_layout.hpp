@@ -19,7 +19,7 @@ inline constexpr std::string_view kInstalledDataDir = "../share/games/korvel2/";
 // The folder below the XDG base directories that holds the player's files.
 inline constexpr std::string_view kUserFolder = "korvel2/";
 
-// The executable's own directory, from /proc/self/exe, ending in "/"; empty when unknown.
+// The executable's own directory (program_path.hpp), ending in "/"; empty when unknown.
 std::string executable_dir();
 
 // The directory that holds `name` (a file or a folder the program ships with), ending in "/":

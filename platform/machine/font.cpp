@@ -6,6 +6,7 @@
 
 #include "platform/host/ending.hpp"
 #include "platform/host/install_layout.hpp"
+#include "platform/host/program_path.hpp"
 #include "platform/machine/machine.hpp"
 #include "platform/machine/text_layer.hpp"
 
@@ -30,10 +31,9 @@ std::shared_ptr<const RomFont> read_font_file(const std::string& path) {
 
 const RomFont& rom_font(Machine& m) {
     if (!m.font) {
-        std::error_code error;
-        std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-        if (!error) {
-            const std::string exe_dir = exe.parent_path().string() + "/";
+        const std::string exe = program_path();
+        if (!exe.empty()) {
+            const std::string exe_dir = exe.substr(0, exe.rfind('/') + 1);
             const std::optional<std::string> dir = shipped_dir(exe_dir, "KORVEL2.fnt");
             if (dir) m.font = read_font_file(*dir + "KORVEL2.fnt");
         }

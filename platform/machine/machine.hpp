@@ -112,7 +112,10 @@ struct KeyboardState {
     bool announce_assumed_escape = false;  // say so when ESC is pressed for a headless run without a script
 };
 
-enum class ClockKind { virtual_clock, real_clock };
+// virtual: every wait advances the retraces at once; real: a thread counts them on a monotonic
+// deadline; paced: the real clock's rate without a thread (the browser), the retraces that fell
+// due counted at each look at the host.
+enum class ClockKind { virtual_clock, real_clock, paced_clock };
 
 class RealClock;   // the retrace thread (platform/timer.cpp)
 class Backend;     // host side: window or headless (platform/backend.hpp)
@@ -165,6 +168,7 @@ struct Machine {
     ClockKind clock = ClockKind::virtual_clock;
     std::atomic<uint64_t> retraces{0};            // vertical retraces since the machine started
     int64_t virtual_ns = 0;                       // virtual time, nanoseconds since start
+    int64_t paced_origin_ns = 0;                  // paced clock: when retrace 0 would have been, host ns
     std::atomic<bool> handler_installed{false};
     std::atomic<int16_t> handler_touch_sound{0};  // touch_sound as the clock thread sees it
     std::atomic<bool> handler_fault{false};       // the clock thread met a bad touch_sound
@@ -182,7 +186,8 @@ struct Machine {
     std::atomic<int> beep_divisor{0};          // 0 counts as 65536
     std::atomic<bool> beep_sounding{false};
     std::atomic<int> beep_frequency{0};        // the frequency asked for while sounding, else 0
-    bool record_beeps = true;                  // keep the sequence below (tests read it)
+    bool record_beeps = false;                 // keep the sequence below: set by what reads it (a
+                                               // KORVEL2_SOUND recording, a test)
     std::mutex beep_log_lock;                  // the clock thread appends too
     std::vector<BeepEvent> beep_log;
     std::string sound_file;                    // KORVEL2_SOUND: where the platform writes the recording at its end

@@ -1,10 +1,12 @@
 #include "platform/machine/timer.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
 #include "platform/host/backend.hpp"
 #include "platform/host/ending.hpp"
+#include "platform/host/host_sleep.hpp"
 #include "platform/host/host_text.hpp"
 #include "platform/machine/keyboard.hpp"
 #include "platform/machine/machine.hpp"
@@ -81,6 +83,19 @@ bool retrace_step(Machine& m, int touch_sound) {
 [[noreturn]] void bad_touch_sound() { fatal_error({utf8_to_sjis("touch_sound の値が不正です。(inc_crtv_intr)")}); }
 
 bool real(const Machine& m) { return m.clock == ClockKind::real_clock && m.real_clock; }
+bool paced(const Machine& m) { return m.clock == ClockKind::paced_clock; }
+
+int64_t host_now_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Paced clock: the host time at which the next retrace is due.
+int64_t next_paced_retrace_ns(const Machine& m) {
+    return m.paced_origin_ns + static_cast<int64_t>(m.retraces.load() + 1) * kRetraceNs;
+}
+
+// The stall after which the retraces go on from now instead of catching up (as RealClock::run).
+constexpr int64_t kPacedStallNs = 200'000'000;
 
 // Virtual clock: lets the next retrace happen now.
 void virtual_retrace(Machine& m) {
@@ -123,7 +138,11 @@ void install_retrace_handler(Machine& m) {
 void remove_retrace_handler(Machine& m) { m.handler_installed = false; }
 
 void start_real_clock(Machine& m) {
-    if (m.real_clock) return;
+    if (m.real_clock || paced(m)) return;
+    if constexpr (!kHostThreads) {
+        start_paced_clock(m);
+        return;
+    }
     m.clock = ClockKind::real_clock;
     m.real_clock = std::make_shared<RealClock>(m);
 }
@@ -131,6 +150,23 @@ void start_real_clock(Machine& m) {
 void stop_real_clock(Machine& m) {
     m.real_clock.reset();
     m.clock = ClockKind::virtual_clock;
+}
+
+void start_paced_clock(Machine& m) {
+    if (m.real_clock || paced(m)) return;
+    m.paced_origin_ns = host_now_ns() - static_cast<int64_t>(m.retraces.load()) * kRetraceNs;
+    m.clock = ClockKind::paced_clock;
+}
+
+void advance_paced_clock(Machine& m) {
+    if (!paced(m)) return;
+    const int64_t now = host_now_ns();
+    if (now - next_paced_retrace_ns(m) > kPacedStallNs)
+        m.paced_origin_ns = now - static_cast<int64_t>(m.retraces.load() + 1) * kRetraceNs;
+    while (next_paced_retrace_ns(m) <= now) {
+        if (m.handler_installed) inc_crtv_intr(m);
+        m.retraces.fetch_add(1);
+    }
 }
 
 void raise_handler_fault(Machine& m) {
@@ -142,6 +178,15 @@ void raise_handler_fault(Machine& m) {
 
 void wait_retrace(Machine& m) {
     poll_host(m);
+    if (paced(m)) {
+        const uint64_t start = m.retraces.load();
+        while (m.retraces.load() == start && paced(m)) {
+            host_sleep(std::max<int64_t>(0, next_paced_retrace_ns(m) - host_now_ns()));
+            advance_paced_clock(m);
+            poll_host(m);
+        }
+        return;
+    }
     if (!real(m)) {
         virtual_retrace(m);
         return;
@@ -175,7 +220,7 @@ void wait_ms(Machine& m, int ms) {
         poll_host(m);
         return;
     }
-    if (!real(m)) {
+    if (!real(m) && !paced(m)) {
         const int64_t target = m.virtual_ns + static_cast<int64_t>(ms) * 1'000'000;
         while (static_cast<int64_t>(m.retraces.load() + 1) * kRetraceNs <= target) virtual_retrace(m);
         m.virtual_ns = target;
@@ -184,7 +229,13 @@ void wait_ms(Machine& m, int ms) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (auto now = std::chrono::steady_clock::now(); now < until; now = std::chrono::steady_clock::now()) {
         poll_host(m);
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(until - now, kWaitSlice));
+        const auto slice = std::min<std::chrono::steady_clock::duration>(until - now, kWaitSlice);
+        if (paced(m)) {
+            host_sleep(std::chrono::duration_cast<std::chrono::nanoseconds>(slice).count());
+            advance_paced_clock(m);
+        } else {
+            std::this_thread::sleep_for(slice);
+        }
     }
     poll_host(m);
 }

@@ -31,9 +31,18 @@ inline void wait_tick_byte(Machine& m, int n) {
     if (m.tick_byte.load() < n) wait_for_tick_byte(m, n);
 }
 
-// Switches to the real clock: a thread ticks the retraces from now on.
+// Switches to the real clock: a thread ticks the retraces from now on (on a host without
+// threads, the paced clock).
 void start_real_clock(Machine& m);
-void stop_real_clock(Machine& m);
+void stop_real_clock(Machine& m);  // back to the virtual clock, from the real or the paced one
+
+// Switches to the paced clock: retraces at the real rate, counted by the program's own thread
+// whenever it looks at the host (advance_paced_clock), and a wait sleeps on the host until the
+// next is due. After a stall of more than 200 ms (a hidden tab) it goes on from now, one
+// retrace late, as the retrace thread does: no burst of retraces.
+void start_paced_clock(Machine& m);
+// Counts the retraces that fell due since the last look (the handler runs for each).
+void advance_paced_clock(Machine& m);
 
 // Nanoseconds a wait of the virtual clock has let pass since the machine started.
 int64_t virtual_time_ns(const Machine& m);

@@ -1,6 +1,7 @@
 // The built KORVEL2.dat against its layout and the offsets the program is compiled with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -85,6 +86,35 @@ TEST(DataFileLayout, TextSectionsArePaddedLinesEndedByADollarLine) {
     ASSERT_EQ(keys.size(), 23u);
     for (std::size_t i = 0; i + 1 < keys.size(); ++i) EXPECT_EQ(keys[i].size(), 73u) << i;
     EXPECT_EQ(keys.back(), "$");
+}
+
+// Each English text beside its Japanese one: marked after the campaign blocks, as many lines
+// of the same width where the screen needs it, the Japanese left where they were.
+TEST(DataFileLayout, EveryJapaneseTextHasItsEnglishOneWithTheSameLines) {
+    struct Case {
+        k2::Section japanese;
+        k2::EnglishSection english;
+        std::size_t width;  // every line but those the width leaves out below
+        std::size_t unpadded;  // the last lines before "$" that are not padded
+    };
+    const Case cases[] = {
+        {k2::Section::usg, k2::EnglishSection::usg, 79, 1},  // the second line of terms
+        {k2::Section::khp, k2::EnglishSection::khp, 73, 0},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> japanese = section_lines(k2::section_offset(c.japanese));
+        const std::vector<std::string> english = section_lines(k2::section_offset(c.english));
+        const std::string tag(k2::kEnglishSectionTable[static_cast<int>(c.english)].tag);
+        ASSERT_EQ(english.size(), japanese.size()) << tag;
+        for (std::size_t i = 0; i + 1 + c.unpadded < english.size(); ++i) EXPECT_EQ(english[i].size(), c.width) << tag << " line " << i;
+        EXPECT_EQ(english.back(), "$") << tag;
+        for (const std::string& line : english)
+            for (unsigned char b : line) EXPECT_LT(b, 0x80) << tag << ": English is ASCII: " << line;
+        EXPECT_EQ(data_file().substr(k2::section_offset(c.english) - 28, 28), "\r\nbeginning of KORVEL2." + tag + "\r\n");
+        EXPECT_GT(k2::section_offset(c.english), k2::kCampaignOffsets.back()) << tag << ": after the campaign blocks";
+    }
+    const std::vector<std::string> help = section_lines(k2::section_offset(k2::EnglishSection::hlp));
+    EXPECT_EQ(std::count(help.begin(), help.end(), "%"), 3) << "four pages";
 }
 
 TEST(DataFileLayout, CampaignBlocksFollowTheKeyHelpWithTheirOpeningLineHeadersAndEnds) {

@@ -24,6 +24,22 @@ class Measure : public testing::TestWithParam<MeasureCase> {};
 
 TEST_P(Measure, CountsTheLoadedBytesPlusSix) { EXPECT_EQ(k2::measure_program(bytes(GetParam().source)), GetParam().weight); }
 
+// The weights of the lines add up to the measure of every source that loads.
+TEST_P(Measure, LineByLineAddsUpToTheMeasure) {
+    if (GetParam().weight < 0) return;
+    int32_t sum = 0;
+    for (int32_t w : k2::measure_lines(bytes(GetParam().source))) sum += w;
+    EXPECT_EQ(sum + k2::kMeasureExtra, GetParam().weight);
+}
+
+TEST(MeasureLines, GivesEachLineWhatItsSignificantBytesWeigh) {
+    // A comment and a blank line weigh nothing; a "{" weighs its slot; a comment ends its line.
+    EXPECT_EQ(k2::measure_lines(bytes(";player = A\n(x0<0)[{ di=5 }]\n\nx1=1 ; note\n@")),
+              (std::vector<int32_t>{0, 16, 0, 4, 1}));
+    EXPECT_EQ(k2::measure_lines(bytes("")), std::vector<int32_t>{});
+    EXPECT_EQ(k2::measure_lines(bytes("@\n\n; only comments after")), std::vector<int32_t>{1});
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Sources, Measure,
     testing::Values(MeasureCase{"only_at", "@", 7}, MeasureCase{"empty", "", 6},

@@ -34,4 +34,26 @@ TEST(HelpScreens, QuestionMarkPrintsTheKeyHelpSection) {
     EXPECT_EQ(run.out.find("list of available options"), std::string::npos);
 }
 
+// KORVEL2_LANG=en: the usage, the key help, a fatal error and a kordal error in English.
+TEST(HelpScreens, TheEnglishEditionSpeaksEnglish) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* said;  // in the standard output and error together
+    };
+    const Case cases[] = {
+        {{"-h"}, "Usage : KORVEL2  [ path(L) [ path(R) ] ]"},
+        {{"-?"}, " right (default)|   8    | 2 or 5 |   6    |   4    | [Down]  | [Left]"},
+        {{"ZERO.KDL", "ZERO.KDL", "-s+", "-f+"}, " 1 : Division by zero.\ninternal variable = "},
+        {{"NOPE.KDL", "ZERO.KDL", "-s+", "-f+"}, "> was not found. ***"},
+    };
+    k2test::ScratchDir dir;
+    dir.write("ZERO.KDL", "di=(1/0)\n@\n");
+    for (const Case& c : cases) {
+        const k2test::RunResult run =
+            k2test::run_game({.arguments = c.arguments, .environment = {"KORVEL2_LANG=en"}, .directory = dir.path()});
+        EXPECT_NE((run.out + run.err).find(c.said), std::string::npos) << c.arguments[0] << "\n" << run.out << run.err;
+        for (unsigned char b : run.out + run.err) EXPECT_LT(b, 0x80) << "nothing Japanese: " << run.out << run.err;
+    }
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -99,6 +100,34 @@ TEST_F(FirstChoiceTest, BadPlayerPathsAreFatal) {
         auto [ending, err] = k2test::ending_of([&] { k2::make_first_choices(*ctx); });
         EXPECT_EQ(ending.code, 2);
         EXPECT_NE(err.find(std::string("*** ") + c.message + " ***"), std::string::npos) << err;
+    }
+}
+
+// A program named on the command line is the one chosen, found by its name when the list is made:
+// a file added before it in the list does not move the choice, and one removed since start-up
+// is not found rather than replaced by its neighbour. A run that starts at once (-s+) never
+// shows the list and so lists no directory for it.
+TEST_F(FirstChoiceTest, ANamedProgramIsChosenByItsNameAndIsNotFoundOnceGone) {
+    for (const int16_t sudden : {0, 1}) {
+        SCOPED_TRACE(sudden ? "-s+" : "-s-");
+        tree.write("GAMES/ACE.KDL", ";player = Ace\n");
+        std::filesystem::remove(tree / "GAMES/AAA.KDL");
+        ctx = context_on(tree);
+        ctx->settings.sudden_exec = sudden;
+        k2::init_sides(*ctx);
+        ctx->settings.right_player_file = "B:\\GAMES\\ACE.KDL";
+        const long reads = ctx->files.listings.reads;
+        k2::make_first_choices(*ctx);
+        EXPECT_EQ(ctx->files.listings.reads, reads) << "the choice listed the directory";
+        tree.write("GAMES/AAA.KDL", ";player = Aaa\n");
+        EXPECT_EQ(selected_name(0), "ACE");
+        if (sudden) {
+            EXPECT_EQ(ctx->files.listings.reads, reads) << "a list no one sees was read";
+        }
+        std::filesystem::remove(tree / "GAMES/ACE.KDL");
+        auto [ending, err] = k2test::ending_of([&] { k2::get_file_names(*ctx); });
+        EXPECT_EQ(ending.code, 2);
+        EXPECT_NE(err.find("*** <B:\\GAMES\\ACE.KDL.kdl> が見つかりません。 ***"), std::string::npos) << err;
     }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -136,6 +138,30 @@ TEST_F(HelpTest, AnyKeyTurnsThePagesAndTheLastOneEndsTheHelp) {
     }
     EXPECT_NE(k2test::row_of(dump("p2"), 11).find("F/M "), std::string::npos) << dump("p2");
     EXPECT_EQ(dump("after").find("Press"), std::string::npos) << dump("after");
+    EXPECT_EQ(menu_part(dump("after"), 10).find(wide("Start Game")), 1u);
+}
+
+// The English edition: its pages hold as many lines as the Japanese ones, so each page's
+// "<Press any key>" stands on the same row; the key part in cyan as before.
+TEST_F(HelpTest, TheEnglishPagesTurnLikeTheJapaneseOnes) {
+    setenv("KORVEL2_LANG", "en", 1);
+    make_context();
+    run_screen("tap HELP\nwait 10\ndump @p1\ntap SPACE\nwait 10\ndump @p2\ntap A\nwait 10\ndump @p3\n"
+               "tap RETURN\nwait 10\ndump @p4\ntap SPACE\nwait 10\ndump @after\n");
+    unsetenv("KORVEL2_LANG");
+    struct Page {
+        const char* name;
+        const char* title;
+        int press_row;
+    };
+    const Page pages[] = {{"p1", "[Choosing players]", 23}, {"p2", "[Choosing players]", 23},
+                          {"p3", "[During a match]", 20}, {"p4", "[During a replay]", 21}};
+    for (const Page& p : pages) {
+        const std::string page = dump(p.name);
+        EXPECT_NE(k2test::row_of(page, 10).find(p.title), std::string::npos) << page;
+        EXPECT_NE(k2test::row_of(page, p.press_row).find(wide("<Press any key>")), std::string::npos) << page;
+    }
+    EXPECT_NE(k2test::row_of(dump("p3"), 11).find("f.5 (F5)  pause / go on"), std::string::npos) << dump("p3");
     EXPECT_EQ(menu_part(dump("after"), 10).find(wide("Start Game")), 1u);
 }
 

@@ -1,99 +1,107 @@
-// What a crowded directory costs a command-line match: the program is run as a user runs it, on
-// two programs in a directory whose parent holds 3,000 other files, and side by side on the same
-// two programs in a directory whose parent holds nothing else. Each iteration runs the pair once
-// in each setup (in alternating order); the counters give the ratio crowded / empty of the pairs'
-// times as min, median and max. The paths are found by their names, so the ratio stays near 1.
+// What a large directory costs a command-line run, side by side with a small one. Each
+// iteration runs the same headless one-match process (`korvel2 striker.kdl chaser.kdl -s+ -f+
+// -m1 -l1`, seed 1) once in each setup, in alternating order, and takes the ratio of their CPU
+// times (user and system); the counters give it as min, median and max, with each setup's
+// median CPU milliseconds. Argument: N, the entries that make the large setup large.
+//
+// - BM_OneMatchBesideNFiles: the programs' directory also holds N programs with long names,
+//   against one that holds the two programs alone. Choosing a named program lists nothing.
+// - BM_StartUpBelowAParentOfNLongNames: the programs lie in a directory with a long name in
+//   mixed case ("Long Mixed Case Bots") whose parent holds N long names, against the same
+//   directory below a parent that holds it alone. Naming it works out no alias of its parent.
+//
 // KORVEL2_BENCH_BINARY runs another build's program instead of this build's.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tools/bench/child_cpu.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kCrowd = 3000;  // files beside the programs' directory
-constexpr const char* kSeed = "KORVEL2_SEED=1";
+constexpr const char* kMixedCaseDir = "Long Mixed Case Bots";
 
-// base/empty/bots and base/crowd/bots, each with the two example programs; base/crowd also holds
-// kCrowd program files with long names.
-class Setups {
-public:
-    Setups() {
-        std::string pattern = (fs::temp_directory_path() / "k2XXXXXX").string();
-        base_ = ::mkdtemp(pattern.data());
-        for (const char* setup : {"empty", "crowd"}) {
-            fs::create_directories(base_ + "/" + setup + "/bots");
-            for (const char* program : {"striker.kdl", "chaser.kdl"})
-                fs::copy_file(fs::path(KORVEL2_SOURCE_DIR) / "examples" / program, base_ + "/" + setup + "/bots/" + program);
-        }
-        for (int i = 0; i < kCrowd; ++i) std::ofstream(base_ + "/crowd/long_program_name_" + std::to_string(i) + ".kdl") << "a=1\n";
+// A fresh directory below the temporary directory with an 8.3 name in lower case ("kd" and six
+// digits), which a run finds by one stat instead of a scan of the temporary directory.
+std::string make_base() {
+    const std::string tmp = fs::temp_directory_path().string();
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const std::string dir = tmp + "/kd" + std::to_string((static_cast<long>(getpid()) * 1000 + attempt) % 1000000);
+        if (::mkdir(dir.c_str(), 0700) == 0) return dir;
+        if (errno != EEXIST) break;
     }
-    ~Setups() { fs::remove_all(base_); }
-    std::string bots(const char* setup) const { return base_ + "/" + setup + "/bots"; }
-
-private:
-    std::string base_;
-};
-
-// Seconds that `korvel2 striker.kdl chaser.kdl -s+ -f+` takes in `dir`.
-double run_match(const std::string& dir) {
-    const char* other = std::getenv("KORVEL2_BENCH_BINARY");  // another build's program, to compare
-    std::vector<std::string> arguments = {other != nullptr ? other : KORVEL2_BINARY, "striker.kdl", "chaser.kdl", "-s+", "-f+", "-m4", "-l10"};
-    std::vector<char*> argv;
-    for (auto& a : arguments) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> variables = {"KORVEL2_VIDEO=none", kSeed};
-    for (char** e = environ; *e != nullptr; ++e)
-        if (std::string_view(*e).rfind("KORVEL2_", 0) != 0) variables.push_back(*e);
-    std::vector<char*> env;
-    for (auto& v : variables) env.push_back(v.data());
-    env.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    int status = -1;
-    if (::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data()) == 0) ::waitpid(pid, &status, 0);
-    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    posix_spawn_file_actions_destroy(&actions);
-    return status == 0 ? seconds : -1.0;
+    return "";
 }
 
-void BM_MatchBesideACrowdedDirectory(benchmark::State& state) {
-    Setups setups;
-    std::vector<double> ratios;
+void add_programs(const std::string& dir) {
+    fs::create_directories(dir);
+    for (const char* program : {"striker.kdl", "chaser.kdl"})
+        fs::copy_file(fs::path(KORVEL2_SOURCE_DIR) / "examples" / program, fs::path(dir) / program);
+}
+
+void add_long_names(const std::string& dir, int64_t n, const char* stem) {
+    for (int64_t i = 0; i < n; ++i) std::ofstream(dir + "/" + stem + std::to_string(i) + ".kdl") << "a=1\n";
+}
+
+// Runs the match in `large` and in `small` in turn and reports the ratio large / small.
+void compare(benchmark::State& state, const std::string& large, const std::string& small) {
+    setenv("KORVEL2_VIDEO", "none", 1);
+    setenv("KORVEL2_SEED", "1", 1);
+    const char* other = std::getenv("KORVEL2_BENCH_BINARY");
+    const std::vector<std::string> match = {other != nullptr ? other : KORVEL2_BINARY, "striker.kdl", "chaser.kdl",
+                                            "-s+", "-f+", "-m1", "-l1"};
+    std::vector<double> ratios, large_ms, small_ms;
     for (auto _ : state) {
-        bool crowd_first = ratios.size() % 2 == 1;
-        double first = run_match(setups.bots(crowd_first ? "crowd" : "empty"));
-        double second = run_match(setups.bots(crowd_first ? "empty" : "crowd"));
+        const bool large_first = ratios.size() % 2 == 0;
+        const double first = bench::cpu_ms_of(match, large_first ? large : small);
+        const double second = bench::cpu_ms_of(match, large_first ? small : large);
         if (first < 0 || second < 0) {
             state.SkipWithError("the match did not end with exit code 0");
             return;
         }
-        ratios.push_back(crowd_first ? first / second : second / first);
+        const double l = large_first ? first : second, s = large_first ? second : first;
+        ratios.push_back(l / std::max(s, 1e-3));
+        large_ms.push_back(l);
+        small_ms.push_back(s);
     }
-    std::sort(ratios.begin(), ratios.end());
+    for (auto* v : {&ratios, &large_ms, &small_ms}) std::sort(v->begin(), v->end());
     state.counters["ratio_min"] = ratios.front();
     state.counters["ratio_median"] = ratios[ratios.size() / 2];
     state.counters["ratio_max"] = ratios.back();
+    state.counters["large_cpu_ms"] = large_ms[large_ms.size() / 2];
+    state.counters["small_cpu_ms"] = small_ms[small_ms.size() / 2];
 }
-BENCHMARK(BM_MatchBesideACrowdedDirectory)->Iterations(41)->Unit(benchmark::kMillisecond);
+
+void BM_OneMatchBesideNFiles(benchmark::State& state) {
+    const std::string base = make_base();
+    if (base.empty()) return state.SkipWithError("no temporary directory");
+    add_programs(base + "/large");
+    add_long_names(base + "/large", state.range(0), "long_program_name_");
+    add_programs(base + "/small");
+    compare(state, base + "/large", base + "/small");
+    fs::remove_all(base);
+}
+BENCHMARK(BM_OneMatchBesideNFiles)->ArgName("N")->Arg(3000)->Arg(10000)->Iterations(41)->Unit(benchmark::kMillisecond);
+
+void BM_StartUpBelowAParentOfNLongNames(benchmark::State& state) {
+    const std::string base = make_base();
+    if (base.empty()) return state.SkipWithError("no temporary directory");
+    add_programs(base + "/large/" + kMixedCaseDir);
+    add_long_names(base + "/large", state.range(0), "A Rather Long Entry Name ");
+    add_programs(base + "/small/" + kMixedCaseDir);
+    compare(state, base + "/large/" + kMixedCaseDir, base + "/small/" + kMixedCaseDir);
+    fs::remove_all(base);
+}
+BENCHMARK(BM_StartUpBelowAParentOfNLongNames)->ArgName("N")->Arg(3000)->Arg(10000)->Iterations(41)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,11 +4,7 @@
 // time of /bin/true, the floor of starting any process. Printed in milliseconds, min, median
 // and max over the runs, in a directory named in lower case and in one named in mixed case.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,32 +15,11 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tools/bench/child_cpu.hpp"
 
 namespace {
 
-// The CPU milliseconds of one run of `argv` in `dir`, its output thrown away; -1 if it failed.
-double cpu_ms_of(const std::vector<std::string>& args, const std::string& dir) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const std::filesystem::path here = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    std::filesystem::current_path(here);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
+using bench::cpu_ms_of;
 
 // A fresh directory below /tmp for the runs: an 8.3 name in lower case ("ks" and 6 digits,
 // found by a stat of its name; a longer one would be an alias and list all of /tmp), or by mkdtemp in mixed case, whose DOS name costs one scan of the names of

@@ -369,27 +369,19 @@ bool DebugCommands::remove(Session& s, std::string args) {
     return true;
 }
 
-bool DebugCommands::disable(Session& s, std::string args) {
+bool DebugCommands::switch_breakpoints(Session& s, const std::string& args, bool on) {
     const auto named = breakpoints_named(s, args);
     if (!named) return true;
     for (auto* b : *named) {
-        b->enabled = false;
-        out(s) << "breakpoint " << b->id << " disabled\n";
+        b->enabled = on;
+        out(s) << "breakpoint " << b->id << (on ? " enabled\n" : " disabled\n");
     }
     s.note_breaks();
     return true;
 }
 
-bool DebugCommands::enable(Session& s, std::string args) {
-    const auto named = breakpoints_named(s, args);
-    if (!named) return true;
-    for (auto* b : *named) {
-        b->enabled = true;
-        out(s) << "breakpoint " << b->id << " enabled\n";
-    }
-    s.note_breaks();
-    return true;
-}
+bool DebugCommands::disable(Session& s, std::string args) { return switch_breakpoints(s, args, false); }
+bool DebugCommands::enable(Session& s, std::string args) { return switch_breakpoints(s, args, true); }
 
 bool DebugCommands::info(Session& s, std::string args) {
     if (args == "breakpoints" || args == "breaks" || args == "break" || args == "b" || args.empty()) {

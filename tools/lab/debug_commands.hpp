@@ -80,6 +80,8 @@ struct DebugCommands {
 
 private:
     static bool add_breakpoint(Session& s, std::string args, bool temporary);
+    // enable and disable: switches breakpoints on or off.
+    static bool switch_breakpoints(Session& s, const std::string& args, bool on);
     static std::string describe(const Session::Breakpoint& b);
     // The breakpoints a list of numbers names (all of them for none); nullopt after saying which is unknown.
     static std::optional<std::vector<Session::Breakpoint*>> breakpoints_named(Session& s, const std::string& args);

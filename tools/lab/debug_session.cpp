@@ -24,6 +24,17 @@ void session_output(Context& ctx, HostStream, std::string_view bytes) {
 
 const char* side_word(int side) { return side == 1 ? "left" : "right"; }
 
+// A variable of `side`'s run in progress.
+int16_t value_in_run(const Context& ctx, int side, const TracedVariable& v) {
+    const auto i = static_cast<size_t>(v.index);
+    switch (v.kind) {
+        case TracedVariable::Kind::system: return ctx.programs.system[i];
+        case TracedVariable::Kind::user: return ctx.programs.slot[static_cast<size_t>(side)].user[i];
+        case TracedVariable::Kind::constant: return ctx.programs.constants[i];
+    }
+    return 0;
+}
+
 // The mark of a probe in a `fail` operation's otherwise unused operand kind.
 constexpr uint8_t kProbeMark = 0xFF;
 
@@ -268,13 +279,8 @@ void DebugSession::before_run(Context& ctx) {
     trails_[s].levels.clear();
     pending_assignment_[s].reset();
     source_points(side);   // a program loaded since the last run is mapped now, once
-    for (Breakpoint& b : breaks_) {
-        if (b.kind != Breakpoint::Kind::watch) continue;
-        const TracedVariable& v = *b.variable;
-        b.seen[s] = v.kind == TracedVariable::Kind::system ? ctx.programs.system[static_cast<size_t>(v.index)]
-                    : v.kind == TracedVariable::Kind::user ? slot.user[static_cast<size_t>(v.index)]
-                                                           : ctx.programs.constants[static_cast<size_t>(v.index)];
-    }
+    for (Breakpoint& b : breaks_)
+        if (b.kind == Breakpoint::Kind::watch) b.seen[s] = value_in_run(ctx, side, *b.variable);
 }
 
 std::optional<TracedVariable> DebugSession::assignment_target(Context& ctx, int side) {
@@ -406,13 +412,10 @@ bool DebugSession::line_break_hit(Context&, int side, int line) {
 
 bool DebugSession::watch_hit(Context& ctx, int side, uint32_t changed_by) {
     const auto s = static_cast<size_t>(side);
-    const ProgramSlot& slot = ctx.programs.slot[s];
     for (Breakpoint& b : breaks_) {
         if (!b.enabled || b.kind != Breakpoint::Kind::watch || (b.side >= 0 && b.side != side)) continue;
         const TracedVariable& v = *b.variable;
-        const int16_t now = v.kind == TracedVariable::Kind::system ? ctx.programs.system[static_cast<size_t>(v.index)]
-                            : v.kind == TracedVariable::Kind::user ? slot.user[static_cast<size_t>(v.index)]
-                                                                   : ctx.programs.constants[static_cast<size_t>(v.index)];
+        const int16_t now = value_in_run(ctx, side, v);
         const int16_t was = b.seen[s];
         if (now == was) continue;
         b.seen[s] = now;

@@ -8,6 +8,7 @@
 #include "match/match_file.hpp"
 #include "match/match_tape.hpp"
 #include "match/physics.hpp"
+#include "match/play_settings.hpp"
 #include "match/resimulation.hpp"
 #include "match/rules.hpp"
 #include "platform/dos/host_files.hpp"
@@ -36,19 +37,18 @@ std::string round_text(const RoundRecord& r) {
     return std::string(result_words(r.result)) + " after " + std::to_string(r.ticks.size()) + " ticks";
 }
 
-// Game options the lab takes: the letters that change how a match plays, each checked here so
-// that a wrong one is the lab's error and not the game's usage screen.
+// Game options the lab takes: the options of the play settings (kPlaySettingFields) and f
+// (fast, which the lab is anyway), each checked here so that a wrong one is the lab's error
+// and not the game's usage screen.
 bool is_play_option(const std::string& option) {
     if (option.size() < 2) return false;
-    const char letter = static_cast<char>(option[0] | 0x20);
     const std::string rest = option.substr(1);
     const bool sign = rest == "+" || rest == "-";
-    const bool digits = !rest.empty() && rest.find_first_not_of("0123456789") == std::string::npos;
-    switch (letter) {
-        case 'm': case 'l': case 'w': return digits;       // max_score, max_round, wait_time
-        case 'd': case 'n': case 'x': case 'c': case 'f': return sign;  // deuce, game type, keys, fast
-        default: return false;
-    }
+    const bool digits = rest.find_first_not_of("0123456789") == std::string::npos;
+    if ((option[0] | 0x20) == 'f') return sign;
+    const PlaySettingField* field = play_setting_of_option(option[0]);
+    if (field == nullptr) return false;
+    return field->kind == PlayOption::number ? digits : sign;
 }
 
 }  // namespace

@@ -105,7 +105,9 @@ cd "$tmp/work"
 # The league: 600 matches, 150 a shard, long enough to cancel a task in the middle.
 set -- --matches 30 @:easy_1 @:easy_4 @:normal_2 @:hard_1 @
 "$league" run --jobs 4 "$@" > whole.txt 2> whole.err || fail "the one-process run failed: $(cat whole.err)"
-export KORVEL2_LEAGUE="$league"
+# As docs/league.md submits it: from a folder with build/korvel2_league, KORVEL2_LEAGUE unset.
+ln -s "$(dirname "$league")" build
+unset KORVEL2_LEAGUE
 done_waiting() { [ -z "$(squeue -h -j "$1" 2> /dev/null)" ]; }
 wait_job() { for _ in $(seq 1500); do done_waiting "$1" && return 0; sleep 0.2; done; fail "job $1 did not end"; }
 

@@ -427,3 +427,50 @@ TEST(DosStamp, PacksLocalTimeIntoDateAndTimeWords) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two long names whose own aliases are the same (found by trying names in turn).
+std::pair<std::string, std::string> colliding_long_names() {
+    std::map<std::string, std::string> by_alias;
+    for (int i = 0;; ++i) {
+        const std::string name = "Long Mixed Folder " + std::to_string(i);
+        const std::string alias = k2::name_entries({name}).front().dos;
+        const auto [at, fresh] = by_alias.emplace(alias, name);
+        if (!fresh) return {std::min(at->second, name), std::max(at->second, name)};
+    }
+}
+
+}  // namespace
+
+// A current directory with a long name is named by the alias it has by itself without its
+// parent being listed; when the parent's list is made it keeps that alias there, and a name that
+// collides with it moves aside, so one DOS name still names one directory.
+TEST(Lookups, ACurrentDirectorysLongNameIsNamedWithoutItsParentsListAndKeepsItsAlias) {
+    const auto [first, second] = colliding_long_names();
+    const std::string own = k2::name_entries({second}).front().dos;
+    ASSERT_EQ(k2::name_entries({first, second})[0].dos, own) << "byte order gives the first the alias";
+    ASSERT_NE(k2::name_entries({first, second})[1].dos, own);
+    EXPECT_EQ(k2::name_entries({first, second}, second)[1].dos, own) << "the keeper keeps it";
+    EXPECT_NE(k2::name_entries({first, second}, second)[0].dos, own);
+
+    ScratchDir top;
+    for (int i = 0; i < 300; ++i) write_file(top / ("parent/a long file name " + std::to_string(i) + ".txt"), "");
+    write_file(top / ("parent/" + first + "/first.kdl"), "1");
+    write_file(top / ("parent/" + second + "/second.kdl"), "2");
+    k2::HostFiles files = k2::make_host_files("", top / ("parent/" + second), top / "prog/korvel2");
+    EXPECT_EQ(files.listings.dirs.count(top / "parent"), 0u) << "the parent was listed";
+    const std::string here = "A:\\" + files.current_dirs[0];
+    EXPECT_EQ(here.substr(here.rfind('\\') + 1), own);
+    EXPECT_EQ(k2::to_host_path(files, here + "\\SECOND.KDL"), top / ("parent/" + second + "/second.kdl"));
+    EXPECT_EQ(files.listings.dirs.count(top / "parent"), 0u) << "a path below it listed the parent";
+
+    // The parent's list, made now, names the current directory as its path does.
+    const std::string parent = here.substr(0, here.rfind('\\'));
+    std::map<std::string, std::string> listed;
+    for (const k2::DirEntry& e : k2::find_files(files, parent + "\\*.*", k2::attr_directory))
+        listed[e.host_path.substr(e.host_path.rfind('/') + 1)] = e.name;
+    EXPECT_EQ(listed[second], own);
+    EXPECT_NE(listed[first], own);
+    EXPECT_EQ(k2::to_host_path(files, parent + "\\" + listed[first] + "\\FIRST.KDL"), top / ("parent/" + first + "/first.kdl"));
+}

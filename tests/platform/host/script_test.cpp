@@ -162,6 +162,7 @@ TEST(Signals, APollWithNothingElseToDoSeesEachStopSignal) {
 
 TEST(RealClock, TicksOnItsOwnThreadAndRaisesItsFaultOnTheProgramsThread) {
     auto ctx = std::make_unique<k2::Context>();
+    ctx->machine.record_beeps = true;
     k2::start_real_clock(ctx->machine);
     ctx->settings.touch_sound = 4;
     k2::install_retrace_handler(ctx->machine);

@@ -12,69 +12,25 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <cstdlib>
 #include <optional>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/support/run_game.hpp"
+#include "tests/support/x_display.hpp"
 
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A child process with its output thrown away, ended (SIGTERM) and reaped with the object.
-class Child {
-public:
-    Child(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
-        std::vector<char*> args, envp;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));  // ahead of the same names
-        for (char** e = environ; *e; ++e) {
-            const std::string entry = *e;
-            bool replaced = false;
-            for (const auto& own : env) replaced = replaced || entry.substr(0, entry.find('=') + 1) == own.substr(0, own.find('=') + 1);
-            if (!replaced) envp.push_back(*e);
-        }
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid_ = 0;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Child() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        for (int i = 0; i < 100; ++i) {
-            if (waitpid(pid_, nullptr, WNOHANG) == pid_) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-    bool started() const { return pid_ > 0; }
-
-private:
-    pid_t pid_ = 0;
-};
-
-std::string output_of(const std::string& command) {
-    std::string text;
-    if (FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r")) {
-        char buffer[4096];
-        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-        pclose(pipe);
-    }
-    return text;
-}
+using k2test::Child;
+using k2test::output_of;
+using k2test::wait_for_manager;
 
 int number_after(const std::string& text, const std::string& label) {
     std::smatch m;
@@ -112,76 +68,93 @@ std::optional<Placed> find_window(const std::string& display) {
     return last;
 }
 
-// Waits until the window manager has taken the screen (it sets the root's supporting-WM check);
-// a busy machine can take many seconds to start it. False if it never does.
-bool wait_for_manager(const std::string& display) {
-    for (int i = 0; i < 600; ++i) {
-        if (output_of("DISPLAY=" + display + " xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+struct Screen {
+    const char* name;
+    int width, height;
+    int least_scale;  // the window opens at this scale or more
+    int most_scale;
+};
+
+void PrintTo(const Screen& screen, std::ostream* out) { *out << screen.name; }
+
+// Displays 200-499 and 520-819 by the test's process; the window tests take 90-189.
+std::string display_for(int offset) { return ":" + std::to_string(200 + (getpid() + offset) % 300); }
+
+class WindowFit : public testing::TestWithParam<Screen> {};
+
+TEST_P(WindowFit, TheWholeWindowIsOnTheScreenAtTheLargestScaleThatFits) {
+    if (const std::string missing = k2test::missing_x_tool(); !missing.empty()) GTEST_SKIP() << missing;
+    const Screen& c = GetParam();
+    const std::string display = display_for(c.width + c.height);
+    const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height) + "x24";
+    // The game measures the usable area when its window opens: the frame must be known then.
+    const k2test::ManagedDisplay screen(display, size);
+    if (!screen.why_not().empty()) GTEST_SKIP() << screen.why_not();
+    const k2test::GameProcess game({.environment = {"DISPLAY=" + display, "KORVEL2_VIDEO=sdl", "SDL_AUDIODRIVER=dummy"}});
+    const std::optional<Placed> p = find_window(display);
+    ASSERT_TRUE(p.has_value()) << size << ": no window appeared";
+    const int scale = p->width / 640;
+    EXPECT_EQ(p->width % 640, 0) << size;
+    EXPECT_EQ(p->height, 400 * scale) << size;
+    EXPECT_GE(scale, c.least_scale) << size;
+    EXPECT_LE(scale, c.most_scale) << size;
+    EXPECT_GT(p->top, 0) << size << ": the window manager framed the window";
+    EXPECT_GE(p->x - p->left, 0) << size;
+    EXPECT_GE(p->y - p->top, 0) << size;
+    EXPECT_LE(p->x + p->width + p->right, c.width) << size;
+    EXPECT_LE(p->y + p->height + p->bottom, c.height) << size;
 }
 
-TEST(WindowFit, TheWholeWindowIsOnTheScreenAtTheLargestScaleThatFits) {
-    for (const char* tool : {"/usr/bin/Xvfb", "/usr/bin/openbox", "/usr/bin/xwininfo", "/usr/bin/xprop"})
-        if (!fs::exists(tool)) GTEST_SKIP() << tool << " is not installed (Debian packages xvfb, openbox, x11-utils)";
+const Screen kScreens[] = {
+    {"Laptop1366x768", 1366, 768, 1, 1},  // 2x (800 high) does not fit
+    {"Screen1024x768", 1024, 768, 1, 1},
+    {"Screen1920x1080", 1920, 1080, 2, 2},
+    {"Screen1920x1200", 1920, 1200, 2, 2},  // 2x with its frame: 3x is far too high
+    {"Screen2560x1440", 2560, 1440, 3, 3},
+};
+
+INSTANTIATE_TEST_SUITE_P(Screens, WindowFit, testing::ValuesIn(kScreens),
+                         [](const testing::TestParamInfo<Screen>& screen) { return std::string(screen.param.name); });
+
+// KORVEL2_SCALE chooses the scale where it fits; one too large for the screen is clamped with a
+// line on the standard error stream; fit takes the largest size of the picture's shape.
+TEST(WindowScale, TheScaleCanBeChosenAndIsClampedToTheScreen) {
+    if (const std::string missing = k2test::missing_x_tool(); !missing.empty()) GTEST_SKIP() << missing;
     struct Case {
-        int width, height;
-        int least_scale;  // the window opens at this scale or more
-        int most_scale;
+        const char* screen;
+        const char* scale;
+        int width, height;     // the window's inner size; 0: fit, checked by its shape below
+        const char* said;      // a part of the standard error stream, or empty
     };
     const Case cases[] = {
-        {1366, 768, 1, 1},   // a laptop: 2x (800 high) does not fit
-        {1024, 768, 1, 1},
-        {2560, 1440, 3, 3},
-        {1920, 1200, 2, 2},  // 2x with its frame: 3x is far too high
+        {"2560x1440x24", "1", 640, 400, ""},
+        {"1366x768x24", "2", 640, 400, "KORVEL2_SCALE=2: a window of 1280 x 800 does not fit the screen's"},
+        {"1366x768x24", "fit", 0, 0, ""},
     };
-    int number = 200 + static_cast<int>(getpid() % 300);
+    int offset = 320;
     for (const Case& c : cases) {
-        const std::string display = ":" + std::to_string(number++);
-        const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height) + "x24";
-        Child server({"/usr/bin/Xvfb", display, "-screen", "0", size, "-nolisten", "tcp"}, {});
-        const std::string socket = "/tmp/.X11-unix/X" + display.substr(1);
-        for (int i = 0; i < 100 && !fs::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ASSERT_TRUE(fs::exists(socket)) << "Xvfb did not come up on " << display;
-        Child manager({"/usr/bin/openbox", "--sm-disable"}, {"DISPLAY=" + display});
-        // The game measures the usable area when its window opens: the frame must be known then.
-        // A window manager that never takes the screen is this machine's trouble, not the game's.
-        if (!wait_for_manager(display)) GTEST_SKIP() << size << ": openbox did not take the screen within 30 s";
-        const k2test::GameProcess game({.environment = {"DISPLAY=" + display, "KORVEL2_VIDEO=sdl", "SDL_AUDIODRIVER=dummy"}});
+        const std::string display = display_for(offset++);
+        const k2test::ManagedDisplay screen(display, c.screen);
+        if (!screen.why_not().empty()) GTEST_SKIP() << screen.why_not();
+        k2test::GameProcess game({.environment = {"DISPLAY=" + display, "KORVEL2_VIDEO=sdl", "SDL_AUDIODRIVER=dummy",
+                                                  std::string("KORVEL2_SCALE=") + c.scale}});
         const std::optional<Placed> p = find_window(display);
-        ASSERT_TRUE(p.has_value()) << size << ": no window appeared";
-        const int scale = p->width / 640;
-        EXPECT_EQ(p->width % 640, 0) << size;
-        EXPECT_EQ(p->height, 400 * scale) << size;
-        EXPECT_GE(scale, c.least_scale) << size;
-        EXPECT_LE(scale, c.most_scale) << size;
-        EXPECT_GT(p->top, 0) << size << ": the window manager framed the window";
-        EXPECT_GE(p->x - p->left, 0) << size;
-        EXPECT_GE(p->y - p->top, 0) << size;
-        EXPECT_LE(p->x + p->width + p->right, c.width) << size;
-        EXPECT_LE(p->y + p->height + p->bottom, c.height) << size;
+        ASSERT_TRUE(p.has_value()) << c.screen << " " << c.scale;
+        if (c.width != 0) {
+            EXPECT_EQ(p->width, c.width) << c.screen << " " << c.scale;
+            EXPECT_EQ(p->height, c.height) << c.screen << " " << c.scale;
+        } else {
+            EXPECT_GT(p->height, 400) << "fit: larger than the whole scale that fits";
+            EXPECT_LE(std::abs(p->width * 400 - p->height * 640), 640) << p->width << " x " << p->height << ": the picture's shape";
+            EXPECT_LE(p->y + p->height + p->bottom, 768);
+        }
+        game.send(SIGTERM);
+        const k2test::RunResult run = game.finish();
+        if (*c.said != '\0') {
+            EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+        }
+        EXPECT_EQ(run.err.find("korvel2: no "), std::string::npos) << run.err;
     }
-}
-
-// KORVEL2_SCALE chooses the scale, whatever fits.
-TEST(WindowFit, TheScaleCanBeChosen) {
-    for (const char* tool : {"/usr/bin/Xvfb", "/usr/bin/openbox", "/usr/bin/xwininfo", "/usr/bin/xprop"})
-        if (!fs::exists(tool)) GTEST_SKIP() << tool << " is not installed (Debian packages xvfb, openbox, x11-utils)";
-    const std::string display = ":" + std::to_string(520 + getpid() % 300);
-    Child server({"/usr/bin/Xvfb", display, "-screen", "0", "2560x1440x24", "-nolisten", "tcp"}, {});
-    const std::string socket = "/tmp/.X11-unix/X" + display.substr(1);
-    for (int i = 0; i < 100 && !fs::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(fs::exists(socket));
-    Child manager({"/usr/bin/openbox", "--sm-disable"}, {"DISPLAY=" + display});
-    if (!wait_for_manager(display)) GTEST_SKIP() << "openbox did not take the screen within 30 s";
-    const k2test::GameProcess game(
-        {.environment = {"DISPLAY=" + display, "KORVEL2_VIDEO=sdl", "SDL_AUDIODRIVER=dummy", "KORVEL2_SCALE=1"}});
-    const std::optional<Placed> p = find_window(display);
-    ASSERT_TRUE(p.has_value());
-    EXPECT_EQ(p->width, 640);
-    EXPECT_EQ(p->height, 400);
 }
 
 }  // namespace

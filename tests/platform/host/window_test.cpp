@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -16,6 +18,7 @@
 #include <SDL2/SDL.h>
 
 #include "platform/host/backend.hpp"
+#include "platform/host/host_text.hpp"
 #include "platform/host/sdl_window.hpp"
 #include "platform/machine/console.hpp"
 #include "platform/machine/graphics.hpp"
@@ -24,6 +27,7 @@
 #include "platform/host/sdl_window.hpp"
 #include "platform/machine/timer.hpp"
 #include "shell/context.hpp"
+#include "tests/support/x_display.hpp"
 
 extern char** environ;
 
@@ -195,6 +199,95 @@ TEST(Window, ShowsTheComposedFrameScaledAndLetterBoxed) {
     ASSERT_TRUE(WIFEXITED(status));
     if (WEXITSTATUS(status) == kNoWindow) GTEST_SKIP() << "SDL opened no window on the virtual display";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the window showed something else (failures above)";
+}
+
+// Runs in a child: full screen (F11) on a display of the size given, the picture white. The
+// picture fills at least 90% of the display's height (its width where the display is narrower
+// than the picture's shape) with its shape kept, centred. The host's
+// own messages (no sound here: the audio driver does not exist) reach the standard error stream
+// and nothing of them the PC-9801's text layer.
+void check_full_screen(int display_width, int display_height, bool monitor_shape) {
+    auto ctx = std::make_unique<k2::Context>();
+    k2::bind_console_echo(ctx->machine);
+    testing::internal::CaptureStderr();
+    ctx->machine.backend = k2::make_sdl_backend(ctx->machine, {.monitor_shape = monitor_shape});
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (!ctx->machine.backend) _exit(kNoWindow);
+    EXPECT_NE(said.find("korvel2: no sound ("), std::string::npos) << said;
+    int written = 0;
+    for (int row = 0; row < k2::kTextRows; ++row)
+        for (int column = 0; column < k2::kTextColumns; ++column) written += k2::text_cell(ctx->machine, column, row).code != 0x20;
+    EXPECT_EQ(written, 0) << "the host wrote on the PC-9801's screen";
+    k2::set_palette_entry(ctx->machine, 15, 15, 15, 15);
+    k2::fill_rect(ctx->machine, 0, 0, 640, 400, 15);
+    k2::graphics_display(ctx->machine, 1);
+    k2::SdlWindow* window = k2::sdl_window_of(ctx->machine);
+    push_key(SDL_SCANCODE_F11, true);
+    push_key(SDL_SCANCODE_F11, false);
+    k2::Frame shown;
+    int width = 0, height = 0;
+    for (int i = 0; i < 400; ++i) {  // until the window manager has made it full screen, and a little more
+        poll_later(*ctx);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ctx->machine.presented_retrace = ~0ull;
+        ctx->machine.backend->present(ctx->machine);
+        if (i % 20 == 19) {
+            ASSERT_TRUE(window->read_window(shown, width, height));
+            if (width == display_width && i > 200) break;
+        }
+    }
+    ASSERT_EQ(width, display_width) << "full screen";
+    ASSERT_EQ(height, display_height);
+    int left = width, right = -1, top = height, bottom = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if ((at(shown, width, x, y) & 0xFFFFFF) != 0) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    const int w = right - left + 1, h = bottom - top + 1;
+    const int shape_height = monitor_shape ? 480 : 400;
+    // The bound side fills the display: its height on a display wider than the picture's shape,
+    // its width on one narrower (1024 x 768 with square pixels: 1024 x 640).
+    const bool height_bound = display_width * shape_height >= display_height * 640;
+    if (height_bound) {
+        EXPECT_GE(h * 10, display_height * 9) << w << " x " << h;
+    } else {
+        EXPECT_GE(w * 10, display_width * 9) << w << " x " << h;
+    }
+    EXPECT_LE(std::abs(w * shape_height - h * 640), 2 * 640) << w << " x " << h << ": the picture's shape";
+    EXPECT_LE(std::abs(left - (width - 1 - right)), 1) << "centred across: " << left << ", " << right;
+    EXPECT_LE(std::abs(top - (height - 1 - bottom)), 1) << "centred down: " << top << ", " << bottom;
+    ctx->machine.backend.reset();
+}
+
+TEST(Window, FullScreenFillsTheDisplayWithThePicturesShape) {
+    if (const std::string missing = k2test::missing_x_tool(); !missing.empty()) GTEST_SKIP() << missing;
+    struct Case {
+        int width, height;
+        bool monitor_shape;
+    };
+    const Case cases[] = {{1024, 768, false}, {1366, 768, false}, {1920, 1080, false}, {1366, 768, true}};
+    int number = 830 + static_cast<int>(getpid() % 40) * 4;  // 830-989: the other window tests take below
+    for (const Case& c : cases) {
+        const std::string display = ":" + std::to_string(number++);
+        const k2test::ManagedDisplay screen(display, std::to_string(c.width) + "x" + std::to_string(c.height) + "x24");
+        if (!screen.why_not().empty()) GTEST_SKIP() << screen.why_not();
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            check_full_screen(c.width, c.height, c.monitor_shape);
+            _exit(testing::Test::HasFailure() ? 1 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == kNoWindow) GTEST_SKIP() << "SDL opened no window on the virtual display";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << c.width << " x " << c.height << (c.monitor_shape ? ", 4:3" : "") << " (failures above)";
+    }
 }
 
 }  // namespace

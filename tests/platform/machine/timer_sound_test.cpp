@@ -47,6 +47,7 @@ TEST(TouchSound, FrequencySequences) {
 
 TEST(TouchSound, StateAndTheRecordOfTheBeeper) {
     auto ctx = std::make_unique<Context>();
+    ctx->machine.record_beeps = true;   // what a recording (KORVEL2_SOUND) asks for
     ctx->settings.touch_sound = 2;
     k2::install_retrace_handler(ctx->machine);
     ctx->machine.touch_strength = 80;
@@ -61,6 +62,20 @@ TEST(TouchSound, StateAndTheRecordOfTheBeeper) {
     EXPECT_EQ(ctx->machine.beep_log, expected);
     EXPECT_EQ(ctx->machine.tick_count, 6);
     EXPECT_EQ(ctx->machine.tick_byte, 6);
+}
+
+// The log is kept only where a recording asks for it: a machine of the tools or a test logs
+// nothing by itself, and its beeper still sounds as it should.
+TEST(TouchSound, NoLogUnlessARecordingAsksForIt) {
+    auto ctx = std::make_unique<Context>();
+    ctx->settings.touch_sound = 2;
+    k2::install_retrace_handler(ctx->machine);
+    ctx->machine.touch_strength = 80;
+    k2::wait_retrace(ctx->machine);
+    EXPECT_EQ(ctx->machine.beep_frequency, 112);
+    for (int i = 0; i < 5; ++i) k2::wait_retrace(ctx->machine);
+    EXPECT_EQ(ctx->machine.beep_frequency, 0);
+    EXPECT_TRUE(ctx->machine.beep_log.empty());
 }
 
 TEST(TouchSound, AValueOutsideZeroToFourIsFatal) {

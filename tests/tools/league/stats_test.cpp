@@ -87,6 +87,79 @@ TEST(LeagueElo, FitsTablesWorkedOutByHand) {
     EXPECT_NEAR(r2.error[1], 12.69 / 2, 0.05);
 }
 
+// a beats b `won` times, draws `drawn` and loses the rest of `games`.
+void meet_with_draws(Tally& t, int a, int b, int won, int drawn, int games) {
+    meet(t, a, b, won, won + (games - won - drawn));
+    for (int i = 0; i < drawn; ++i) t.add_draw(a, b);
+}
+
+// Tables with draws, worked out by hand. A draw is half a win each way and a match all the same:
+// 600 wins, 200 draws and 200 losses of 1000 are a share of 0.7, 400 log10(0.7 / 0.3) = 147.2 Elo,
+// with an error of 400 / ln 10 / sqrt(1000 * 0.7 * 0.3) = 11.99 (dropping the draws would give
+// 3 in 4, 190.8 Elo, error 14.18). Against a third entry met only through the second, draws
+// carry the gap on: 0 draws 1 always, and 1 wins 250 and draws 750 of 1000 against 2, a share
+// of 0.625, so 0 and 1 rate alike and both 400 log10(0.625 / 0.375) = 88.7 Elo above 2.
+TEST(LeagueElo, FitsTablesWithDrawsWorkedOutByHand) {
+    Tally pair(2);
+    meet_with_draws(pair, 0, 1, 600, 200, 1000);
+    EXPECT_EQ(pair.games(0, 1), 1000);
+    EXPECT_EQ(pair.total_draws(0), 200);
+    EXPECT_EQ(pair.total_losses(0), 200);
+    EXPECT_DOUBLE_EQ(pair.win_rate(0, 1), 0.6);
+    const k2::league::Ratings r = k2::league::fit_ratings(pair);
+    EXPECT_NEAR(r.elo[0] - r.elo[1], 147.2, 0.5);
+    EXPECT_NEAR(r.difference_error(0, 1), 11.99, 0.05);
+
+    Tally chain(3);
+    meet_with_draws(chain, 0, 1, 0, 1000, 1000);
+    meet_with_draws(chain, 1, 2, 250, 750, 1000);
+    const k2::league::Ratings c = k2::league::fit_ratings(chain);
+    EXPECT_EQ(chain.games(0, 2), 0);
+    EXPECT_NEAR(c.elo[0] - c.elo[1], 0.0, 0.5);
+    EXPECT_NEAR(c.elo[1] - c.elo[2], 400 * std::log10(0.625 / 0.375), 0.5);
+    EXPECT_NEAR(c.elo[0] - c.elo[2], c.elo[1] - c.elo[2], 0.5) << "a pair that never met is rated through the chain";
+    EXPECT_GT(c.difference_error(0, 2), c.difference_error(1, 2)) << "a gap through a chain is the less sure";
+}
+
+// One-sided pairs: each pair met in one seat order only (the first named always the right
+// player), the strengths 1, 2 and 4 of the table above; the tally has no seats, so the same
+// shares give the same ratings whichever side of each pair was recorded first.
+TEST(LeagueElo, OneSidedPairsRateAsTheirShares) {
+    Tally one_way(3), other_way(3);
+    meet(one_way, 1, 0, 200, 300);
+    meet(one_way, 2, 1, 200, 300);
+    meet(one_way, 2, 0, 400, 500);
+    meet(other_way, 0, 1, 100, 300);
+    meet(other_way, 1, 2, 100, 300);
+    meet(other_way, 0, 2, 100, 500);
+    const k2::league::Ratings a = k2::league::fit_ratings(one_way), b = k2::league::fit_ratings(other_way);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(a.elo[static_cast<size_t>(i)], b.elo[static_cast<size_t>(i)], 1e-9) << i;
+        EXPECT_NEAR(a.error[static_cast<size_t>(i)], b.error[static_cast<size_t>(i)], 1e-9) << i;
+    }
+    EXPECT_NEAR(a.elo[2] - a.elo[0], 240.8, 1.0);
+}
+
+// Ties: entries with the same results rate the same to the last digit, with the same errors, and
+// a tie is no inversion of an intended order whichever of the two comes first.
+TEST(LeagueElo, EntriesWithTheSameResultsTie) {
+    Tally t(4);
+    for (int tied : {1, 2}) {
+        meet_with_draws(t, tied, 0, 6, 2, 10);   // both beat 0 alike
+        meet_with_draws(t, 3, tied, 7, 1, 10);   // and lose to 3 alike
+    }
+    meet_with_draws(t, 1, 2, 3, 4, 10);          // and are even with each other
+    const k2::league::Ratings r = k2::league::fit_ratings(t);
+    EXPECT_NEAR(r.elo[1], r.elo[2], 1e-9);
+    EXPECT_NEAR(r.error[1], r.error[2], 1e-9);
+    EXPECT_LT(r.elo[0], r.elo[1]);
+    EXPECT_GT(r.elo[3], r.elo[2]);
+    std::vector<double> exact = r.elo;
+    exact[2] = exact[1];
+    EXPECT_TRUE(k2::league::inversions({0, 1, 2, 3}, exact).empty());
+    EXPECT_TRUE(k2::league::inversions({0, 2, 1, 3}, exact).empty());
+}
+
 TEST(LeagueElo, AnEntryWithoutMatchesRatesTheMeanWithoutAnInterval) {
     Tally t(3);
     meet(t, 0, 1, 6, 10);
