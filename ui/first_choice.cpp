@@ -25,7 +25,9 @@ const std::optional<std::string>& player_file(Context& ctx, int side) {
     return side == 0 ? ctx.settings.right_player_file : ctx.settings.left_player_file;
 }
 
-[[noreturn]] void not_found(const std::string& path) { fatal_error({"<", path, fatal_text(FatalText::not_found)}); }
+[[noreturn]] void not_found(const Context& ctx, const std::string& path) {
+    fatal_file_error({"<", path, fatal_text(FatalText::not_found)}, host_path_for_message(ctx.files, path));
+}
 
 // Whether a DOS path names something that exists: a drive's root, or an entry of its directory.
 bool dos_path_exists(Context& ctx, const std::string& path) {
@@ -87,10 +89,10 @@ void select_from_argument(Context& ctx, int side) {
     const int drive_index = record.drive - 'A';
     std::string path = root_form(drive_index) + record.dir.substr(0, record.dir.size() - 1);
     // A letter beyond the drive slots has no drive: it cannot exist.
-    if (drive_index < 0 || drive_index >= ctx.selection.drive_slots) not_found(path);
+    if (drive_index < 0 || drive_index >= ctx.selection.drive_slots) not_found(ctx, path);
     state.drive = static_cast<uint8_t>(drive_index + 1);
     state.dir_paths[static_cast<size_t>(drive_index)] = path;
-    if (!dos_path_exists(ctx, path + "\\") && !dos_path_exists(ctx, path)) not_found(path);
+    if (!dos_path_exists(ctx, path + "\\") && !dos_path_exists(ctx, path)) not_found(ctx, path);
 
     if (!record.name.empty()) {
         if (record.name.size() > kBaseNameChars) fatal_error({utf8_to_sjis("ファイル名が長すぎます")});
@@ -114,11 +116,16 @@ void select_from_argument(Context& ctx, int side) {
     get_file_names(ctx);
     state.selected = 0;
     constexpr uint8_t kAnyEntry = attr_directory | attr_hidden | attr_system;
-    if (find_files(ctx.files, path + "\\*.*", kAnyEntry).empty()) not_found(path);
+    if (find_files(ctx.files, path + "\\*.*", kAnyEntry).empty()) not_found(ctx, path);
 }
 
 void named_program_not_found(Context& ctx, int side) {
-    fatal_error({"<", *player_file(ctx, side), ".", "kdl", fatal_text(FatalText::not_found)});
+    // The file looked for: the name as given, with ".kdl" where it has no extension of its own.
+    const std::string& given = *player_file(ctx, side);
+    const bool has_kdl = given.size() > 4 && same_name(given.substr(given.size() - 4), ".kdl");
+    const std::string named = has_kdl ? given : given + ".kdl";
+    fatal_file_error({"<", *player_file(ctx, side), ".", "kdl", fatal_text(FatalText::not_found)},
+                     host_path_for_message(ctx.files, named));
 }
 
 void select_campaign_entry(Context& ctx, int side) {

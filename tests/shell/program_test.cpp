@@ -71,7 +71,7 @@ TEST_F(Program, AFatalErrorAboutAFileNamesItsHostPathToo) {
     write_file(dir / "table.txt", "nobot.kdl idle.kdl\n");
     struct Case {
         std::vector<std::string> arguments;
-        std::string message;    // in the framed message
+        std::string message;    // the end of the framed message
         std::string host_line;  // the line after it; "" for none
     };
     const Case cases[] = {
@@ -79,12 +79,14 @@ TEST_F(Program, AFatalErrorAboutAFileNamesItsHostPathToo) {
          "host file: /dev/full\n"},
         {{"-@missing.txt", "-s+"}, "対戦表ファイル <missing.txt> がオープンできません。", "host file: " + (dir / "missing.txt") + "\n"},
         {{"-@table.txt", "-s+", "-f+"}, "<" + (dir / "nobot.kdl") + "> が見つかりません。", ""},
+        {{"-s+", "-f+", "ace.kdl", "idle.kdl"}, "<ace.kdl.kdl> が見つかりません。", "host file: " + (dir / "ace.kdl") + "\n"},
+        {{"-s+", "-f+", "idle.kdl", "nodir/ace"}, "\\nodir> が見つかりません。", "host file: " + (dir / "nodir") + "\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
         Outcome r = run(c.arguments);
         EXPECT_EQ(r.code, 2);
-        const size_t framed = r.err.find("*** " + c.message + " *** \n");
+        const size_t framed = r.err.find(c.message + " *** \n");
         ASSERT_NE(framed, std::string::npos) << r.err;
         const std::string after = r.err.substr(r.err.find('\n', framed) + 1);
         EXPECT_EQ(after.rfind("host file: ", 0) == 0, !c.host_line.empty()) << r.err;

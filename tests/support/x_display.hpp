@@ -95,9 +95,9 @@ public:
     ManagedDisplay(const std::string& display, const std::string& size)
         : server_({"/usr/bin/Xvfb", display, "-screen", "0", size, "-nolisten", "tcp"}, {}) {
         const std::string socket = "/tmp/.X11-unix/X" + display.substr(1);
-        for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        for (int i = 0; i < 400 && !std::filesystem::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         if (!std::filesystem::exists(socket)) {
-            why_not_ = "Xvfb did not come up on " + display;
+            why_not_ = "Xvfb did not come up on " + display + " within 20 s";
             return;
         }
         manager_ = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/openbox", "--sm-disable"},
