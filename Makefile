@@ -81,11 +81,14 @@ bench: deps
 
 # The fuzz targets, built with clang into build-fuzz: the kordal interpreter, the picture decoder
 # and the text formats (tools/fuzz/inputs.hpp). fuzz-check replays each seed corpus and runs a
-# short mutation run with a fixed seed; fuzz runs FUZZ_TARGET (default kordal_fuzz) for
+# short mutation run with a fixed seed, the match files with a time limit per input (2 s) and a
+# memory limit (256 MB), so that a file that replays forever or grows is a finding; fuzz runs FUZZ_TARGET (default kordal_fuzz) for
 # FUZZ_SECONDS and keeps what it finds in build-fuzz/corpus-<target>.
 FUZZ_TEXT_TARGETS := config_fuzz:config_file command_line_fuzz:command_line match_table_fuzz:match_table \
                      score_file_fuzz:score_file key_script_fuzz:key_script match_file_fuzz:match_file
 FUZZ_TARGET ?= kordal_fuzz
+# The limits per input of match_file_fuzz: its seconds and its memory.
+FUZZ_MATCH_LIMITS := -timeout=2 -rss_limit_mb=256
 
 fuzz-build: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -101,7 +104,8 @@ fuzz-check: fuzz-build
 	  target=$${pair%%:*}; corpus=$${pair#*:}; \
 	  rm -rf build-fuzz/check-corpus && mkdir -p build-fuzz/check-corpus; \
 	  echo "$$target: tools/fuzz/$$corpus"; \
-	  ./build-fuzz/tools/fuzz/$$target -seed=1 -runs=5000 -close_fd_mask=3 build-fuzz/check-corpus tools/fuzz/$$corpus; \
+	  limits=; if [ $$target = match_file_fuzz ]; then limits="$(FUZZ_MATCH_LIMITS)"; fi; \
+	  ./build-fuzz/tools/fuzz/$$target -seed=1 -runs=5000 $$limits -close_fd_mask=3 build-fuzz/check-corpus tools/fuzz/$$corpus; \
 	done
 
 fuzz: fuzz-build

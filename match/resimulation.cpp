@@ -120,6 +120,21 @@ bool Resimulation::step() {
                 return false;
             }
             const size_t next = static_cast<size_t>(ctx.match.round_number);
+            const bool never_ends = ctx.settings.game_type != 1;
+            if (next >= record_.rounds.size() &&
+                (options_.past_record == PastRecord::stop || (never_ends && !record_.rounds.empty()))) {
+                cut_off_ = true;
+                if (options_.past_record == PastRecord::play_on) {
+                    // Broken off where its record was, as a break ends it: a round suspended at
+                    // its start, so that the match kept replays to the same end.
+                    start_round(ctx);
+                    tape_round_start(ctx);
+                    ctx.match.round_result = round_suspended;
+                    tape_round_end(ctx, true);
+                }
+                finish();
+                return false;
+            }
             if (next < record_.rounds.size()) ctx.settings.fast_mode = record_.rounds[next].fast_mode;
             start_round(ctx);
             tape_round_start(ctx);

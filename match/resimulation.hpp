@@ -30,12 +30,25 @@ enum class ResimPhase : uint8_t {
     over,             // the match has ended
 };
 
+// Where a run goes past the rounds its record stores.
+enum class PastRecord : uint8_t {
+    // On by the match's rules (a fork, the debugger), which end every normal match within
+    // max_round rounds; a never-ending match, which only a break ends, is broken off where its
+    // record ends (a round suspended at its start), unless the record stores no round at all (a
+    // match's start, played from here).
+    play_on,
+    // Nowhere: the record's rounds exactly, then the run stops (a stored match checked, traced
+    // or drawn); cut_off() tells whether the rules would have gone on.
+    stop,
+};
+
 struct ResimOptions {
     bool replay_log = false;          // append every round to k2replay.txt, as output_replay does
     MatchRecord* sink = nullptr;      // keep the match as it plays again (with its switches) here
     // Called with the fresh context before the match starts: a caller that shows or draws the
     // match sets up its screen here.
     std::function<void(Context&)> prepare;
+    PastRecord past_record = PastRecord::play_on;
     // A program error ends the run with ProgramExit (code 1) but without the game's report on the
     // standard error stream; the sink keeps the error all the same. Not with a prepare that sets
     // its own run observer.
@@ -66,6 +79,10 @@ class Resimulation {
     void run_to_round_end();
     void run_to_end();
 
+    // Whether the run stopped at the end of the record's rounds while the match's rules would
+    // have gone on with another round.
+    bool cut_off() const { return cut_off_; }
+
     // From the point reached on, `side` plays `program` (user variables cleared unless kept).
     void switch_program(int side, const SideRecord& program, bool keep_variables);
 
@@ -79,6 +96,7 @@ class Resimulation {
     ResimPhase phase_ = ResimPhase::between_rounds;
     bool round_ticks_done_ = false;    // the round's last tick ran; its end not yet counted
     size_t next_switch_ = 0;
+    bool cut_off_ = false;
     // Ends a run at its error before the report (quiet_errors).
     class QuietErrors : public RunObserver {
         void before_statement(Context&) override {}

@@ -40,6 +40,9 @@ constexpr std::array<int, 3> kShareDenominator = {23, 47, 53};
 constexpr std::size_t kHeaderReadBytes = 77;   // the first line is compared up to here
 constexpr std::size_t kSearchReadBytes = 89;   // a line searched for the rank's text
 constexpr std::size_t kRecordReadBytes = 77;   // a record line
+// The most bytes a score file may hold: three lists take about 1.3 KB, so this leaves room for
+// lines of the user's own while no file (nor a link to a device) fills the memory.
+constexpr std::size_t kScoreFileLimit = 1u << 20;
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kTitlePrefix = "List of The Best Players ";
 
@@ -148,7 +151,7 @@ void report_failed_save(const std::string& path, const ReplaceResult& result, st
 
 // The one line that says why the score file could not be read or replaced.
 void report_file_error(const std::string& path, int error) {
-    host_write(HostStream::error, "error: " + path + ": " + std::strerror(error) + "\n");
+    host_write(HostStream::error, "error: " + path + ": " + file_error_text(error) + "\n");
 }
 
 [[noreturn]] void cannot_create() { fatal_error({utf8_to_sjis("ファイルが作れません")}); }
@@ -295,7 +298,7 @@ void load_best_list(SettingsContext& ctx, int rank) {
     const std::string path = score_path(ctx);
     LockedFile file(path);
     std::string text;
-    if (file.error() != 0 || !file.read(text)) {
+    if (file.error() != 0 || !file.read(text, kScoreFileLimit)) {
         report_file_error(path, file.error() != 0 ? file.error() : errno);
         return;
     }
@@ -324,7 +327,7 @@ void save_best_list(SettingsContext& ctx, int rank) {
     const std::string path = score_path(ctx);
     LockedFile file(path);
     std::string text;
-    if (file.error() != 0 || !file.read(text)) {
+    if (file.error() != 0 || !file.read(text, kScoreFileLimit)) {
         report_file_error(path, file.error() != 0 ? file.error() : errno);
         cannot_create();
     }

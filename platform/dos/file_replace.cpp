@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <random>
 
 #include "platform/dos/file_io.hpp"
@@ -66,17 +67,82 @@ void sync_directory(const std::string& path) {
 
 bool is_permission_error(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
+// Whether the process may write the file (errno set when not), by its effective ids.
+bool may_write(const std::string& path) {
+#ifdef __EMSCRIPTEN__
+    // The browser edition's C library takes no flags here; its one user has both ids.
+    return ::access(path.c_str(), W_OK) == 0;
+#else
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+#endif
+}
+
+// 0 when `st` is a regular file; else the error that keeps a save away from it.
+int kind_error(const struct stat& st) {
+    if (S_ISREG(st.st_mode)) return 0;
+    return S_ISDIR(st.st_mode) ? EISDIR : S_ISLNK(st.st_mode) ? ELOOP : kNotRegularFile;
+}
+
+// A new file beside `path` under a name no other save uses, created exclusively and never
+// through a link: its descriptor (named in `temp_path`), or -1 with errno set.
+int create_beside(const std::string& path, std::string& temp_path, mode_t mode) {
+    for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
+        temp_path = temp_name(path);
+        const int fd = io_open(temp_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Flushes and closes the new file and renames it over `path`; `result.errors` holds the errors
+// of its writing so far. On any error the new file is removed.
+ReplaceResult put_in_place(int temp_fd, const std::string& temp_path, const std::string& path, ReplaceResult result) {
+    if (result.errors.empty() && io_fsync(temp_fd) != 0) result.errors.push_back(errno);
+    if (::close(temp_fd) != 0 && result.errors.empty()) result.errors.push_back(errno);
+    if (result.errors.empty() && io_rename(temp_path.c_str(), path.c_str()) != 0) result.errors.push_back(errno);
+    if (!result.errors.empty()) {
+        ::unlink(temp_path.c_str());
+        result.status = ReplaceStatus::failed;
+        return result;
+    }
+    sync_directory(path);
+    result.status = ReplaceStatus::replaced;
+    return result;
+}
+
+// Gives the new file a mode and owner; a process that may not give a file away keeps it.
+void set_owner_and_mode(int fd, mode_t mode, uid_t uid, gid_t gid, bool owner) {
+    ::fchmod(fd, mode & 07777);
+    if (owner && ::fchown(fd, uid, gid) != 0) {
+        // Only a privileged process may give a file away; the new file stays the saver's.
+    }
+}
+
 }  // namespace
+
+std::string file_error_text(int error) {
+    return error == kNotRegularFile ? std::string("not a regular file") : std::string(std::strerror(error));
+}
 
 LockedFile::LockedFile(const std::string& host_path) : path_(follow_links(host_path)) {
     for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
-        fd_ = io_open(path_.c_str(), O_RDONLY);
+        // Never blocks: a FIFO is refused below like every file that is not a regular one.
+        fd_ = io_open(path_.c_str(), O_RDONLY | O_NONBLOCK);
         if (fd_ < 0 && errno == ENOENT) {
             fd_ = io_open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
             if (fd_ < 0 && errno == EEXIST) continue;  // made by another process meanwhile
         }
         if (fd_ < 0) {
             error_ = errno;
+            return;
+        }
+        struct stat st;
+        const int kind = ::fstat(fd_, &st) != 0 ? errno : kind_error(st);
+        if (kind != 0) {
+            error_ = kind;
+            ::close(fd_);
+            fd_ = -1;
             return;
         }
         int locked;
@@ -100,7 +166,7 @@ LockedFile::~LockedFile() {
     if (fd_ >= 0) ::close(fd_);  // closing releases the lock
 }
 
-bool LockedFile::read(std::string& contents) const {
+bool LockedFile::read(std::string& contents, std::size_t limit) const {
     contents.clear();
     if (fd_ < 0) {
         errno = error_;
@@ -112,6 +178,11 @@ bool LockedFile::read(std::string& contents) const {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
         if (n == 0) return true;
+        if (contents.size() + static_cast<std::size_t>(n) > limit) {
+            contents.clear();
+            errno = EFBIG;
+            return false;
+        }
         contents.append(buffer, static_cast<std::size_t>(n));
         at += n;
     }
@@ -119,22 +190,12 @@ bool LockedFile::read(std::string& contents) const {
 
 ReplaceResult LockedFile::replace(std::span<const std::string> pieces) {
     if (fd_ < 0) return {ReplaceStatus::not_created, {error_}};
-#ifdef __EMSCRIPTEN__
-    // The browser edition's C library takes no flags here; its one user has both ids.
-    const int writable = ::access(path_.c_str(), W_OK);
-#else
-    const int writable = ::faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS);
-#endif
-    if (writable != 0) return {ReplaceStatus::not_writable, {errno}};
-    for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
-        const std::string temp_path = temp_name(path_);
-        const int temp_fd = io_open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-        if (temp_fd >= 0) return replace_by_rename(pieces, temp_fd, temp_path);
-        if (errno == EEXIST) continue;
-        if (is_permission_error(errno)) return replace_in_place(pieces);
-        return {ReplaceStatus::not_created, {errno}};
-    }
-    return {ReplaceStatus::not_created, {EEXIST}};
+    if (!may_write(path_)) return {ReplaceStatus::not_writable, {errno}};
+    std::string temp_path;
+    const int temp_fd = create_beside(path_, temp_path, 0600);
+    if (temp_fd >= 0) return replace_by_rename(pieces, temp_fd, temp_path);
+    if (is_permission_error(errno)) return replace_in_place(pieces);
+    return {ReplaceStatus::not_created, {errno}};
 }
 
 ReplaceResult LockedFile::replace_by_rename(std::span<const std::string> pieces, int temp_fd, const std::string& temp_path) {
@@ -142,26 +203,9 @@ ReplaceResult LockedFile::replace_by_rename(std::span<const std::string> pieces,
     // Every piece is tried, so that each one that fails is reported.
     for (const std::string& piece : pieces)
         if (!io_write_all(temp_fd, piece.data(), piece.size())) result.errors.push_back(errno);
-    if (result.errors.empty()) {
-        struct stat old;
-        if (::fstat(fd_, &old) == 0) {
-            ::fchmod(temp_fd, old.st_mode & 07777);
-            if (::fchown(temp_fd, old.st_uid, old.st_gid) != 0) {
-                // Only a privileged process may give a file away; the new file stays the saver's.
-            }
-        }
-        if (io_fsync(temp_fd) != 0) result.errors.push_back(errno);
-    }
-    if (::close(temp_fd) != 0 && result.errors.empty()) result.errors.push_back(errno);
-    if (result.errors.empty() && io_rename(temp_path.c_str(), path_.c_str()) != 0) result.errors.push_back(errno);
-    if (!result.errors.empty()) {
-        ::unlink(temp_path.c_str());
-        result.status = ReplaceStatus::failed;
-        return result;
-    }
-    sync_directory(path_);
-    result.status = ReplaceStatus::replaced;
-    return result;
+    struct stat old;
+    if (result.errors.empty() && ::fstat(fd_, &old) == 0) set_owner_and_mode(temp_fd, old.st_mode, old.st_uid, old.st_gid, true);
+    return put_in_place(temp_fd, temp_path, path_, std::move(result));
 }
 
 ReplaceResult LockedFile::replace_in_place(std::span<const std::string> pieces) {
@@ -178,6 +222,60 @@ ReplaceResult LockedFile::replace_in_place(std::span<const std::string> pieces) 
     if (::close(fd) != 0 && result.errors.empty()) result.errors.push_back(errno);
     result.status = result.errors.empty() ? ReplaceStatus::replaced : ReplaceStatus::failed;
     return result;
+}
+
+ReplacingFile::ReplacingFile(const std::string& host_path) : path_(follow_links(host_path)) {
+    struct stat st;
+    if (::lstat(path_.c_str(), &st) == 0) {
+        if ((error_ = kind_error(st)) != 0) return;
+        if (!may_write(path_)) {
+            error_ = errno;
+            return;
+        }
+        existed_ = true;
+        old_ = {st.st_mode, st.st_uid, st.st_gid};
+    } else if (errno != ENOENT) {
+        error_ = errno;
+        return;
+    }
+    fd_ = create_beside(path_, temp_path_, 0600);
+    if (fd_ < 0) error_ = errno;
+}
+
+ReplacingFile::~ReplacingFile() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    ::unlink(temp_path_.c_str());
+}
+
+bool ReplacingFile::write(std::string_view bytes) {
+    if (fd_ < 0 || !write_errors_.empty()) return false;
+    if (io_write_all(fd_, bytes.data(), bytes.size())) return true;
+    write_errors_.push_back(errno);
+    return false;
+}
+
+ReplaceResult ReplacingFile::commit() {
+    if (fd_ < 0) return {ReplaceStatus::not_created, {error_}};
+    if (existed_) {
+        set_owner_and_mode(fd_, old_.mode, old_.uid, old_.gid, true);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        set_owner_and_mode(fd_, 0666 & ~mask, 0, 0, false);
+    }
+    ReplaceResult result;
+    result.errors = write_errors_;
+    const int fd = fd_;
+    fd_ = -1;   // closed, and renamed or removed, by put_in_place
+    return put_in_place(fd, temp_path_, path_, std::move(result));
+}
+
+ReplaceResult replace_file(const std::string& host_path, std::span<const std::string> pieces) {
+    ReplacingFile file(host_path);
+    if (file.error() != 0) return {ReplaceStatus::not_created, {file.error()}};
+    for (const std::string& piece : pieces) file.write(piece);
+    return file.commit();
 }
 
 }  // namespace k2

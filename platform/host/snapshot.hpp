@@ -11,6 +11,10 @@ namespace k2 {
 
 struct Machine;
 
+// The frame (width x height pixels, 0xRRGGBB) as the bytes of a PNG file.
+std::string png_bytes(const Frame& frame, int width, int height);
+// The same written as the whole new file at `path` (platform/dos/file_replace); a file that
+// cannot be written is a fatal error.
 void write_png(const std::string& path, const Frame& frame, int width, int height);
 void write_snapshot_png(Machine& m, const std::string& path);
 

@@ -113,14 +113,18 @@ page_text() { zcat "$root/usr/share/man/$1" | sed -e 's/\\f[BIRP]//g' -e 's/\\-/
 lab_help=$("$root/usr/games/korvel2_lab" --help 2>&1 || true)
 league_help=$("$root/usr/games/korvel2_league" help 2>&1 || true)
 missing=""
+# Each page is read once: "grep -q" at the end of a pipe may stop its writer early, which
+# pipefail would count as a failure.
+lab_page=$(page_text man1/korvel2_lab.1.gz)
+league_page=$(page_text man1/korvel2_league.1.gz)
 for command in $(sed -n 's/^  \([a-z][a-z-]*\) .*/\1/p' <<< "$lab_help"); do
-  page_text man1/korvel2_lab.1.gz | grep -q "^\.B $command\b" || missing="$missing korvel2_lab:$command"
+  grep -q "^\.B $command\b" <<< "$lab_page" || missing="$missing korvel2_lab:$command"
 done
 for command in $(sed -n 's/^  \([a-z][a-z-]*\) .*/\1/p' <<< "$league_help"); do
-  page_text man1/korvel2_league.1.gz | grep -q "^\.B $command\b" || missing="$missing korvel2_league:$command"
+  grep -q "^\.B $command\b" <<< "$league_page" || missing="$missing korvel2_league:$command"
 done
 for option in $(grep -o -- '--[a-z][a-z-]*' <<< "$league_help" | sort -u); do
-  page_text man1/korvel2_league.1.gz | grep -q -- "$option" || missing="$missing korvel2_league:$option"
+  grep -q -- "$option" <<< "$league_page" || missing="$missing korvel2_league:$option"
 done
 if [ -z "$missing" ]; then pass "every command and league option is in its man page"; else fail "not in the man pages:$missing"; fi
 

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
@@ -21,6 +22,7 @@
 
 #include "platform/dos/file_io.hpp"
 #include "settings/score_file.hpp"
+#include "tests/support/ending.hpp"
 #include "tests/ui/campaign_fixture.hpp"
 
 namespace {
@@ -346,6 +348,42 @@ TEST_F(ScoreFaults, LinksAreWrittenThroughAndPlantedLinksNeverFollowed) {
     add_record(*ctx, 2, named(11, 40, "First"));
     EXPECT_TRUE(fs::is_symlink(dir / "KORVEL2.scr"));
     EXPECT_NE(elsewhere.read("shared.scr").find("First"), std::string::npos);
+}
+
+// A score file that is a device, a FIFO or far larger than any score file is never read whole
+// nor replaced: the list is the default one, the line says why, and a save is the fatal error
+// of a file that cannot be made.
+TEST_F(ScoreFaults, AFileNoScoreFileCanBeIsNeitherReadWholeNorReplaced) {
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", dir / "KORVEL2.scr"); }, "not a regular file"},
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo((dir / "KORVEL2.scr").c_str(), 0600), 0); }, "not a regular file"},
+        {"a directory", [&] { dir.make_dir("KORVEL2.scr"); }, "Is a directory"},
+        {"two megabytes", [&] { dir.write("KORVEL2.scr", kHeaderLine + std::string(2u << 20, 'x')); }, "File too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir / "KORVEL2.scr");
+        c.make();
+        const auto before = fs::symlink_status(dir / "KORVEL2.scr").type();
+        const auto size = fs::is_regular_file(dir / "KORVEL2.scr") ? fs::file_size(dir / "KORVEL2.scr") : 0;
+        testing::internal::CaptureStderr();
+        k2::load_best_list(*ctx, 0);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(names_of(*ctx), std::vector<std::string>(10, "Nobody"));
+        EXPECT_NE(err.find("error: " + (dir / "KORVEL2.scr") + ": " + c.reason), std::string::npos) << err;
+        const auto [ending, message] = k2test::ending_of([&] { k2::save_best_list(*ctx, 0); });
+        EXPECT_EQ(ending.code, 2) << message;
+        EXPECT_EQ(fs::symlink_status(dir / "KORVEL2.scr").type(), before);
+        if (size != 0) {
+            EXPECT_EQ(fs::file_size(dir / "KORVEL2.scr"), size);
+        }
+        EXPECT_EQ(strays(dir), std::vector<std::string>{});
+    }
 }
 
 TEST_F(ScoreFaults, LeftoversOfAKilledSaveDoNotMatter) {

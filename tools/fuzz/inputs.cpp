@@ -123,6 +123,7 @@ void key_script(const uint8_t* data, size_t size) {
 
 void match_file(const uint8_t* data, size_t size) {
     constexpr size_t kPlayedTicks = 20000;   // longer files are read, not played
+    constexpr size_t kSteps = 100000;        // steps of the replay (ticks, round starts and ends)
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     k2::MatchRecord record;
     try {
@@ -136,8 +137,14 @@ void match_file(const uint8_t* data, size_t size) {
     for (const k2::RoundRecord& r : record.rounds) ticks += r.ticks.size();
     if (ticks > kPlayedTicks || record.rounds.size() > 50) return;
     expect_no_other_ending([&] {
-        k2::Resimulation run(record);
-        run.run_to_end();
+        // As verify plays it: the stored rounds, and not one more. Each round ends within its
+        // history, so the replay ends within the steps (a hang is a finding).
+        k2::ResimOptions options;
+        options.past_record = k2::PastRecord::stop;
+        k2::Resimulation run(record, options);
+        size_t steps = 0;
+        while (run.step())
+            if (++steps > kSteps + record.rounds.size() * 5000) std::abort();
     });
 }
 

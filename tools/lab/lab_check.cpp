@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "tools/check/program_check.hpp"
+#include "tools/common/tool_files.hpp"
 #include "tools/lab/lab_check.hpp"
 #include "tools/lab/lab_options.hpp"
 
@@ -49,7 +50,7 @@ int check_command(std::vector<std::string> args) {
     if (options.opponents.empty()) std::fprintf(stderr, "korvel2_lab: check: no data file, so no matches against built-ins\n");
     bool errors = false;
     for (const std::string& file : files) {
-        const std::string text = read_text_file(file);
+        const std::string text = read_text_file(file, tools::kProgramFileLimit, "a program file");
         const std::vector<uint8_t> source(text.begin(), text.end());
         const check::CheckReport report = check::check_program(source, file, options);
         print_report(file, report);

@@ -1,11 +1,13 @@
 // fork: a stored match played again to a tick, where one or both sides take another program,
 // and on to the match's end with the same random stream; the new match beside the stored one.
 #include <cstdio>
+#include <memory>
 
 #include "match/match_file.hpp"
 #include "match/resimulation.hpp"
 #include "shell/context.hpp"
 #include "shell/exit.hpp"
+#include "tools/common/program_output.hpp"
 #include "tools/lab/lab_options.hpp"
 #include "tools/lab/lab_trace.hpp"
 
@@ -46,21 +48,26 @@ int fork_command(std::vector<std::string> args) {
             throw LabError{2, std::string("fork: the ") + (side == 0 ? "right" : "left") + " side is a human"};
     }
     MatchRecord forked;
+    std::unique_ptr<Resimulation> run;
     try {
-        Resimulation run(stored, ResimOptions{false, &forked, {}});
-        if (!run.run_to(*round, *tick))
+        // On by the rules past the stored rounds; a never-ending match stops where the stored one did.
+        run = std::make_unique<Resimulation>(stored, ResimOptions{false, &forked, route_program_lines});
+        if (!run->run_to(*round, *tick))
             throw LabError{2, "fork: the match has no tick " + std::to_string(*tick) + " in round " + std::to_string(*round)};
         for (int side = 0; side < 2; ++side)
-            if (programs[static_cast<size_t>(side)]) run.switch_program(side, *programs[static_cast<size_t>(side)], keep);
-        run.run_to_end();
+            if (programs[static_cast<size_t>(side)]) run->switch_program(side, *programs[static_cast<size_t>(side)], keep);
+        run->run_to_end();
     } catch (const ProgramExit& ending) {
-        throw LabError{1, "fork: the match ended with exit code " + std::to_string(ending.code)};
+        throw LabError{1, "fork: " + ending_words(ending, run ? &run->context() : nullptr, "")};
     }
-    std::printf("stored: %s\nforked: %s\n\n", match_summary(stored).c_str(), match_summary(forked).c_str());
-    std::printf("round  %-27s  %s\n", "stored (result ticks score)", "forked");
+    tools::end_program_output_lines();
+    // Beside a match file on the standard output, the table goes to the standard error stream.
+    std::FILE* table = save && *save == "-" ? stderr : stdout;
+    std::fprintf(table, "stored: %s\nforked: %s\n\n", match_summary(stored).c_str(), match_summary(forked).c_str());
+    std::fprintf(table, "round  %-27s  %s\n", "stored (result ticks score)", "forked");
     const size_t rounds = std::max(stored.rounds.size(), forked.rounds.size());
     for (size_t i = static_cast<size_t>(*round - 1); i < rounds; ++i)
-        std::printf("%5zu  %-27s  %s\n", i + 1, round_cell(stored.rounds, i).c_str(), round_cell(forked.rounds, i).c_str());
+        std::fprintf(table, "%5zu  %-27s  %s\n", i + 1, round_cell(stored.rounds, i).c_str(), round_cell(forked.rounds, i).c_str());
     if (save) save_match(*save, forked);
     return 0;
 }

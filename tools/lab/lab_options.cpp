@@ -10,13 +10,15 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "kordal/messages.hpp"
 #include "kordal/source_reader.hpp"
 #include "match/match_file.hpp"
+#include "platform/host/ending.hpp"
 #include "match/match_tape.hpp"
 #include "shell/context.hpp"
+#include "tools/common/program_output.hpp"
+#include "tools/common/tool_files.hpp"
 #include "ui/match_table.hpp"
 #include "datafile/builtin_names.hpp"
 #include "ui/builtin_program.hpp"
@@ -71,28 +73,19 @@ uint32_t match_seed(const std::optional<std::string>& text, const std::string& c
     return static_cast<uint32_t>(v);
 }
 
-std::string read_text_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw LabError{2, path + ": " + std::strerror(errno)};
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw LabError{2, path + ": cannot be read"};
-    return text.str();
+std::string read_text_file(const std::string& path, std::size_t limit, std::string_view what) {
+    try {
+        return tools::read_input(path, limit, what);
+    } catch (const tools::ToolError& e) {
+        throw LabError{2, e.what()};
+    }
 }
 
 void write_text_file(const std::string& path, const std::string& text) {
-    const std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) throw LabError{2, temp + ": " + std::strerror(errno)};
-        out << text;
-        out.flush();
-        if (!out) throw LabError{2, temp + ": cannot be written"};
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        const int e = errno;
-        std::remove(temp.c_str());
-        throw LabError{2, path + ": " + std::strerror(e)};
+    try {
+        tools::write_output(path, text);
+    } catch (const tools::ToolError& e) {
+        throw LabError{2, e.what()};
     }
 }
 
@@ -102,12 +95,27 @@ void save_match(const std::string& path, MatchRecord record) {
 }
 
 MatchRecord load_match(const std::string& path) {
-    const std::string text = read_text_file(path);
+    const std::string text = read_text_file(path, kMatchFileLimit, "a match file");
+    MatchRecord m;
     try {
-        return read_match_file(text);
+        m = read_match_file(text);
     } catch (const MatchFileError& e) {
-        throw LabError{2, path + ": " + e.what()};
+        throw LabError{2, tools::file_label(path, false) + ": " + e.what()};
     }
+    // Played on from its start, such a match would never end: only a break, which a stored
+    // round holds, ends it.
+    if (m.rounds.empty() && m.settings.game_type != 1)
+        throw LabError{2, tools::file_label(path, false) + ": a never-ending match (game_type 0) that stores no round"};
+    return m;
+}
+
+void route_program_lines(Context& ctx) { ctx.programs.output = tools::program_output_sink; }
+
+std::string ending_words(const ProgramExit& ending, const Context* ctx, const std::string& when) {
+    tools::end_program_output_lines();
+    std::string words = "the match ended with exit code " + std::to_string(ending.code) + when;
+    const std::string english = ctx != nullptr ? tools::english_kordal_error(*ctx) : std::string();
+    return english.empty() ? words : words + " (" + english + ")";
 }
 
 std::string side_name(const MatchRecord& m, int side) {
@@ -152,6 +160,7 @@ std::optional<std::string> find_program(const std::string& name, const std::stri
                                         const std::optional<std::string>& path_dir, bool kept) {
     namespace fs = std::filesystem;
     if (name.size() > 2 && name.substr(0, 2) == "@:") return name;
+    if (name == "-") return name;   // the standard input
     std::error_code e;
     std::vector<fs::path> places;
     if (!kept || fs::path(name).is_absolute()) places.push_back(fs::path(name));
@@ -185,7 +194,7 @@ SideRecord program_from_argument(const std::string& argument) {
         side.source.assign(block.begin(), end);
         return side;
     }
-    const std::string text = read_text_file(argument);
+    const std::string text = read_text_file(argument, tools::kProgramFileLimit, "a program file");
     side.program_name = argument;
     side.source.assign(text.begin(), text.end());
     return side;

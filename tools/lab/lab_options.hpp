@@ -2,12 +2,19 @@
 // written, the one-line summary of a match, and the ending of a subcommand with its exit code.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "match/match_record.hpp"
+
+namespace k2 {
+struct Context;
+struct ProgramExit;
+}  // namespace k2
 
 namespace k2::lab {
 
@@ -37,7 +44,11 @@ class Arguments {
 // otherwise), or the time of day's low 16 bits when none was given.
 uint32_t match_seed(const std::optional<std::string>& text, const std::string& command);
 
-std::string read_text_file(const std::string& path);
+// A file read whole ("-": the standard input), of at most `limit` bytes (`what` names its kind
+// in the error of a larger one), and a file written whole or not at all ("-": the standard
+// output), by the rules of tools/common/tool_files.hpp; a failure ends with code 2 naming the
+// file and the reason.
+std::string read_text_file(const std::string& path, std::size_t limit, std::string_view what);
 void write_text_file(const std::string& path, const std::string& text);
 
 // Writes a match file at `path`, its program files named relative to its folder (or by their
@@ -46,6 +57,15 @@ void save_match(const std::string& path, MatchRecord record);
 
 // Reads and checks a match file; a damaged one ends with code 2 naming the file.
 MatchRecord load_match(const std::string& path);
+
+// Sets a match's context to send its programs' output where the lab's options say
+// (tools/common/program_output.hpp): a ResimOptions::prepare, or called on a context directly.
+void route_program_lines(Context& ctx);
+
+// "the match ended with exit code 1 when played again", and after it, for a kordal error, the
+// error in English (the game's own report of it is on the standard error stream already). `ctx`
+// is the match's context, or null when it is gone.
+std::string ending_words(const ProgramExit& ending, const Context* ctx, const std::string& when);
 
 // The side's name as the match shows it.
 std::string side_name(const MatchRecord& m, int side);

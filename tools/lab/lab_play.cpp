@@ -16,6 +16,8 @@
 #include "shell/context.hpp"
 #include "shell/exit.hpp"
 #include "ui/match_table.hpp"
+#include "tools/common/program_output.hpp"
+#include "tools/common/tool_files.hpp"
 #include "tools/lab/lab_options.hpp"
 
 namespace k2::lab {
@@ -73,17 +75,23 @@ std::string round_difference(const RoundRecord& stored, const RoundRecord& now) 
 std::vector<std::string> verify_record(const MatchRecord& record) {
     std::vector<std::string> differences;
     MatchRecord now;
+    ResimOptions options{false, &now, route_program_lines};
+    options.past_record = PastRecord::stop;   // the stored rounds, and not one more
+    options.quiet_errors = true;
+    bool cut_off = false;
+    std::unique_ptr<Resimulation> run;
     try {
-        ResimOptions options{false, &now, {}};
-        options.quiet_errors = true;
-        Resimulation run(record, options);
-        run.run_to_end();
+        run = std::make_unique<Resimulation>(record, options);
+        run->run_to_end();
+        cut_off = run->cut_off();
     } catch (const ProgramExit& ending) {
+        // A program's error is kept in the record and compared below; any other ending is a difference.
         if (!now.error) {
-            differences.push_back("the match ended with exit code " + std::to_string(ending.code) + " when played again");
+            differences.push_back(ending_words(ending, run ? &run->context() : nullptr, " when played again"));
             return differences;
         }
     }
+    tools::end_program_output_lines();
     const size_t rounds = std::max(record.rounds.size(), now.rounds.size());
     for (size_t i = 0; i < rounds; ++i) {
         const std::string where = "round " + std::to_string(i + 1) + ": ";
@@ -115,6 +123,12 @@ std::vector<std::string> verify_record(const MatchRecord& record) {
         const auto said = [](const std::optional<ProgramError>& e) { return e ? "stopped by " + error_text(*e) : std::string("no error"); };
         differences.push_back("stored " + said(record.error) + "; now " + said(now.error));
     }
+    if (differences.empty() && cut_off)
+        differences.push_back("round " + std::to_string(record.rounds.size() + 1) + ": not stored, but the match goes on by its settings (" +
+                              (record.settings.game_type == 1 ? "max_score " + std::to_string(record.settings.max_score) +
+                                                                    ", max_round " + std::to_string(record.settings.max_round)
+                                                              : std::string("game_type 0 never ends")) +
+                              ")");
     if (differences.empty() && record.outcome != now.outcome)
         differences.push_back("stored outcome " + std::to_string(record.outcome) + ", now " + std::to_string(now.outcome));
     return differences;
@@ -133,7 +147,7 @@ MatchRecord record_match(const std::vector<std::string>& game_arguments, uint32_
     s.output_replay = 0;
     s.output_result = false;
     s.play_mode = PlayMode::confrontation;
-    ctx->programs.output = console_only_output;   // the programs' prints would drown the summary
+    route_program_lines(*ctx);   // never into the summary on the standard output
     std::vector<std::string> paths;
     for (const std::string& a : game_arguments) {
         if (a.size() > 1 && a[0] == '-') {
@@ -144,6 +158,10 @@ MatchRecord record_match(const std::vector<std::string>& game_arguments, uint32_
         }
     }
     if (paths.size() != 2) throw LabError{2, "play: give two players, LEFT and RIGHT"};
+    // A never-ending match starts every round at 0-0: only max_score 1 can end it, as ESC, which
+    // no program presses, is the other way out.
+    if (play && ctx->settings.game_type != 1 && ctx->settings.max_score > 1)
+        throw LabError{2, "play: a never-ending match (-n-) of more than one point (-m1) never ends"};
     for (const std::string& p : paths) {
         if (!p.empty() && p[0] == '*')
             throw LabError{2, "play: a human plays in the game; keep that match with KORVEL2_SAVE_MATCHES=DIR"};
@@ -166,8 +184,9 @@ MatchRecord record_match(const std::vector<std::string>& game_arguments, uint32_
     } catch (const ProgramExit& ending) {
         // A program's error ends the match as in the game (its report is on the standard error
         // stream); the record keeps it. Any other ending leaves nothing to keep.
-        if (!record.error) throw LabError{2, "play: the match ended with exit code " + std::to_string(ending.code)};
+        if (!record.error) throw LabError{2, "play: " + ending_words(ending, ctx.get(), "")};
     }
+    tools::end_program_output_lines();
     return record;
 }
 
@@ -178,8 +197,10 @@ int play_command(std::vector<std::string> args) {
     if (!save) throw LabError{2, "play: --save FILE is needed"};
     const MatchRecord record = play_recorded(a.rest("play"), seed);
     save_match(*save, record);
-    std::printf("%s, seed %u\n", match_summary(record).c_str(), seed);
-    if (record.error) std::printf("stopped by %s\n", error_text(*record.error).c_str());
+    // Beside a match file on the standard output, the summary goes to the standard error stream.
+    std::FILE* summary = *save == "-" ? stderr : stdout;
+    std::fprintf(summary, "%s, seed %u\n", match_summary(record).c_str(), seed);
+    if (record.error) std::fprintf(summary, "stopped by %s\n", error_text(*record.error).c_str());
     return record.error ? 1 : 0;
 }
 
@@ -223,6 +244,7 @@ int verify_command(std::vector<std::string> args) {
     bool all_same = true;
     for (const std::string& file : files) {
         const MatchRecord m = load_match(file);
+        tools::set_program_output_match(tools::file_label(file, false));
         const std::vector<std::string> differences = verify_record(m);
         if (differences.empty()) {
             if (m.error)

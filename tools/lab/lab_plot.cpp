@@ -131,6 +131,7 @@ void swatches(Frame& f, const std::vector<LegendEntry>& entries) {
 
 // The screen a match shows: the background picture on both pages and in the store, the palette.
 void match_screen(Context& ctx) {
+    route_program_lines(ctx);
     ctx.files = host_files_from_process();
     load_patterns(ctx.files, ctx.data, true);
     load_font(ctx.machine, ctx.files);
@@ -162,6 +163,7 @@ int plot_command(std::vector<std::string> args) {
     try {
         ResimOptions options;
         options.prepare = match_screen;
+        options.past_record = PastRecord::stop;   // the stored rounds, and not one more
         Resimulation run(m, options);
         if (!run.run_to(*round, 0)) throw LabError{2, "plot: round " + std::to_string(*round) + " is not played"};
         Context& ctx = run.context();
@@ -235,13 +237,16 @@ int plot_command(std::vector<std::string> args) {
             box(frame, p0, p1, palette_rgb(ctx, kPathColours[result == round_left_scored ? 1 : 0]));
         }
     } catch (const ProgramExit& ending) {
-        throw LabError{1, "plot: the match ended with exit code " + std::to_string(ending.code) + " when played again"};
+        throw LabError{1, "plot: " + ending_words(ending, nullptr, " when played again")};
     }
-    write_png(*out, frame, kWidth, kHeight);
+    write_text_file(*out, png_bytes(frame, kWidth, kHeight));
+    // Beside a PNG on the standard output, the summary goes to the standard error stream.
+    std::FILE* summary = *out == "-" ? stderr : stdout;
     if (from == 0 && to >= last_tick)
-        std::printf("round %d: %d ticks, %zu contacts\n", *round, drawn, contacts.size());
+        std::fprintf(summary, "round %d: %d ticks, %zu contacts\n", *round, drawn, contacts.size());
     else
-        std::printf("round %d, ticks %d to %d: %d ticks, %zu contacts\n", *round, from, std::min(to, last_tick), drawn, contacts.size());
+        std::fprintf(summary, "round %d, ticks %d to %d: %d ticks, %zu contacts\n", *round, from, std::min(to, last_tick), drawn,
+                     contacts.size());
     return 0;
 }
 

@@ -128,7 +128,9 @@ std::vector<TracedVariable> default_variables(const std::vector<uint8_t>& text) 
 }
 
 std::string trace_csv(const MatchRecord& record, int round, const std::string& variables) {
-    Resimulation run(record);
+    ResimOptions options{false, nullptr, route_program_lines};
+    options.past_record = PastRecord::stop;   // the stored rounds, and not one more
+    Resimulation run(record, options);
     Context& ctx = run.context();
     ctx.tape.keep_seen = true;
     std::array<std::vector<TracedVariable>, 2> traced;   // [0] right, [1] left
@@ -224,7 +226,7 @@ int trace_command(std::vector<std::string> args) {
     try {
         csv = trace_csv(m, round, vars);
     } catch (const ProgramExit& ending) {
-        throw LabError{1, "trace: the match ended with exit code " + std::to_string(ending.code) + " when played again"};
+        throw LabError{1, "trace: " + ending_words(ending, nullptr, " when played again")};
     }
     write_text_file(*out, csv);
     return 0;

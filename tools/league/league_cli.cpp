@@ -6,12 +6,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <span>
 #include <thread>
 
+#include "tools/common/program_output.hpp"
+#include "tools/common/tool_files.hpp"
+#include "tools/common/tool_main.hpp"
 #include "tools/league/league_entries.hpp"
 #include "tools/league/league_gather.hpp"
 #include "tools/league/league_journal.hpp"
@@ -23,6 +27,8 @@
 #include "tools/league/league_table.hpp"
 
 namespace k2::league {
+
+int league_command_unguarded(const std::vector<std::string>& args);
 
 namespace {
 
@@ -52,6 +58,8 @@ struct Options {
     std::vector<std::string> only;         // ladder: these opponents only
     bool mirror = true;                    // ladder: with the "@" program
     bool timing = false;                   // say how busy the workers were
+    std::string program_output;            // the programs' output to this file ("": stderr)
+    bool quiet = false;                    // the programs' output dropped
     bool complete = false;                 // merge: a league with matches missing is a failure
     bool leagues = false;                  // merge: journals of several leagues, rated together
 };
@@ -110,9 +118,13 @@ const std::vector<OptionRow>& option_rows() {
                  if (end > start) o.only.push_back(v.substr(start, end - start));
                  start = end + 1;
              }
+             if (o.only.empty()) throw UsageError("--only wants the opponents' names, such as easy_1,normal_a");
          }},
         {"--no-mirror", nullptr, "ladder: leave out the \"@\" program", [](Options& o, const std::string&) { o.mirror = false; }},
         {"--timing", nullptr, "say how busy the workers were (on stderr)", [](Options& o, const std::string&) { o.timing = true; }},
+        {"--program-output", "FILE", "the programs' output (their ? statements) to FILE, not the standard error stream",
+         [](Options& o, const std::string& v) { o.program_output = v; }},
+        {"--quiet", nullptr, "drop the programs' output", [](Options& o, const std::string&) { o.quiet = true; }},
         {"--complete", nullptr, "merge: exit 1 when matches of the league are missing",
          [](Options& o, const std::string&) { o.complete = true; }},
         {"--leagues", nullptr, "merge: rate journals of several leagues (same rules) together",
@@ -141,6 +153,9 @@ Options parse(std::span<const std::string> args) {
         }
         o.words.push_back(a);
     }
+    // A never-ending match starts every round at 0-0: of more than one point it never ends.
+    if (o.rules.game_type == 0 && o.rules.max_score > 1)
+        throw UsageError("a never-ending match (-n-) of more than one point (-m1) never ends");
     return o;
 }
 
@@ -172,6 +187,7 @@ int finish(const Options& o, const LeagueTable& table) {
     if (!o.plot.empty()) write_rating_plot(report, o.plot);
     if (o.format != Format::json) std::cout << failure_lines(table);
     std::cout << std::flush;
+    if (!std::cout) throw LeagueError("cannot write the report on the standard output");
     if (!table.failures.empty()) return 2;
     for (const Check& c : view.checks)
         if (!c.passed()) return 1;
@@ -219,7 +235,14 @@ int play_and_report(const Options& o, const std::vector<std::string>& words) {
             throw LeagueError(e.given + ": the program does not load (exit code " + std::to_string(code) + ")");
 
     const RunSettings s{o.rules, o.seed, o.matches, o.shard_k, o.shard_n, worker_count(o), o.journal, ::isatty(2) != 0};
+    // The programs' output: each line behind its match and side, never in the report.
+    if (o.quiet && !o.program_output.empty()) throw UsageError("--quiet and --program-output exclude each other");
+    std::optional<tools::OutputFile> program_output;
+    if (!o.program_output.empty()) program_output.emplace(o.program_output);
+    tools::route_program_output(o.quiet ? tools::ProgramOutputMode::quiet : tools::ProgramOutputMode::prefixed,
+                                program_output ? program_output->fd() : 2);
     const RunOutcome run = run_league(entries, challengers, s);
+    if (program_output) program_output->commit(tools::program_output_error());
     std::fprintf(stderr, "korvel2_league: %llu matches played in %.1f s on %d workers, %llu from the journal\n",
                  static_cast<unsigned long long>(run.played), run.seconds, s.workers, static_cast<unsigned long long>(run.from_journal));
     if (o.timing && run.played > 0) std::fprintf(stderr, "korvel2_league: %s\n", timing_text(run.timing, run.played).c_str());
@@ -324,7 +347,8 @@ std::string usage_text() {
         s += line;
     }
     s += "entries: program files, folders (every .kdl inside), @:easy_1 .. @:hard_a, @:all, @ (the mirror)\n"
-         "game options: -mN (max score), -lN (max rounds), -d+/-d- (deuce), -n+/-n- (normal game)\noptions:\n";
+         "game options: -mN (max score), -lN (max rounds), -d+/-d- (deuce), -n+/-n- (normal game)\n" +
+         std::string(tools::kDashHelp) + "\noptions:\n";
     for (const OptionRow& r : option_rows()) {
         char line[200];
         std::snprintf(line, sizeof line, "  %-20s %s\n", (std::string(r.name) + (r.value ? std::string(" ") + r.value : "")).c_str(), r.help);
@@ -341,6 +365,10 @@ int cmd_help(const Options&) {
 }  // namespace
 
 int league_command(const std::vector<std::string>& args) {
+    return tools::guarded_command("korvel2_league", [&] { return league_command_unguarded(args); });
+}
+
+int league_command_unguarded(const std::vector<std::string>& args) {
     ::setenv("KORVEL2_VIDEO", "none", 1);
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
         (args.empty() ? std::cerr : std::cout) << usage_text();

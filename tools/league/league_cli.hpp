@@ -7,7 +7,8 @@
 
 namespace k2::league {
 
-// Runs the command line (without the program's name) and returns the exit code.
+// Runs the command line (without the program's name) and returns the exit code; nothing it meets
+// escapes as an exception (a fault is a message and exit code 2).
 int league_command(const std::vector<std::string>& args);
 
 }  // namespace k2::league

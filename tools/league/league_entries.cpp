@@ -8,6 +8,7 @@
 
 #include "datafile/builtin_names.hpp"
 #include "kordal/loader.hpp"
+#include "tools/common/tool_files.hpp"
 
 namespace k2::league {
 
@@ -19,13 +20,16 @@ std::string lower(std::string s) {
     return s;
 }
 
+// The program file's bytes; an entry is a regular file of at most kProgramFileLimit bytes.
 bool read_whole(const std::string& path, std::string& bytes) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    try {
+        bytes = tools::read_input(path, tools::kProgramFileLimit, "a program file");
+    } catch (const tools::ToolError& e) {
+        throw LeagueError(e.what());
+    }
+    return true;
 }
 
 std::string first_line(const std::string& bytes) { return bytes.substr(0, bytes.find('\n')); }

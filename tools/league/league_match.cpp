@@ -1,5 +1,6 @@
 #include "tools/league/league_match.hpp"
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -9,6 +10,7 @@
 #include "platform/host/ending.hpp"
 #include "settings/command_line.hpp"
 #include "shell/context.hpp"
+#include "tools/common/program_output.hpp"
 
 namespace k2::league {
 
@@ -100,6 +102,7 @@ MatchResult play_match_between(const std::string& right_path, const std::string&
     build_distance_tables(ctx->physics.distance);
     set_side(ctx->players[0], right_path);
     set_side(ctx->players[1], left_path);
+    ctx->programs.output = tools::program_output_sink;   // never into the report
     MatchResult result;
     try {
         load_program(*ctx, 0, right_path);
@@ -107,6 +110,10 @@ MatchResult play_match_between(const std::string& right_path, const std::string&
         play_match(*ctx);
         free_programs(*ctx);
     } catch (const ProgramExit& ending) {
+        tools::end_program_output_lines();
+        // The game's report of a kordal error is on the standard error stream; its English follows.
+        if (const std::string english = tools::english_kordal_error(*ctx); !english.empty())
+            std::fprintf(stderr, "korvel2_league: seed %u %s\n", seed, english.c_str());
         result.outcome = Outcome::failed;
         result.exit_code = ending.code;
         result.rounds = ctx->match.total_rounds;
@@ -114,6 +121,7 @@ MatchResult play_match_between(const std::string& right_path, const std::string&
         result.left_goals = ctx->match.goals[1];
         return result;
     }
+    tools::end_program_output_lines();
     result.rounds = ctx->match.total_rounds;
     result.right_goals = ctx->match.goals[0];
     result.left_goals = ctx->match.goals[1];
@@ -132,6 +140,8 @@ int load_check(const std::string& path) {
         load_program(*ctx, 0, path);
         free_programs(*ctx);
     } catch (const ProgramExit& ending) {
+        if (const std::string english = tools::english_kordal_error(*ctx); !english.empty())
+            std::fprintf(stderr, "korvel2_league: %s\n", english.c_str());
         return ending.code == 0 ? 1 : ending.code;
     }
     return 0;

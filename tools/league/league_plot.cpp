@@ -11,6 +11,7 @@
 #include "platform/machine/font.hpp"
 #include "platform/machine/machine.hpp"
 #include "shell/context.hpp"
+#include "tools/common/tool_files.hpp"
 #include "tools/league/league_entries.hpp"
 
 namespace k2::league {
@@ -78,9 +79,6 @@ const RomFont& league_font() {
 }  // namespace
 
 void write_rating_plot(const Report& r, const std::string& path) {
-    if (std::FILE* f = std::fopen(path.c_str(), "wb")) std::fclose(f);
-    else throw LeagueError("cannot write the plot " + path);
-
     const int rows = static_cast<int>(r.by_rating.size());
     Canvas c{kTop + rows * kRowHeight + kBottom, {}, league_font()};
     c.pixels.assign(static_cast<size_t>(kWidth * c.height), colour(kBackground));
@@ -129,9 +127,9 @@ void write_rating_plot(const Report& r, const std::string& path) {
         c.text(kAxisRight + 8, y, figure, kText);
     }
     try {
-        write_png(path, c.pixels, kWidth, c.height);
-    } catch (const ProgramExit&) {
-        throw LeagueError("cannot write the plot " + path);
+        tools::write_output(path, png_bytes(c.pixels, kWidth, c.height));
+    } catch (const tools::ToolError& e) {
+        throw LeagueError(std::string("the plot: ") + e.what());
     }
 }
 

@@ -105,10 +105,18 @@ std::string json_string(const std::string& s) {
     return out + "\"";
 }
 
-// A Markdown table cell: a bar or a line end would end the cell or the row.
+// A Markdown table cell's text: "|" and "\\" escaped, and a control byte (a line end in a file
+// name) written as \n, \r, \t or \xHH, so that a cell never ends its row.
 std::string markdown_cell(const std::string& s) {
     std::string out;
-    for (char c : s) out += c == '|' ? std::string("\\|") : c == '\n' || c == '\r' ? std::string(" ") : std::string(1, c);
+    for (unsigned char c : s) {
+        if (c == '|' || c == '\\') out += std::string("\\") + static_cast<char>(c);
+        else if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else if (c == '\t') out += "\\t";
+        else if (c < 0x20 || c == 0x7F) out += format("\\x%02x", c);
+        else out += static_cast<char>(c);
+    }
     return out;
 }
 
@@ -217,7 +225,7 @@ std::string markdown_table(const Report& r) {
         out += "| " + l.rank + " | " + markdown_cell(l.name) + " | " + markdown_cell(l.player) + " | " + l.elo + " | " + l.low + " to " +
                l.high + " | " + l.won + " | " + l.drawn + " | " + l.lost + " | " + l.score + " | " + l.goals + " | " + l.difference +
                " | " + l.as_right + " | " + l.as_left + " | " + l.seats + " |";
-        out += shows_place(r) ? " " + l.place + " |\n" : "\n";
+        out += shows_place(r) ? " " + markdown_cell(l.place) + " |\n" : "\n";
     }
     return out;
 }
@@ -401,7 +409,8 @@ std::string ladder_markdown(const Report& r, const LadderView& v) {
     out += "| stage | opponent | player | Elo | 95% +- | won | vs two below | vs \"@\" |\n";
     out += "|---:|---|---|---:|---:|---:|---:|---:|\n";
     for (const LadderLine& l : ladder_lines(r, v))
-        out += "| " + l.stage + " | " + (l.name == "@" ? "\"@\"" : l.name) + " | " + l.player + " | " + l.elo + " | " + l.plus_minus +
+        out += "| " + l.stage + " | " + (l.name == "@" ? "\"@\"" : markdown_cell(l.name)) + " | " + markdown_cell(l.player) + " | " + l.elo +
+               " | " + l.plus_minus +
                " | " + l.won + " | " + l.two_below + " | " + l.mirror + " |\n";
     out += "\nInversions: " + inversion_text(r, v) + ".\n\n";
     for (const Check& c : v.checks) out += std::string("- ") + verdict_word(c.verdict) + ": " + check_line(c) + "\n";

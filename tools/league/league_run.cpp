@@ -5,6 +5,7 @@
 #include <iostream>
 #include <memory>
 
+#include "tools/common/program_output.hpp"
 #include "tools/league/league_gather.hpp"
 #include "tools/league/league_pool.hpp"
 
@@ -92,6 +93,7 @@ RunOutcome run_league(const std::vector<Entry>& entries, const std::vector<bool>
             },
             [&](uint64_t t) {
                 const PlannedMatch m = job_of(t);
+                tools::set_program_output_match("seed " + std::to_string(m.seed));
                 return play_match_between(paths[static_cast<size_t>(m.right)], paths[static_cast<size_t>(m.left)], m.seed, s.rules);
             },
             [&](uint64_t t, const MatchResult& result) {
@@ -105,8 +107,11 @@ RunOutcome run_league(const std::vector<Entry>& entries, const std::vector<bool>
                 const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
                 if (result.outcome == Outcome::failed) {
                     if (s.progress) std::cerr << "\r\033[K";
-                    std::cerr << "korvel2_league: failed: " << right.name << " (right) against " << left.name << " (left), match "
-                              << m.number << ", seed " << m.seed << ": exit code " << result.exit_code << "\n";
+                    // One write, so that a worker's report of its next match never lands inside the line.
+                    const std::string line = "korvel2_league: failed: " + right.name + " (right) against " + left.name +
+                                             " (left), match " + std::to_string(m.number) + ", seed " + std::to_string(m.seed) +
+                                             ": exit code " + std::to_string(result.exit_code) + "\n";
+                    std::cerr << line << std::flush;
                     last_drawn = -1.0;
                 }
                 if (s.progress && (now - last_drawn >= kRedrawSeconds || done == out.played)) {
