@@ -78,6 +78,24 @@ TEST(PlaySettings, AMatchFileKeepsEveryRowAtBothEndsOfItsRangeAndRefusesPastThem
     }
 }
 
+// The record's other words at the ends of their ranges come back as they were written: the seed's
+// 32 bits, the date's bytes, the carried forces and controls.
+TEST(MatchFileEdges, EveryWordAtItsEndsIsReadBackAsWritten) {
+    k2::MatchRecord m = small_match();
+    m.seed = 0xFFFFFFFFu;
+    m.date = "2027-01-04 23:59:59 \\ \x82\xa0";
+    m.carried.force[0] = {-32768, 24, 1};
+    m.carried.force[1] = {32767, 0, -1};
+    m.carried.controls[0] = {8, 1, 0};
+    m.carried.previous[1] = {{-5, 1, 1}};
+    const k2::MatchRecord back = k2::read_match_file(k2::write_match_file(m));
+    EXPECT_EQ(back.seed, m.seed);
+    EXPECT_EQ(back.date, m.date);
+    EXPECT_EQ(back.carried, m.carried);
+    m.seed = 65536;
+    EXPECT_EQ(k2::read_match_file(k2::write_match_file(m)).seed, 65536u);
+}
+
 TEST(PlaySettings, EveryRowsOptionLetterSetsItsSettingAndNoOther) {
     for (const PlaySettingField& f : kPlaySettingFields) {
         const bool number = f.kind == k2::PlayOption::number;
