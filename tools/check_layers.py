@@ -53,14 +53,14 @@ def directives(text):
     text = text.replace("\\\n", "")
     text = COMMENT.sub(lambda m: "\n" * m.group(0).count("\n"), text)
     found = []
-    for spec in DIRECTIVE.findall(text):
-        spec = spec.strip()
-        if spec.startswith('"') and '"' in spec[1:]:
-            found.append(('"', spec[1:spec.index('"', 1)]))
-        elif spec.startswith("<") and ">" in spec:
-            found.append(("<", spec[1:spec.index(">")]))
+    for target in DIRECTIVE.findall(text):
+        target = target.strip()
+        if target.startswith('"') and '"' in target[1:]:
+            found.append(('"', target[1:target.index('"', 1)]))
+        elif target.startswith("<") and ">" in target:
+            found.append(("<", target[1:target.index(">")]))
         else:
-            found.append(("", spec))
+            found.append(("", target))
     return found
 
 

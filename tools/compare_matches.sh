@@ -4,8 +4,8 @@
 #
 #   tools/compare_matches.sh [-n MATCHES] [-j JOBS] [-r REFERENCE] [BUILD]
 #
-# BUILD is the build tree under test (default: build), REFERENCE the binary to compare with
-# (default: /work/baseline/build/korvel2, or $KORVEL2_REFERENCE). Match i pairs two of the
+# BUILD is the build tree under test (default: build), REFERENCE the binary to compare with: the
+# previous build's korvel2 (-r, or $KORVEL2_REFERENCE; one of them is needed). Match i pairs two of the
 # examples and built-in opponents in turn, with seed i, a points limit of 3 to 10 and a rounds
 # limit that sometimes ends the match before it; every match runs in a directory of its own with
 # an empty configuration file. Prints one line per differing match and a summary; exits 1 when
@@ -14,7 +14,7 @@ set -eu
 
 matches=500
 jobs=4
-reference=${KORVEL2_REFERENCE:-/work/baseline/build/korvel2}
+reference=${KORVEL2_REFERENCE:-}
 usage() { echo "usage: $0 [-n MATCHES] [-j JOBS] [-r REFERENCE] [BUILD]" >&2; exit 2; }
 while getopts n:j:r: option; do
     case $option in
@@ -26,6 +26,7 @@ while getopts n:j:r: option; do
 done
 shift $((OPTIND - 1))
 [ $# -le 1 ] || usage
+[ -n "$reference" ] || { echo "$0: name the binary to compare with: -r REFERENCE or \$KORVEL2_REFERENCE" >&2; exit 2; }
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$top/build}" && pwd)
 candidate=$build/korvel2

@@ -28,7 +28,7 @@ struct ProgramExit {
 [[noreturn]] void fatal_error(std::initializer_list<std::string_view> parts);
 
 // A fatal error about a file the game names by its DOS path: the framed message, then the host
-// path of that file on a line of its own ("host file: /home/me/ace.kdl"; left out where it is
+// path of that file on a line of its own ("host file: " and the path; left out where it is
 // empty or the message shows it already), so that a user of the host can find it; then the
 // orderly exit with code 2.
 [[noreturn]] void fatal_file_error(std::initializer_list<std::string_view> parts, std::string_view host_path);

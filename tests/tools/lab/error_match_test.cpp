@@ -9,6 +9,7 @@
 #include <string>
 
 #include "match/match_file.hpp"
+#include "tests/tools/lab/damaged_match.hpp"
 #include "match/resimulation.hpp"
 #include "tests/support/run_game.hpp"
 #include "tools/lab/lab_play.hpp"
@@ -85,31 +86,12 @@ TEST(ErrorMatch, DamagedErrorLinesAreRefused) {
     const std::string bot = dir / "errbot.kdl";
     std::ofstream(bot) << kErrbot;
     const std::string good = k2::write_match_file(k2::lab::play_recorded({bot, example("keeper")}, 53823));
-    const auto with = [&](const std::string& from, const std::string& to) {
-        std::string text = good;
-        text.replace(text.find(from), from.size(), to);
-        return text;
-    };
-    struct Case {
-        const char* name;
-        std::string text;
-        const char* message;
-    };
-    const Case cases[] = {
-        {"not the round's last tick", with("error left tick 150", "error left tick 149"), "last tick"},
-        {"no side", with("error left tick", "error middle tick"), "expected"},
-        {"a message no error has", with("message 3", "message 17"), "out of range"},
-        {"a round after the error", with("outcome -1", "round 4 fast 1\n  keys 1\noutcome -1"), "after the error"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        try {
-            k2::read_match_file(c.text);
-            ADD_FAILURE() << "read";
-        } catch (const k2::MatchFileError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-        }
-    }
+    k2test::expect_each_edit_refused(good, {
+        {"not the round's last tick", "error left tick 150", "error left tick 149", "last tick"},
+        {"no side", "error left tick", "error middle tick", "expected"},
+        {"a message no error has", "message 3", "message 17", "out of range"},
+        {"a round after the error", "outcome -1", "round 4 fast 1\n  keys 1\noutcome -1", "after the error"},
+    });
 }
 
 TEST(ErrorMatch, TheGameKeepsItAndTheLabPrintsTheSeed) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "match/match_file.hpp"
+#include "tests/tools/lab/damaged_match.hpp"
 #include "tests/support/scratch_dir.hpp"
 #include "tools/lab/lab_play.hpp"
 
@@ -69,31 +70,12 @@ TEST(Marks, AMatchWithoutThemIsWrittenAsBefore) {
 TEST(Marks, DamagedLinesAreRefused) {
     k2test::ScratchDir dir;
     const std::string good = k2::write_match_file(played(dir, kMarker, "marker.kdl"));
-    const auto with = [&](const std::string& from, const std::string& to) {
-        std::string t = good;
-        t.replace(t.find(from), from.size(), to);
-        return t;
-    };
-    struct Case {
-        const char* name;
-        std::string text;
-        const char* message;
-    };
-    const Case cases[] = {
-        {"a tick the round has not", with("  mark 0 left", "  mark 99999 left"), "does not have"},
-        {"out of order", with("  mark 1 left", "  mark 0 right 1,1,1\n  mark 1 left"), "tick order"},
-        {"a mark without its colour", with("  mark 0 left 600,-500,13", "  mark 0 left 600,-500"), "X,Y,C"},
-        {"no side", with("  mark 0 left", "  mark 0 middle"), "\"right\" or \"left\""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        try {
-            k2::read_match_file(c.text);
-            ADD_FAILURE() << "read";
-        } catch (const k2::MatchFileError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-        }
-    }
+    k2test::expect_each_edit_refused(good, {
+        {"a tick the round has not", "  mark 0 left", "  mark 99999 left", "does not have"},
+        {"out of order", "  mark 1 left", "  mark 0 right 1,1,1\n  mark 1 left", "tick order"},
+        {"a mark without its colour", "  mark 0 left 600,-500,13", "  mark 0 left 600,-500", "X,Y,C"},
+        {"no side", "  mark 0 left", "  mark 0 middle", "\"right\" or \"left\""},
+    });
 }
 
 uint32_t pixel(const std::string& path, int x, int y) {
