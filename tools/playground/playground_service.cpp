@@ -6,7 +6,9 @@
 #include "platform/host/ending.hpp"
 #include "tools/lab/lab_options.hpp"
 #include "tools/playground/playground_check.hpp"
+#include "tools/playground/playground_matches.hpp"
 #include "tools/playground/playground_state.hpp"
+#include "tools/playground/playground_viewer.hpp"
 
 namespace k2::playground {
 namespace {
@@ -17,9 +19,14 @@ struct OperationRow {
 };
 
 // Every operation of the engine, by the name a request gives in `op`.
-constexpr std::array<OperationRow, 2> kOperations = {{
-    {"info", info_operation},     // the names, the system variables and the weight budget
-    {"check", check_operation},   // a program's diagnostics and weight
+constexpr std::array<OperationRow, 7> kOperations = {{
+    {"info", info_operation},       // the names, the system variables and the weight budget
+    {"check", check_operation},     // a program's diagnostics and weight
+    {"run", run_operation},         // many seeded matches headless, a table by seat
+    {"record", record_operation},   // one match, kept as a match file; the viewer's match
+    {"open", open_operation},       // a kept match read, checked and played again; the viewer's
+    {"frame", frame_operation},     // a tick of the viewer's match as the replay viewer draws it
+    {"trace", trace_operation},     // chosen variables of the viewer's match, tick by tick
 }};
 
 // The longest request text taken (a program is at most 1 MiB, written with JSON's escapes).

@@ -11,12 +11,19 @@
 
 namespace k2::playground {
 
+class RoundPicture;   // playground_viewer.hpp
+
 struct ServiceState {
+    ServiceState();
+    ~ServiceState();
+
     ServiceSetup setup;
     // The built-ins the check plays against, read from the data file at the first check.
     std::optional<std::vector<SideRecord>> check_opponents;
     // The match the viewer shows: the last one recorded or opened (frame and trace read it).
     std::optional<MatchRecord> match;
+    // Its round last drawn, played to its end on the match screen (frame).
+    std::unique_ptr<RoundPicture> picture;
 };
 
 // One request: its JSON body, its binary part and where a long one reports.
