@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "kordal/program_slot.hpp"
@@ -52,6 +54,29 @@ inline constexpr std::array<std::string_view, 17> kKordalMessagesEnglish = {
     "The user variable's subscript is out of range.",         // bad_subscript
 };
 static_assert(kKordalMessagesEnglish.size() == kKordalMessages.size());
+
+// The words of an error's report around the message, Japanese and English (the edition's).
+enum class ReportWord : uint8_t { unlocated, internal_variable, nest };
+struct ReportWordRow {
+    ReportWord word;
+    std::string_view japanese;
+    std::string_view english;
+};
+inline constexpr std::array<ReportWordRow, 3> kReportWords{{
+    // the line after "Error <file> ?? : message" when the error's place is not in the source
+    {ReportWord::unlocated, "エラーの発生した部分を検出できませんでした。私が悪いのかも知れません。",
+     "The place of the error could not be found. The fault may be mine."},
+    // before " = " and the internal variable of the nest level
+    {ReportWord::internal_variable, "内部変数", "internal variable"},
+    // before "   = " and the nest level
+    {ReportWord::nest, "ネスト", "nest"},
+}};
+constexpr bool report_words_in_order() {
+    for (size_t i = 0; i < kReportWords.size(); ++i)
+        if (static_cast<size_t>(kReportWords[i].word) != i) return false;
+    return true;
+}
+static_assert(report_words_in_order(), "rows must follow the order of ReportWord");
 
 inline std::string_view message_text(KordalMessage m) { return kKordalMessages[static_cast<size_t>(m)]; }
 inline std::string_view message_text_english(KordalMessage m) {
