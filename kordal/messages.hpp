@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "kordal/program_slot.hpp"
@@ -81,6 +82,11 @@ static_assert(report_words_in_order(), "rows must follow the order of ReportWord
 inline std::string_view message_text(KordalMessage m) { return kKordalMessages[static_cast<size_t>(m)]; }
 inline std::string_view message_text_english(KordalMessage m) {
     return kKordalMessagesEnglish[static_cast<size_t>(m)];
+}
+// Both, as the tools print a kordal error: the game's text first, then the English one in
+// parentheses ("ゼロで割ってはいけません。 (Division by zero.)").
+inline std::string message_text_both(KordalMessage m) {
+    return std::string(message_text(m)) + " (" + std::string(message_text_english(m)) + ")";
 }
 
 }  // namespace k2
