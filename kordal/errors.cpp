@@ -101,10 +101,7 @@ void kordal_error(Context& ctx, KordalMessage message) {
     }
 
     const Location where = locate(*source, run.position);
-    auto word = [english](ReportWord w) {
-        const ReportWordRow& row = kReportWords[static_cast<size_t>(w)];
-        return utf8_to_sjis(english ? row.english : row.japanese);
-    };
+    auto word = [english](ReportWord w) { return utf8_to_sjis(report_word(w, english)); };
     std::string report;
     if (where.found) {
         report = "\nError " + file + format(" %ld", where.line) + " : " + text + "\n";

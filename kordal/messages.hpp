@@ -67,9 +67,9 @@ inline constexpr std::array<ReportWordRow, 3> kReportWords{{
     // the line after "Error <file> ?? : message" when the error's place is not in the source
     {ReportWord::unlocated, "エラーの発生した部分を検出できませんでした。私が悪いのかも知れません。",
      "The place of the error could not be found. The fault may be mine."},
-    // before " = " and the internal variable of the nest level
+    // before " = " and the internal variable of the nest level (also in the dump of ":")
     {ReportWord::internal_variable, "内部変数", "internal variable"},
-    // before "   = " and the nest level
+    // before "   = " and the nest level (also in the dump of ":")
     {ReportWord::nest, "ネスト", "nest"},
 }};
 constexpr bool report_words_in_order() {
@@ -78,6 +78,11 @@ constexpr bool report_words_in_order() {
     return true;
 }
 static_assert(report_words_in_order(), "rows must follow the order of ReportWord");
+
+inline std::string_view report_word(ReportWord w, bool english) {
+    const ReportWordRow& row = kReportWords[static_cast<size_t>(w)];
+    return english ? row.english : row.japanese;
+}
 
 inline std::string_view message_text(KordalMessage m) { return kKordalMessages[static_cast<size_t>(m)]; }
 inline std::string_view message_text_english(KordalMessage m) {

@@ -45,9 +45,11 @@ TEST(HelpScreens, TheEnglishEditionSpeaksEnglish) {
         {{"-?"}, " right (default)|   8    | 2 or 5 |   6    |   4    | [Down]  | [Left]"},
         {{"ZERO.KDL", "ZERO.KDL", "-s+", "-f+"}, " 1 : Division by zero.\ninternal variable = "},
         {{"NOPE.KDL", "ZERO.KDL", "-s+", "-f+"}, "> was not found. ***"},
+        {{"DUMP.KDL", "DUMP.KDL", "-s+", "-f+"}, "\ninternal variable = 0\nnest   = 0\n"},  // the dump of ":"
     };
     k2test::ScratchDir dir;
     dir.write("ZERO.KDL", "di=(1/0)\n@\n");
+    dir.write("DUMP.KDL", ":\n@\n");
     for (const Case& c : cases) {
         const k2test::RunResult run =
             k2test::run_game({.arguments = c.arguments, .environment = {"KORVEL2_LANG=en"}, .directory = dir.path()});
