@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/host/ending.hpp"
+#include "tools/common/program_output.hpp"
 #include "tools/lab/lab_options.hpp"
 #include "tools/playground/playground_check.hpp"
 #include "tools/playground/playground_matches.hpp"
@@ -62,7 +63,11 @@ int64_t number_field(const json& body, const char* name, int64_t low, int64_t hi
     return body.contains(name) ? number_field(body, name, low, high) : fallback;
 }
 
-Service::Service(ServiceSetup setup) : state_(std::make_unique<ServiceState>()) { state_->setup = std::move(setup); }
+Service::Service(ServiceSetup setup) : state_(std::make_unique<ServiceState>()) {
+    state_->setup = std::move(setup);
+    // What the programs print is kept in the match (prints), never written to a stream.
+    tools::route_program_output(tools::ProgramOutputMode::quiet, 2);
+}
 
 Service::~Service() = default;
 

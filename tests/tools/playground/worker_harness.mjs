@@ -9,6 +9,9 @@ const fs = require('node:fs');
 const path = require('node:path');
 const vm = require('node:vm');
 globalThis.self = globalThis;
+// A worker of a browser has no CommonJS module (Node's eval'd code does).
+delete globalThis.module;
+delete globalThis.exports;
 globalThis.require = require;
 globalThis.__dirname = workerData.dir;
 globalThis.postMessage = (message, transfer) => parentPort.postMessage(message, transfer);
