@@ -511,16 +511,10 @@ document.addEventListener('drop', async (e) => {
 
 async function start() {
   const saved = files.savedTabs();
-  if (saved) for (const t of saved.tabs) editor.addTab(files.botFileName(t.name), t.text);
-  else {
-    let text = kStarter;
-    try {
-      const reply = await fetch('examples/striker.kdl');
-      if (reply.ok) text = files.programText(new Uint8Array(await reply.arrayBuffer()));
-    } catch (e) { /* the starter then */ }
-    editor.addTab('mybot.kdl', text);
+  if (saved) {
+    for (const t of saved.tabs) editor.addTab(files.botFileName(t.name), t.text);
+    chooseTab(editor.tabs[Math.min(Math.max(0, saved.chosen), editor.tabs.length - 1)]);
   }
-  chooseTab(editor.tabs[saved ? Math.min(Math.max(0, saved.chosen), editor.tabs.length - 1) : 0]);
   renderKept();
   try {
     info = await checker.request('info');
@@ -532,6 +526,15 @@ async function start() {
   renderOpponents();
   for (const tab of editor.tabs) scheduleCheck(tab);
   await openLink();
+  // A first visit without a link starts from an example.
+  if (!editor.tabs.length) {
+    let text = kStarter;
+    try {
+      const reply = await fetch('examples/striker.kdl');
+      if (reply.ok) text = files.programText(new Uint8Array(await reply.arrayBuffer()));
+    } catch (e) { /* the starter then */ }
+    openTab('mybot.kdl', text);
+  }
   document.body.dataset.ready = 'true';
 }
 start();

@@ -198,7 +198,8 @@ function roundWinner(r, match) {
 // What a side marked and printed at a tick, as text.
 function notes(marks, printed) {
   const lines = [];
-  if (marks && marks.length) lines.push('marks: ' + marks.map((m) => `(${m.x}, ${m.y}) colour ${m.colour}`).join(', '));
+  // A mark without a colour of its own is drawn in its side's colour.
+  if (marks && marks.length) lines.push('marks: ' + marks.map((m) => `(${m.x}, ${m.y})${m.colour >= 0 ? ` colour ${m.colour}` : ''}`).join(', '));
   if (printed) lines.push(printed);
   return lines.join('\n') || '(nothing this tick)';
 }
