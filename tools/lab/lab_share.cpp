@@ -64,9 +64,12 @@ playground::LinkSide opponent_side(const std::string& opponent) {
     }
     std::error_code e;
     if (!fs::is_regular_file(opponent, e)) {
-        // An example of the playground by its name alone.
-        const fs::path example = fs::path(program_path()).parent_path().parent_path() / "examples" / opponent;
-        if (opponent.find('/') == std::string::npos && opponent.size() > 4 && opponent.ends_with(".kdl") && fs::is_regular_file(example, e))
+        // An example of the playground by its name alone: the page's copies lie in web/examples
+        // beside the lab, the examples themselves in the project's examples/ above it.
+        const fs::path lab_dir = fs::path(program_path()).parent_path();
+        const bool named = opponent.find('/') == std::string::npos && opponent.size() > 4 && opponent.ends_with(".kdl");
+        if (named && (fs::is_regular_file(lab_dir / "web" / "examples" / opponent, e) ||
+                      fs::is_regular_file(lab_dir.parent_path() / "examples" / opponent, e)))
             return {{"example", opponent}};
         throw LabError{2, "share: " + opponent + ": no such program (give a file, an example's name or @:name)"};
     }
