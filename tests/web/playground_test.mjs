@@ -289,12 +289,14 @@ test('a mark drawn with ?@ and a print appear at their tick in the viewer, and t
   assert.equal(await at(4), '(nothing this tick)');
   assert.equal(await at(5), 'marks: (100, 50)\nfive\n');
   assert.equal(await at(6), '(nothing this tick)');
-  // The mark is drawn in the picture: the tick with it differs from the tick before.
   await page.fill('#trace-vars', 'left.bx');
   await page.click('#trace-draw');
   await page.waitForSelector('#charts canvas');
-  await at(6);
-  assert.equal(await page.textContent('#charts .name'), `left.bx = ${trace.find((row) => row.startsWith('1,6,')).split(',')[column]}`);
+  // Well after the tick that printed a line end (a record of the lab's CSV over two lines).
+  const row = trace.find((r) => r.startsWith('1,40,'));
+  assert.ok(row, 'round 1 is shorter than 41 ticks');
+  await at(40);
+  assert.equal(await page.textContent('#charts .name'), `left.bx = ${row.split(',')[column]}`);
   assert.deepEqual(errors, []);
   await context.close();
 });

@@ -134,7 +134,7 @@ export class BotEditor {
   extensions() {
     return [
       lineNumbers(), highlightActiveLineGutter(), highlightActiveLine(), drawSelection(), history(),
-      bracketMatching(), highlightSelectionMatches(), lintGutter(), problemField, kordalHighlight,
+      bracketMatching(), highlightSelectionMatches(), lintGutter(), problemField, kordalHighlight, EditorView.lineWrapping,
       this.language.of(this.table ? kordalLanguage(this.table.kinds) : []),
       this.help.of(this.table ? [hoverFor(this.table), autocompletion({ override: [completionsFor(this.table)] })] : []),
       keymap.of([...completionKeymap, ...lintKeymap, ...searchKeymap, ...historyKeymap, ...defaultKeymap]),

@@ -240,9 +240,10 @@ function seed() {
 
 // --- Play -------------------------------------------------------------------------------------
 
-const screen = new MatchScreen($('match-frame'), async ({ code, k2m }) => {
+const screen = new MatchScreen($('match-frame'), async ({ code, k2m, output }) => {
   setBusy(false);
-  if (code) notify(`The game ended with exit code ${code}: a program stopped with an error (its message is on the match screen).`);
+  // The game's own report (a program's error, a file it could not read) is its last lines.
+  if (code) notify(`The game ended with exit code ${code}:\n` + output.filter((l) => !/^KORVEL II version/.test(l)).slice(-6).join('\n'));
   if (k2m) await openMatch(k2m, 'the match just played');
 });
 

@@ -3,6 +3,7 @@
 // match kept by the game (KORVEL2_SAVE_MATCHES) for the viewer once it ends.
 const kDir = '/tmp/playground';
 const kKept = kDir + '/kept';
+const kOutputLines = 12;  // the last lines the game printed, kept for a message after it ends
 
 // A file name the game's drive keeps as it is: 8 letters, digits or _ and ".kdl".
 export function driveName(name) {
@@ -18,7 +19,8 @@ function sideArgument(side, dir) {
 }
 
 export class MatchScreen {
-  // frame: the iframe; onEnd({code, k2m}) when the game has ended (k2m null if none was kept).
+  // frame: the iframe; onEnd({code, k2m, output}) when the game has ended (k2m null if none
+  // was kept; output the last lines it printed).
   constructor(frame, onEnd) {
     this.frame = frame;
     this.onEnd = onEnd;
@@ -47,8 +49,14 @@ export class MatchScreen {
   attach() {
     const game = this.frame.contentWindow && this.frame.contentWindow.korvel2;
     if (!game) return;
+    // The frame is seldom a whole multiple of 640 x 400: the picture fills it (one smooth step).
+    game.setScale('fit', null);
+    this.output = [];
+    game.on('output', (line) => {
+      this.output.push(line.text);
+      if (this.output.length > kOutputLines) this.output.shift();
+    });
     game.on('exit', (code) => this.ended(code));
-    game.on('present', () => {});
     this.focus();
   }
 
@@ -61,7 +69,7 @@ export class MatchScreen {
       const names = fs.readdir(kKept).filter((n) => /\.k2m$/.test(n)).sort();
       if (names.length) k2m = fs.readFile(kKept + '/' + names[names.length - 1]);
     } catch (e) { k2m = null; }
-    this.onEnd({ code, k2m });
+    this.onEnd({ code, k2m, output: (this.output || []).filter((line) => line.trim() !== '') });
   }
 
   focus() {
