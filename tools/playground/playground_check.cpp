@@ -104,14 +104,23 @@ Reply check_operation(ServiceState& state, const Request& request) {
     const std::string text = string_field(request.body, "text");
     if (text.size() > tools::kProgramFileLimit)
         throw RequestError("The program is larger than " + std::to_string(tools::kProgramFileLimit / 1024) + " KiB.");
-    if (!state.check_opponents) state.check_opponents = check::spread_of_builtins();
     check::CheckOptions options;
     options.seed = static_cast<uint32_t>(number_field(request.body, "seed", 0, 0xFFFFFFFF, 1));
-    options.opponents = *state.check_opponents;
+    const auto explore = request.body.find("explore");
+    if (explore != request.body.end() && !explore->is_boolean()) throw RequestError("The request's explore should be true or false.");
+    if (explore == request.body.end() || explore->get<bool>()) {
+        if (!state.check_opponents) state.check_opponents = check::spread_of_builtins();
+        options.opponents = *state.check_opponents;
+    } else {
+        options.random_states = 0;   // what the text shows without running it
+    }
     const std::vector<uint8_t> source(text.begin(), text.end());
     const check::CheckReport report = check::check_program(source, program_file_name(name), options);
     json diagnostics = json::array();
+    const bool explored = options.random_states > 0;
     for (const check::Finding& f : report.findings) {
+        // A block no state entered says something only of an exploration.
+        if (!explored && f.kind == check::FindingKind::never_entered) continue;
         const EditorSpan span = editor_span(text, std::max(f.line, 1), std::max(f.column, 1));
         diagnostics.push_back({{"line", std::max(f.line, 1)},
                                {"column", span.column},

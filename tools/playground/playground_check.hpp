@@ -8,7 +8,7 @@ namespace k2::playground {
 
 // {names: {builtins, examples}, variables: [{name, kind, range, unit, doc, markdown}], budget}
 Reply info_operation(ServiceState& state, const Request& request);
-// {name, text} -> {diagnostics: [{line, column, end_column, severity, message, english, kind}],
+// {name, text, seed?, explore?} -> {diagnostics: [{line, column, end_column, severity, message, english, kind}],
 //                  weight: {used, budget}, loaded}
 Reply check_operation(ServiceState& state, const Request& request);
 

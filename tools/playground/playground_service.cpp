@@ -84,7 +84,10 @@ Reply Service::handle(const json& request, std::span<const uint8_t> bytes, const
             const size_t colon = e.message.find(": ");
             throw RequestError(colon != std::string::npos && colon < 12 ? e.message.substr(colon + 2) : e.message);
         } catch (const ProgramExit& e) {
-            throw RequestError("The engine stopped with exit code " + std::to_string(e.code) + ".");
+            // Code 1: a program's error when a match is played again (a trace into the round it
+            // ended); any other: the engine could not go on with what it was given.
+            throw RequestError(e.code == 1 ? std::string("A program's error ended the match when it was played again.")
+                                           : "The engine stopped with exit code " + std::to_string(e.code) + ".");
         } catch (const json::exception&) {
             throw RequestError("The request's fields are not of the kinds " + op + " takes.");
         }

@@ -20,13 +20,17 @@
 //                 variables: [{name, kind, meaning, unit, range, doc}], budget}
 //     kind is 'system variable', 'control' or 'constant'; doc is the hover text; budget the
 //     weight no program may exceed. The same table as the language server's.
-// {op:'check', name, text, seed?} -> {diagnostics: [{line, column, end_column,
+// {op:'check', name, text, seed?, explore?} -> {diagnostics: [{line, column, end_column,
 //                 severity: 'error'|'warning'|'info', kind, message, english, state}],
 //                 weight: {used, budget}, loaded}
 //     The lab's check: load errors, then an exploration of match states against built-ins.
 //     message is the game's text (Japanese for an error of the language), english the English
 //     one; kind names the finding ("load error", "run-time error", ...); state a state that
 //     reaches an error ("mx=-400 my=0 ..."), or "". weight.used is -1 for a program too heavy.
+//     explore: false checks only what the text shows without running it (load errors, errors
+//     every run meets where it gets there, variables read before set): about a millisecond,
+//     for every key typed; the whole check (the default) takes tens of milliseconds to a few
+//     hundred for a 200-line bot, for a pause in the typing. seed: the exploration's (1).
 //
 // {op:'run', left, right, seed, count, options?} -> progress replies {id, progress: {done, total}}
 //                 after each match, then {results: [{seed, outcome, left_goals, right_goals,

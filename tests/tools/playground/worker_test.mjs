@@ -79,6 +79,11 @@ test('check finds an error at its line, with both messages, and the weight', asy
   writeFileSync(join(scratch, 'bad.kdl'), 'x0=5\n(x0-5)\nx1=1/x0\ndi=3\n@\n');
   const labCheck = spawnSync(lab, ['check', 'bad.kdl'], { cwd: scratch, encoding: 'utf8' });
   assert.match(labCheck.stdout, /^bad\.kdl:3:5: error: This is not a statement\. \[これは文ではありません。\]/);
+  // Without the exploration: what the text shows, the same error at its place.
+  const quick = await worker.ask({ op: 'check', name: 'bad.kdl', text: 'x0=5\n(x0-5)\nx1=1/x0\ndi=3\n@\n', explore: false });
+  assert.deepEqual(quick.diagnostics.map((d) => [d.line, d.column, d.english]), [[3, 5, 'This is not a statement.']]);
+  const quickGood = await worker.ask({ op: 'check', name: 'striker.kdl', text: example('striker.kdl'), explore: false });
+  assert.deepEqual(quickGood.diagnostics, []);
   const good = await worker.ask({ op: 'check', name: 'striker.kdl', text: example('striker.kdl') });
   assert.deepEqual(good.diagnostics, []);
   assert.deepEqual(good.weight, { used: 213, budget: 30007 });
@@ -219,6 +224,7 @@ test('wrong requests each get an error reply with their id, and the worker answe
     [{ op: 'encode_link', kind: 'program' }, /kind is 'bot' or 'match'/],
     [{ op: 'encode_link', kind: 'bot', bot: { name: 'a.kdl', text: '@' }, opponent: { builtin: 'hard_5' }, seed: -1 }, /seed is not a number/],
     [{ op: 42 }, /op should be text/],
+    [{ op: 'check', name: 'a.kdl', text: '@', explore: 'no' }, /explore should be true or false/],
   ];
   await worker.ask({ op: 'record', left: { builtin: 'easy_1' }, right: { builtin: 'easy_2' }, seed: 1, options: ['-m1'] });
   for (const [request, message] of cases) {
