@@ -83,8 +83,9 @@ async function openPage(fragment = '', { viewport = { width: 1400, height: 1000 
   return { context, page, errors };
 }
 
-// The editor's text as it shows it (every line of these short programs is drawn).
-const editorText = (page) => page.$$eval('.cm-content .cm-line', (lines) => lines.map((l) => l.textContent).join('\n'));
+// The editor's whole text (CodeMirror draws only the lines in view), from the view that owns
+// its content element, as EditorView.findFromDOM finds it.
+const editorText = (page) => page.evaluate(() => document.querySelector('.cm-content').cmTile.root.view.state.doc.toString());
 
 // Replaces the editor's text as a paste does.
 async function setEditorText(page, text) {
@@ -135,9 +136,7 @@ const kShortBot = readFileSync(join(sourceDir, 'examples/striker.kdl'), 'latin1'
 
 test('a typed error shows under its line with both messages; the fix clears it', async () => {
   const { context, page, errors } = await openPage();
-  await page.click('.cm-content');
-  await page.keyboard.press('Control+Home');
-  for (let i = 0; i < 5; ++i) await page.keyboard.press('ArrowDown');
+  await page.locator('.cm-content .cm-line').nth(5).click();
   await page.keyboard.press('End');
   await page.keyboard.type('\nx7=(bx/0)');   // line 7
   await checkSays(page, /1 error/);

@@ -11,7 +11,7 @@ import * as files from './files.js';
 
 const $ = (id) => document.getElementById(id);
 const kRunCount = 100;
-const kCheckDelayMs = 250;
+const kCheckDelayMs = 400;   // the pause in the typing before the whole check
 const kStarter = ';player = MyBot\n;composer = me\n; Runs at the ball, repels it near the goal.\n' +
   'di=((bx-mx)@(by-my))\n(bx>800)[{re=0}{re=1}]\n@\n';
 
@@ -112,25 +112,32 @@ function saveSession() {
 
 // --- The check as you type --------------------------------------------------------------------
 
+// Every change gets the quick check (what the text shows, about a millisecond) at once, and
+// the whole check (runs against built-in opponents) once the typing pauses.
+const kQuickDelayMs = 30;
 let checking = null;   // the tab whose check is in flight
-const checkTimers = new Map();
+const checkTimers = new Map();  // tab -> [quick timer, whole timer]
 
 function scheduleCheck(tab) {
   tab.checked = null;
   if (tab === editor.current) showCheck(tab);
-  clearTimeout(checkTimers.get(tab));
-  checkTimers.set(tab, setTimeout(() => runCheck(tab), kCheckDelayMs));
+  for (const timer of checkTimers.get(tab) || []) clearTimeout(timer);
+  checkTimers.set(tab, [setTimeout(() => runCheck(tab, false), kQuickDelayMs),
+                        setTimeout(() => runCheck(tab, true), kCheckDelayMs)]);
 }
 
-async function runCheck(tab) {
+async function runCheck(tab, explore) {
   if (!editor.tabs.includes(tab)) return;
-  if (checking) { checkTimers.set(tab, setTimeout(() => runCheck(tab), kCheckDelayMs)); return; }
-  checking = tab;
+  if (checking) { setTimeout(() => runCheck(tab, explore), kQuickDelayMs); return; }
   const version = tab.version;
+  // A quick check after the whole one of the same text would only take findings away.
+  if (!explore && tab.checked && tab.checked.whole && tab.checkedVersion === version) return;
+  checking = tab;
   try {
-    const reply = await checker.request('check', { name: tab.name, text: editor.text(tab) });
-    if (editor.setProblems(tab, version, reply.diagnostics)) {
-      tab.checked = { weight: reply.weight, loaded: reply.loaded, diagnostics: reply.diagnostics };
+    const reply = await checker.request('check', { name: tab.name, text: editor.text(tab), explore });
+    if (tab.version === version && !(!explore && tab.checked && tab.checked.whole) && editor.setProblems(tab, version, reply.diagnostics)) {
+      tab.checked = { weight: reply.weight, loaded: reply.loaded, diagnostics: reply.diagnostics, whole: explore };
+      tab.checkedVersion = version;
       if (tab === editor.current) showCheck(tab);
     }
   } catch (e) {
@@ -160,8 +167,8 @@ function showCheck(tab) {
   }
   const errors = c.diagnostics.filter((d) => d.severity === 'error').length;
   const warnings = c.diagnostics.filter((d) => d.severity === 'warning').length;
-  state.textContent = errors || warnings ? `${errors} error${errors === 1 ? '' : 's'}, ${warnings} warning${warnings === 1 ? '' : 's'}`
-                                         : 'No problems found';
+  state.textContent = (errors || warnings ? `${errors} error${errors === 1 ? '' : 's'}, ${warnings} warning${warnings === 1 ? '' : 's'}`
+                                          : 'No problems found') + (c.whole ? '' : ' so far; running it…');
   state.className = errors ? 'bad' : 'good';
   const { used, budget } = c.weight;
   $('weight-meter').max = budget;
