@@ -397,6 +397,20 @@ test('the keyboard alone reaches the editor and every control, and Run 100 runs 
   assert.ok([...reached].some((id) => /cm-content/.test(id)), 'the editor is not reached');
   await page.keyboard.press('Enter');
   await page.waitForFunction(() => document.querySelector('#run-table tbody').rows.length === 3, null, { timeout: 120000 });
+  // Play, then Tab into the match screen and out of it again: the game takes Tab as a key of
+  // its own, which must not hold the keyboard in the frame.
+  await page.focus('#play');
+  await page.keyboard.press('Enter');
+  const frame = await (await page.waitForSelector('#match-frame')).contentFrame();
+  await frame.waitForFunction(() => window.korvel2 && korvel2.stats.presents > 0, null, { timeout: 30000 });
+  await page.focus('#share');
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'match-frame');
+  await frame.focus('#screen');
+  await page.keyboard.press('Shift+Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'stop');
+  await page.keyboard.press('Enter');
+  assert.ok(await page.isDisabled('#stop'), 'Stop did not end the match');
   assert.deepEqual(errors, []);
   await context.close();
 });

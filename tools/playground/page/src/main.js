@@ -252,6 +252,9 @@ const screen = new MatchScreen($('match-frame'), async ({ code, k2m, output }) =
   // The game's own report (a program's error, a file it could not read) is its last lines.
   if (code) notify(`The game ended with exit code ${code}:\n` + output.filter((l) => !/^KORVEL II version/.test(l)).slice(-6).join('\n'));
   if (k2m) await openMatch(k2m, 'the match just played');
+}, (backwards) => {
+  const next = backwards ? $('stop') : document.querySelector('#match-box:not([hidden]) button');
+  (next && !next.disabled ? next : $('stop').disabled ? $('play') : $('stop')).focus();
 });
 
 async function sideFile(side) {

@@ -19,14 +19,16 @@ function sideArgument(side, dir) {
 }
 
 export class MatchScreen {
-  // frame: the iframe; onEnd({code, k2m, output}) when the game has ended (k2m null if none
+  // frame: the iframe; onLeave(backwards) when Tab leaves it; onEnd({code, k2m, output}) when the game has ended (k2m null if none
   // was kept; output the last lines it printed).
-  constructor(frame, onEnd) {
+  constructor(frame, onEnd, onLeave) {
     this.frame = frame;
     this.onEnd = onEnd;
     this.pending = null;  // what the frame takes when it starts (k2PlaygroundMatch)
     this.running = false;
     window.k2PlaygroundMatch = () => this.pending;
+    // Tab in the frame (playground_match.js): the focus comes back to the page's controls.
+    window.k2PlaygroundLeave = (backwards) => onLeave(backwards);
   }
 
   // Starts a match: left and right are {name, bytes} (a program's file) or {builtin: 'hard_5'};
