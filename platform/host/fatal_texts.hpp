@@ -1,5 +1,5 @@
-// The texts of the program's endings and error messages: what a fatal error, the exit routine,
-// the refused screens and a refused shell say, in the game's Japanese and beside it in the English edition (KORVEL2_LANG=en).
+// The texts of the program's endings and host messages: what a fatal error, the exit routine,
+// the refused screens and the shell say, in the game's Japanese and beside it in the English edition (KORVEL2_LANG=en).
 // UTF-8 here; fatal_text (ending.hpp) gives a row in the edition's language in Shift-JIS.
 // A message is made of these texts and of names (files, settings, routines) between them, so
 // each row is a piece that stands where the Japanese one stands.
@@ -19,7 +19,7 @@ enum class FatalText : uint8_t {
     cannot_write, direction, bad_table_name, name_too_long, only_kdl,
     table_entry_file, table_file, table_bad_option, table_no_right_player, file_in,
     not_found_in_file, high_resolution, screen_modes, already_resident, abnormal_end,
-    kordal_error_open, kordal_error_close, no_terminal,
+    kordal_error_open, kordal_error_close, no_terminal, shell_return,
 };
 
 struct FatalTextRow {
@@ -28,7 +28,7 @@ struct FatalTextRow {
     std::string_view english;   // our own wording, in the same place of the message
 };
 
-inline constexpr std::array<FatalTextRow, 33> kFatalTexts{{
+inline constexpr std::array<FatalTextRow, 34> kFatalTexts{{
     // a state the program never reaches; the routine follows
     {FatalText::internal_fault, "バグです。ごめんなさい。", "This is a bug. We are sorry."},
     // after the name of a setting or a value and a blank
@@ -95,6 +95,8 @@ inline constexpr std::array<FatalTextRow, 33> kFatalTexts{{
     {FatalText::kordal_error_close, "】というエラーが発生しましたが ", "] came about, but "},
     // the shell key (H) with no terminal on the standard input: the screen goes on
     {FatalText::no_terminal, "端末がないため、シェルは起動できません。", "There is no terminal, so no shell can be started."},
+    // before the interactive shell the shell key starts: the way back
+    {FatalText::shell_return, "［ｆ・１０］(EXIT)で ＫＯＲＶＥＬⅡに戻ります。", "[f.10] (EXIT) takes you back to KORVEL II."},
 }};
 
 constexpr bool fatal_texts_in_order() {
@@ -103,6 +105,6 @@ constexpr bool fatal_texts_in_order() {
     return true;
 }
 static_assert(fatal_texts_in_order(), "rows must follow the order of FatalText");
-static_assert(kFatalTexts.size() == static_cast<size_t>(FatalText::no_terminal) + 1);
+static_assert(kFatalTexts.size() == static_cast<size_t>(FatalText::shell_return) + 1);
 
 }  // namespace k2

@@ -78,7 +78,7 @@ test('check finds an error at its line, with both messages, and the weight', asy
   // The lab's check of the same text says the same.
   writeFileSync(join(scratch, 'bad.kdl'), 'x0=5\n(x0-5)\nx1=1/x0\ndi=3\n@\n');
   const labCheck = spawnSync(lab, ['check', 'bad.kdl'], { cwd: scratch, encoding: 'utf8' });
-  assert.match(labCheck.stdout, /^bad\.kdl:3:5: error: This is not a statement\. \[これは文ではありません。\]/);
+  assert.match(labCheck.stdout, /^bad\.kdl:3:5: error: これは文ではありません。 \(This is not a statement\.\)/);
   // Without the exploration: what the text shows, the same error at its place.
   const quick = await worker.ask({ op: 'check', name: 'bad.kdl', text: 'x0=5\n(x0-5)\nx1=1/x0\ndi=3\n@\n', explore: false });
   assert.deepEqual(quick.diagnostics.map((d) => [d.line, d.column, d.english]), [[3, 5, 'This is not a statement.']]);
