@@ -268,6 +268,29 @@ test('a .k2m kept by the desktop game, dropped on the page, shows every round as
   await context.close();
 });
 
+test('a match link, from the lab or from the page\'s Share, opens the match in the viewer', async () => {
+  const dir = scratchDir();
+  run(lab, ['play', '-m2', join(sourceDir, 'examples/keeper.kdl'), '@:normal_2', '--seed', '9', '--save', 'k.k2m', '--quiet'], dir);
+  const shown = shownRounds(run(lab, ['show', 'k.k2m'], dir)).map(([r, , ticks, score]) => [r, ticks, score]);
+  const labLink = run(lab, ['share', 'k.k2m', '--base', site.url + 'playground.html'], dir).trim();
+  const first = await openPage(labLink.slice(labLink.indexOf('#')));
+  await first.page.waitForSelector('#match-box:not([hidden])', { timeout: 30000 });
+  assert.deepEqual((await pageRounds(first.page)).map(([r, , ticks, score]) => [r, ticks, score]), shown);
+  await first.page.click('#share-match');
+  await first.page.waitForSelector('#share-box:not([hidden])');
+  const link = await first.page.inputValue('#share-link');
+  assert.match(link, /#match=[A-Za-z0-9_-]+$/);
+  assert.deepEqual(first.errors, []);
+  await first.context.close();
+  const second = await openPage(link.slice(link.indexOf('#')));
+  await second.page.waitForSelector('#match-box:not([hidden])', { timeout: 30000 });
+  assert.deepEqual((await pageRounds(second.page)).map(([r, , ticks, score]) => [r, ticks, score]), shown);
+  const download = await Promise.all([second.page.waitForEvent('download'), second.page.click('#download-match')]);
+  assert.deepEqual(readFileSync(await download[0].path()), readFileSync(join(dir, 'k.k2m')));
+  assert.deepEqual(second.errors, []);
+  await second.context.close();
+});
+
 test('a mark drawn with ?@ and a print appear at their tick in the viewer, and the trace follows the lab\'s', async () => {
   const dir = scratchDir();
   writeFileSync(join(dir, 'marker.kdl'), ';player = Marker\n(nc==5)[{?@100,50?"five\\n"}]\ndi=((bx-mx)@(by-my))\n@\n');
