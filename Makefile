@@ -21,7 +21,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 600
 
 .PHONY: play test build deps editor-deps vsix clean bench fuzz fuzz-build fuzz-check coverage deb package-check test-slurm \
-        web serve-web web-build npm-deps
+        web serve-web web-build npm-deps playground-deps
 
 WEB_PORT ?= 8031
 # emscripten's JavaScript optimizer finds Debian's acorn there.
@@ -126,7 +126,7 @@ WEB_TREE ?= build-web
 web: build
 	$(MAKE) --no-print-directory web-build
 
-web-build:
+web-build: playground-deps
 	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WEB_TREE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVEL2_NATIVE_BUILD=$(CURDIR)/$(WEB_NATIVE) > /dev/null
 	$(EMSCRIPTEN_ENV) cmake --build $(WEB_TREE) -j $(JOBS)
 
@@ -141,6 +141,12 @@ npm-deps: deps
 	  { echo "npm is missing. Run:"; echo "  sudo apt-get install npm"; exit 1; }
 	@cd tests/web && { [ -d node_modules/playwright-core ] && [ node_modules/.package-lock.json -nt package-lock.json ] || \
 	  PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund; }
+
+# The playground page's packages (CodeMirror and esbuild, as tools/playground/page/package-lock.json
+# pins them), again when the lock file changes.
+playground-deps: npm-deps
+	@cd tools/playground/page && { [ -x node_modules/.bin/esbuild ] && [ node_modules/.package-lock.json -nt package-lock.json ] || \
+	  npm ci --no-audit --no-fund; }
 
 # Installs the Debian packages that are missing: as root directly, otherwise it names the command.
 deps:

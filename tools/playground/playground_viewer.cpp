@@ -1,5 +1,7 @@
 #include "tools/playground/playground_viewer.hpp"
 
+#include <algorithm>
+
 #include <charconv>
 #include <sstream>
 
@@ -133,6 +135,20 @@ Reply frame_operation(ServiceState& state, const Request& request) {
     return reply;
 }
 
+namespace {
+
+// The next record of a CSV text into `record`: a line, and the lines after it while a quoted
+// field is open (a print with a line end in it). A doubled quote inside a field keeps the count
+// even, so an odd count of quotes means the field goes on.
+bool next_record(std::istream& in, std::string& record) {
+    if (!std::getline(in, record)) return false;
+    std::string more;
+    while (std::count(record.begin(), record.end(), '"') % 2 != 0 && std::getline(in, more)) record += "\n" + more;
+    return true;
+}
+
+}  // namespace
+
 Reply trace_operation(ServiceState& state, const Request& request) {
     const MatchRecord& m = open_match(state);
     const int round = round_field(request.body, m);
@@ -168,7 +184,7 @@ Reply trace_operation(ServiceState& state, const Request& request) {
     }
     json ticks = json::array();
     const size_t needed = columns.empty() ? 2 : columns.back() + 1;
-    while (std::getline(lines, line)) {
+    while (next_record(lines, line)) {
         std::vector<int> values;
         const char* p = line.data();
         const char* end = line.data() + line.size();
