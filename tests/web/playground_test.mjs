@@ -207,6 +207,12 @@ test('Play on the game\'s match screen gives korvel2_lab play\'s result, and the
   assert.match(await notice(page), /exit code 1/);
   const rounds = await pageRounds(page);
   assert.deepEqual(rounds.map((r) => [r[0], r[2], r[3]]), expectedRounds.map((r) => [r[0], r[2], r[3]]));
+  // The match the game kept in the page is a match file the lab plays again to the same end.
+  const download = await Promise.all([page.waitForEvent('download'), page.click('#download-match')]);
+  writeFileSync(join(dir, 'page.k2m'), readFileSync(await download[0].path()));
+  const verified = runBoth(lab, ['verify', 'page.k2m', '--quiet'], dir);
+  assert.equal(verified.status, 0, verified.stdout + verified.stderr);
+  assert.match(verified.stdout, /^page\.k2m: same \(3 rounds, the same error in round 3 tick 0\)/);
   assert.deepEqual(errors, []);
   await context.close();
 });
