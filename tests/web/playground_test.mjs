@@ -197,7 +197,9 @@ test('Play on the game\'s match screen gives korvel2_lab play\'s result, and the
   await page.click('#play');
   await page.waitForSelector('#screen-box:not([hidden])');
   // The game's own module runs in the frame, on its canvas.
-  const frame = page.frames().find((f) => f.url().includes('playground_match.html'));
+  // The frame is made when Play is pressed and navigates to the match page after that.
+  const frame = await (await page.waitForSelector('#match-frame')).contentFrame();
+  await frame.waitForURL(/playground_match\.html/, { timeout: 30000 });
   await frame.waitForFunction(() => window.korvel2 && korvel2.stats.presents > 0, null, { timeout: 30000 });
   await page.waitForSelector('#match-box:not([hidden])', { timeout: 120000 });
   // The lab's line without its seed, and every round as show lists it.
@@ -453,6 +455,7 @@ test('the keyboard alone reaches the editor and every control, and Run 100 runs 
   await page.focus('#play');
   await page.keyboard.press('Enter');
   const frame = await (await page.waitForSelector('#match-frame')).contentFrame();
+  await frame.waitForURL(/playground_match\.html/, { timeout: 30000 });
   await frame.waitForFunction(() => window.korvel2 && korvel2.stats.presents > 0, null, { timeout: 30000 });
   await page.focus('#share');
   await page.keyboard.press('Tab');
