@@ -51,6 +51,7 @@ constexpr PictureRow kPictures[] = {
 constexpr std::size_t kUsageWidth = 79;
 constexpr std::size_t kKeyHelpWidth = 73;
 constexpr std::size_t kHelpWidth = 43;       // the help window, columns 30 to 72
+constexpr std::size_t kBestHeadingWidth = 76;  // the best players' column heading, columns 2 to 77
 
 std::string picture_section(const std::string& path, uint16_t allowed) {
     const PicturePlanes planes = read_picture_png(path, allowed);
@@ -139,6 +140,9 @@ int build_data_file(const std::string& assets, const std::string& dat, const std
     english[static_cast<int>(EnglishSection::usg)] = usage_section(assets + "/texts", "_en");
     english[static_cast<int>(EnglishSection::khp)] = text_section(read_text_lines(assets + "/texts/key_help_en.txt", kKeyHelpWidth));
     english[static_cast<int>(EnglishSection::hlp)] = text_section(help_lines(assets + "/texts/help_pages_en.txt"));
+    const std::vector<std::string> heading = read_text_lines(assets + "/texts/best_list_en.txt", kBestHeadingWidth);
+    if (heading.size() != 1) throw AssetError(assets + "/texts/best_list_en.txt", "must hold one line");
+    english[static_cast<int>(EnglishSection::bst)] = text_section(heading);
     const Layout layout = lay_out(sections, blocks, english, trailer);
     const std::string profile_table = profiles_header(assets + "/opponents");
     write_file(dat, layout.bytes);

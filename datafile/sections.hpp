@@ -73,8 +73,8 @@ static_assert(section_table_in_order(), "rows must follow the file order of the 
 // The English texts beside the Japanese ones (KORVEL2_LANG=en), of our own writing: marked
 // sections after the campaign blocks, before the trailer, so that the file keeps every byte of
 // the layout before them. Each has as many lines as the Japanese text it stands for.
-enum class EnglishSection : int { usg, khp, hlp };
-inline constexpr int kEnglishSectionCount = 3;
+enum class EnglishSection : int { usg, khp, hlp, bst };
+inline constexpr int kEnglishSectionCount = 4;
 
 struct EnglishSectionRow {
     EnglishSection section;
@@ -85,6 +85,7 @@ inline constexpr std::array<EnglishSectionRow, kEnglishSectionCount> kEnglishSec
     {EnglishSection::usg, "usE"},  // usage text, ends at a "$" line
     {EnglishSection::khp, "khE"},  // in-game key help, ends at a "$" line
     {EnglishSection::hlp, "hlE"},  // the help pages: a "%" line ends a page, a "$" line the help
+    {EnglishSection::bst, "bsE"},  // the best players' column heading, one line and a "$" line
 }};
 
 constexpr bool english_table_in_order() {

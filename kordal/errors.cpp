@@ -95,23 +95,21 @@ void kordal_error(Context& ctx, KordalMessage message) {
     const std::string& file = *slot.file_name;
     const auto source = read_program_file(ctx, file);
     if (!source) {
-        const std::string open = english ? "[" : utf8_to_sjis("【");
-        const std::string close = english ? "] came about, but " : utf8_to_sjis("】というエラーが発生しましたが ");
-        fatal_file_error({open, text, close, "<", file, fatal_text(FatalText::not_found)},
+        fatal_file_error({fatal_text(FatalText::kordal_error_open), text, fatal_text(FatalText::kordal_error_close), "<",
+                          file, fatal_text(FatalText::not_found)},
                          host_path_for_message(ctx.files, file));
     }
 
     const Location where = locate(*source, run.position);
+    auto word = [english](ReportWord w) { return utf8_to_sjis(report_word(w, english)); };
     std::string report;
     if (where.found) {
         report = "\nError " + file + format(" %ld", where.line) + " : " + text + "\n";
     } else {
-        report = "\nError " + file + " ?? : " + text + "\n" +
-                 (english ? std::string("The place of the error could not be found. The fault may be mine.\n")
-                          : utf8_to_sjis("エラーの発生した部分を検出できませんでした。私が悪いのかも知れません。\n"));
+        report = "\nError " + file + " ?? : " + text + "\n" + word(ReportWord::unlocated) + "\n";
     }
-    report += (english ? std::string("internal variable") : utf8_to_sjis("内部変数")) + format(" = %ld\n", slot.internal[run.nest_level]);
-    report += (english ? std::string("nest") : utf8_to_sjis("ネスト")) + format("   = %ld\n", run.nest_level);
+    report += word(ReportWord::internal_variable) + format(" = %ld\n", slot.internal[run.nest_level]);
+    report += word(ReportWord::nest) + format("   = %ld\n", run.nest_level);
     host_write(HostStream::error, report);
     orderly_exit(1);
 }

@@ -204,8 +204,7 @@ void load_program(Context& ctx, int player, std::string_view path) {
     slot.file_name = std::string(path);
     const auto source = read_program_file(ctx, path);
     if (!source) {
-        const std::string missing = utf8_to_sjis("が見つかりません。");
-        fatal_file_error({"<", path, "> ", missing}, host_path_for_message(ctx.files, path));
+        fatal_file_error({"<", path, fatal_text(FatalText::not_found)}, host_path_for_message(ctx.files, path));
     }
     install_program(ctx, player, *source, false);
 }

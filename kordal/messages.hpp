@@ -3,6 +3,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "kordal/program_slot.hpp"
@@ -53,9 +56,42 @@ inline constexpr std::array<std::string_view, 17> kKordalMessagesEnglish = {
 };
 static_assert(kKordalMessagesEnglish.size() == kKordalMessages.size());
 
+// The words of an error's report around the message, Japanese and English (the edition's).
+enum class ReportWord : uint8_t { unlocated, internal_variable, nest };
+struct ReportWordRow {
+    ReportWord word;
+    std::string_view japanese;
+    std::string_view english;
+};
+inline constexpr std::array<ReportWordRow, 3> kReportWords{{
+    // the line after "Error <file> ?? : message" when the error's place is not in the source
+    {ReportWord::unlocated, "エラーの発生した部分を検出できませんでした。私が悪いのかも知れません。",
+     "The place of the error could not be found. The fault may be mine."},
+    // before " = " and the internal variable of the nest level (also in the dump of ":")
+    {ReportWord::internal_variable, "内部変数", "internal variable"},
+    // before "   = " and the nest level (also in the dump of ":")
+    {ReportWord::nest, "ネスト", "nest"},
+}};
+constexpr bool report_words_in_order() {
+    for (size_t i = 0; i < kReportWords.size(); ++i)
+        if (static_cast<size_t>(kReportWords[i].word) != i) return false;
+    return true;
+}
+static_assert(report_words_in_order(), "rows must follow the order of ReportWord");
+
+inline std::string_view report_word(ReportWord w, bool english) {
+    const ReportWordRow& row = kReportWords[static_cast<size_t>(w)];
+    return english ? row.english : row.japanese;
+}
+
 inline std::string_view message_text(KordalMessage m) { return kKordalMessages[static_cast<size_t>(m)]; }
 inline std::string_view message_text_english(KordalMessage m) {
     return kKordalMessagesEnglish[static_cast<size_t>(m)];
+}
+// Both, as the tools print a kordal error: the game's text first, then the English one in
+// parentheses ("ゼロで割ってはいけません。 (Division by zero.)").
+inline std::string message_text_both(KordalMessage m) {
+    return std::string(message_text(m)) + " (" + std::string(message_text_english(m)) + ")";
 }
 
 }  // namespace k2

@@ -5,11 +5,13 @@
 #include <string>
 
 #include "kordal/interpreter.hpp"
+#include "kordal/messages.hpp"
 #include "kordal/names.hpp"
 #include "kordal/run_access.hpp"
 #include "kordal/text_walk.hpp"
 #include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
+#include "platform/host/language.hpp"
 #include "platform/machine/console.hpp"
 #include "platform/machine/graphics.hpp"
 
@@ -219,10 +221,11 @@ void dump_variables(Context& ctx) {
     }
     std::snprintf(line, sizeof line, " = %d\n", slot.internal[run.nest_level]);
     out += '\n';
-    out += utf8_to_sjis("内部変数");
+    const bool english = english_edition();
+    out += utf8_to_sjis(report_word(ReportWord::internal_variable, english));
     out += line;
     std::snprintf(line, sizeof line, "   = %d\n", run.nest_level);
-    out += utf8_to_sjis("ネスト");
+    out += utf8_to_sjis(report_word(ReportWord::nest, english));
     out += line;
     write_program_output(ctx, HostStream::output, out);
     orderly_exit(1);

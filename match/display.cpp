@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "match/history.hpp"
 #include "match/player_stepping.hpp"
 #include "match/replay_viewer.hpp"
 #include "platform/dos/data_access.hpp"
 #include "platform/dos/dos_path.hpp"
+#include "platform/host/language.hpp"
 #include "platform/machine/console.hpp"
 #include "platform/machine/graphics.hpp"
 #include "platform/machine/keyboard.hpp"
@@ -134,6 +136,17 @@ const char* round_end_text(int8_t result) {
     }
 }
 
+// The lines of keys ("Keys, left: W E / ..."), one a human, in the normal-width characters and
+// centred from kMessageRowKeys on; blanked again with `erase`.
+void show_key_lines(Context& ctx, const std::vector<std::string>& keys, bool erase) {
+    int row = kMessageRowKeys;
+    for (const std::string& side : keys) {
+        const std::string line = "Keys, " + side;
+        set_cursor_position(ctx.machine, 1 + (kTextColumns - static_cast<int>(line.size())) / 2, row++);
+        console_printf(ctx.machine, "%s", erase ? std::string(line.size(), ' ').c_str() : line.c_str());
+    }
+}
+
 }  // namespace
 
 void show_message(Context& ctx, int row, std::string_view text, bool wait) {
@@ -212,7 +225,13 @@ bool count_down(Context& ctx) {
 void announce_round(Context& ctx) {
     std::string text = std::to_string(ctx.match.round_number);
     append_ordinal(ctx.match.round_number, text);
+    // The English edition names each human's keys under the first round's message, until the
+    // key that starts the round; the Japanese screens stay as they are.
+    std::vector<std::string> keys;
+    if (ctx.match.round_number == 1 && english_edition()) keys = steering_keys(ctx);
+    show_key_lines(ctx, keys, false);
     show_message(ctx, kMessageRowRound, text, true);
+    show_key_lines(ctx, keys, true);
     show_message(ctx, kMessageRowRound, std::string(15, ' '), false);
 }
 

@@ -24,6 +24,7 @@ inline constexpr int kMessageRowTooMany = 6;    // "Too many rounds."
 inline constexpr int kMessageRowDeuce = 14;     // deuce and match point
 inline constexpr int kMessageRowReplay = 15;    // "Replay" while a replay runs
 inline constexpr int kMessageRowRound = 16;     // announcement, round end, "Pause"
+inline constexpr int kMessageRowKeys = 18;      // the English edition's keys, first round: one row a human
 
 // Centred message: the cursor at column 41 - n (n characters) on the row, the text in the game
 // font. With `wait`: a human side waits for a key, two programs wait 60 frames or a key (no

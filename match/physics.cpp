@@ -106,7 +106,7 @@ void apply_ball_force(Context& ctx, Motion& m, const Pair& to_ball, int coeffici
 }
 
 [[noreturn]] void bad_direction(int16_t direction) {
-    fatal_error({"@di = ", std::to_string(direction), utf8_to_sjis(" : ディレクション"),
+    fatal_error({"@di = ", std::to_string(direction), fatal_text(FatalText::direction),
                  fatal_text(FatalText::bad_value)});
 }
 

@@ -86,14 +86,19 @@ void read_human_controls(Context& ctx, int player, KeySet keys) {
     controls.repulsion = c.repulsion ? 1 : 0;
 }
 
-std::string steering_title(const Context& ctx) {
-    std::string sides;
+std::vector<std::string> steering_keys(const Context& ctx) {
+    std::vector<std::string> sides;
     for (int p : {1, 0}) {
         if (!ctx.players[static_cast<size_t>(p)].is_human) continue;
         const bool alone = !ctx.players[static_cast<size_t>(1 - p)].is_human;
-        sides += std::string(sides.empty() ? "" : "; ") + (p == 1 ? "left: " : "right: ") +
-                 key_set_row(ctx, human_key_set(ctx, p), alone).pc_keys;
+        sides.push_back(std::string(p == 1 ? "left: " : "right: ") + key_set_row(ctx, human_key_set(ctx, p), alone).pc_keys);
     }
+    return sides;
+}
+
+std::string steering_title(const Context& ctx) {
+    std::string sides;
+    for (const std::string& side : steering_keys(ctx)) sides += (sides.empty() ? "" : "; ") + side;
     if (sides.empty()) return "";
     std::string title = "KORVEL II - " + sides;
     if (ctx.settings.fast_mode != 0) title += " - Fast mode : on, Delete shows the match";

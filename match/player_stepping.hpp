@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "kordal/program_keys.hpp"
 
@@ -22,6 +23,10 @@ void read_human_controls(Context& ctx, int player, KeySet keys);
 
 // The direction code of four held flags; opposite keys cancel.
 int16_t key_direction(bool up, bool down, bool left, bool right);
+
+// Each human side's keys by the PC's names, the left side first ("left: W E / A S D F / X,
+// Shift brake, Ctrl repulsion"); empty when no human plays.
+std::vector<std::string> steering_keys(const Context& ctx);
 
 // What the window's title says while a human plays: each human side's keys by the PC's names,
 // and fast mode with the way out of it ("KORVEL II - left: W E / A S D F / X, Shift brake,

@@ -57,7 +57,7 @@ int selected_player(const Context& ctx, std::string_view piece) {
 }
 
 [[noreturn]] void format_error(std::string_view rest) {
-    fatal_error({utf8_to_sjis("書式文字列["), rest, utf8_to_sjis("]が不正です。")});
+    fatal_error({fatal_text(FatalText::format_string), rest, fatal_text(FatalText::format_string_bad)});
 }
 
 void append_weight(std::string& out, const Context& ctx, const PlayerInfo& player) {
@@ -126,7 +126,7 @@ AppendResult append_to(const Context& ctx, const std::string& host_path, std::st
 // The summary line or a round's log could not be written whole: the program ends, naming the
 // file and the reason; what the file held before stays as it was.
 [[noreturn]] void write_failed(std::string_view name, int error, std::string_view host_path = {}) {
-    fatal_file_error({"<", name, utf8_to_sjis("> に書き込めません: "), std::strerror(error)}, host_path);
+    fatal_file_error({"<", name, fatal_text(FatalText::cannot_write), std::strerror(error)}, host_path);
 }
 
 bool decided(const Context& ctx) {
@@ -197,7 +197,7 @@ std::string summary_text(Context& ctx, const LocalDateTime& now) {
     try {
         format = ctx.settings.format_str.value_or(kDefaultSummaryFormat);
     } catch (const std::bad_alloc&) {
-        fatal_error({utf8_to_sjis("メモリが足りません")});
+        fatal_error({fatal_text(FatalText::no_memory_bare)});
     }
     const std::string_view all(format);
     size_t dollar = all.find('$');
@@ -231,7 +231,7 @@ void write_summary(Context& ctx) {
         // reported before a malformed format.
         path = to_host_path(ctx.files, *name);
         if (!path || !append_to(ctx, *path, {}).opened)
-            fatal_file_error({"<", *name, utf8_to_sjis("> がオープンできません")}, path.value_or(""));
+            fatal_file_error({"<", *name, fatal_text(FatalText::cannot_open)}, path.value_or(""));
     }
     const std::string line = summary_text(ctx, now);
     if (to_standard_output) {
@@ -239,7 +239,7 @@ void write_summary(Context& ctx) {
         return;
     }
     const AppendResult result = append_to(ctx, *path, dos_line_ends(line));
-    if (!result.opened) fatal_file_error({"<", *name, utf8_to_sjis("> がオープンできません")}, *path);
+    if (!result.opened) fatal_file_error({"<", *name, fatal_text(FatalText::cannot_open)}, *path);
     if (result.error != 0) write_failed(*name, result.error, *path);
 }
 

@@ -122,7 +122,7 @@ OpenedConfig open_config(SettingsContext& ctx) {
             return {std::fopen(candidate.c_str(), "r"), candidate};
         }
     }
-    fatal_error({utf8_to_sjis("コンフィグファイル <"), name, utf8_to_sjis("> がオープンできません")});
+    fatal_error({fatal_text(FatalText::config_file), name, fatal_text(FatalText::cannot_open)});
 }
 
 }  // namespace
@@ -233,7 +233,7 @@ void read_config_file(SettingsContext& ctx) {
 
 void config_error(std::string_view path, int line_number) {
     host_write(HostStream::error, "Error " + std::string(path) + " " + std::to_string(line_number) + " : " +
-                                      utf8_to_sjis("コンフィグファイルの書式が間違っています。\n"));
+                                      fatal_text(FatalText::config_format) + "\n");
     orderly_exit(1);
 }
 

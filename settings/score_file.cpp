@@ -154,7 +154,7 @@ void report_file_error(const std::string& path, int error) {
     host_write(HostStream::error, "error: " + path + ": " + file_error_text(error) + "\n");
 }
 
-[[noreturn]] void cannot_create() { fatal_error({utf8_to_sjis("ファイルが作れません")}); }
+[[noreturn]] void cannot_create() { fatal_error({fatal_text(FatalText::cannot_create)}); }
 
 // The list to save: best[0..9], with the records that the file holds now and did not hold when
 // this process last read or wrote the rank sorted in (another campaign's, saved meanwhile).

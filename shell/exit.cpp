@@ -64,10 +64,7 @@ void exit_routine(Context& ctx) {
     if (ctx.exit_state.function_key_row_shown) show_function_key_row(ctx.machine);
     set_pages(ctx.machine, 0, 0);
     if (ctx.exit_state.running) {
-        host_write(HostStream::error,
-                   utf8_to_sjis("\nすいません。プログラムが異常終了しました。\n"
-                                "エラーが起きた状況などを下記までお知らせ頂ければ幸いです。\n"
-                                "連絡先: KORVEL II 開発チーム (README.md の案内をご覧ください)\n"));
+        host_write(HostStream::error, fatal_text(FatalText::abnormal_end));
     }
     console_write(ctx.machine, "\x1b[0m");
     close_platform(ctx.machine);
@@ -75,7 +72,7 @@ void exit_routine(Context& ctx) {
 
 void check_resident(Context& ctx) {
     (void)ctx;
-    if (resident_marker_present()) fatal_error({utf8_to_sjis("既にメモリ上に KORVEL2 がいます")});
+    if (resident_marker_present()) fatal_error({fatal_text(FatalText::already_resident)});
 }
 
 }  // namespace k2

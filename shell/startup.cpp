@@ -87,9 +87,9 @@ void prepare_the_screen(Context& ctx) {
 
 // A screen the game cannot draw on ends the run: high resolution, or more than 25 text rows.
 void refuse_other_screens(Context& ctx) {
-    if (high_resolution_mode(ctx)) fatal_error({utf8_to_sjis("ハイレゾモード"), utf8_to_sjis("では動きません")});
+    if (high_resolution_mode(ctx)) fatal_error({fatal_text(FatalText::high_resolution)});
     if (console_rows(ctx.machine) != kTextRows)
-        fatal_error({utf8_to_sjis("３０ｎ行環境や"), utf8_to_sjis("ハイレゾモード"), utf8_to_sjis("には対応していません")});
+        fatal_error({fatal_text(FatalText::screen_modes)});
 }
 
 }  // namespace

@@ -1,13 +1,17 @@
 #include "ui/best_list.hpp"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include "datafile/builtin_names.hpp"
 #include "datafile_offsets.hpp"
 #include "platform/dos/data_access.hpp"
 #include "platform/dos/dos_path.hpp"
 #include "platform/machine/palette.hpp"
+#include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
+#include "platform/host/language.hpp"
 #include "platform/machine/graphics.hpp"
 #include "platform/machine/keyboard.hpp"
 #include "platform/machine/text_layer.hpp"
@@ -66,6 +70,19 @@ void draw_name(Context& ctx, int i, const std::string& name) {
     console_printf(ctx.machine, "%s", name.size() < kNameBytes ? cursor_block.c_str() : " ");
 }
 
+// The heading over the columns: the game's, or in the English edition the data file's English
+// line (the same columns).
+std::string column_heading(Context& ctx) {
+    if (!english_edition())
+        return utf8_to_sjis(" Stage   得失点差       時間切れ    　              名前　　            日付");
+    FileStream file = open_section(ctx.files, section_offset(EnglishSection::bst), "rb");
+    std::string line;
+    for (int c = 0; (c = std::fgetc(file.get())) != EOF && c != '\n';)
+        if (c != '\r') line += static_cast<char>(c);
+    if (line.empty() || line == "$") fatal_error({"<KORVEL2.dat> ", fatal_text(FatalText::damaged), "(show_best_list)"});
+    return line;
+}
+
 }  // namespace
 
 void show_best_list(Context& ctx, bool with_picture) {
@@ -82,8 +99,7 @@ void show_best_list(Context& ctx, bool with_picture) {
     // The title in the double-width font is 38 to 40 characters: it fills the top row.
     set_cursor_position(ctx.machine, 1, 1);
     print_game_text(ctx.machine, "List of The Best Players %s", std::string(rank_text(ctx.settings.rank)).c_str());
-    static const std::string heading =
-        utf8_to_sjis(" Stage   得失点差       時間切れ    　              名前　　            日付");
+    const std::string heading = column_heading(ctx);
     set_cursor_position(ctx.machine, 2, kHeadingRow);
     console_printf(ctx.machine, "%s", heading.c_str());
     for (int i = 0; i < kBestPlayers; ++i) draw_record(ctx, i);

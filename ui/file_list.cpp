@@ -72,7 +72,7 @@ int func_for_sort(Context& ctx, const FileEntry& a, const FileEntry& b) {
             return r != 0 ? r : compare_names_folded(a.name, b.name);
         }
         default:
-            fatal_error({utf8_to_sjis("sort_option の値が不正です(func_for_sort)")});
+            fatal_error({"sort_option ", fatal_text(FatalText::invalid_value_bare), "(func_for_sort)"});
     }
 }
 

@@ -121,7 +121,7 @@ void child(Context& ctx) {
     side.selected = 0;
     get_file_names(ctx);
     int found = find_from_zero(ctx, to_find);
-    if (found < 0) fatal_error({"<", path, utf8_to_sjis(">で<"), to_find, utf8_to_sjis(">を見つけられませんでした(child)")});
+    if (found < 0) fatal_error({"<", path, fatal_text(FatalText::file_in), to_find, fatal_text(FatalText::not_found_in_file), "(child)"});
     side.selected = static_cast<int16_t>(found);
     show_status(ctx);
 }

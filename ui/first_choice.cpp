@@ -81,9 +81,9 @@ void select_from_argument(Context& ctx, int side) {
         return;
     }
     if (!record.ext.empty() && compare_names_folded(record.ext, "kdl") != 0)
-        fatal_error({utf8_to_sjis(".kdl 以外の拡張子は指定しないで下さい")});
+        fatal_error({fatal_text(FatalText::only_kdl)});
     // A path cut to fit the record would name something else: too long, not "not found".
-    if (record.cut) fatal_error({utf8_to_sjis("ファイル名が長すぎます")});
+    if (record.cut) fatal_error({fatal_text(FatalText::name_too_long)});
 
     SideState& state = ctx.selection.sides[side];
     const int drive_index = record.drive - 'A';
@@ -95,7 +95,7 @@ void select_from_argument(Context& ctx, int side) {
     if (!dos_path_exists(ctx, path + "\\") && !dos_path_exists(ctx, path)) not_found(ctx, path);
 
     if (!record.name.empty()) {
-        if (record.name.size() > kBaseNameChars) fatal_error({utf8_to_sjis("ファイル名が長すぎます")});
+        if (record.name.size() > kBaseNameChars) fatal_error({fatal_text(FatalText::name_too_long)});
         if (has_wildcard(record.name)) {
             state.file_mask = record.name;
             get_file_names(ctx);

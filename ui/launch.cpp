@@ -26,9 +26,6 @@ namespace {
 
 constexpr int16_t kBackgroundLeave = 4;   // back_ground: what the graphics screen holds stays
 
-// Written on the standard error stream before the interactive shell.
-constexpr const char* kShellMessage = "［ｆ・１０］(EXIT)で ＫＯＲＶＥＬⅡに戻ります。\n";
-
 bool leave_background(const Context& ctx) { return ctx.settings.back_ground == kBackgroundLeave; }
 
 // The key legend of the column that has the cursor, or the main menu.
@@ -85,7 +82,7 @@ void shell_escape(Context& ctx) {
         free_store(ctx.machine, 0);
         vram_copy(ctx.machine, 0);
     }
-    host_write(HostStream::error, utf8_to_sjis(kShellMessage));
+    host_write(HostStream::error, fatal_text(FatalText::shell_return) + "\n");  // before the interactive shell
     run_child(ctx, "");
     draw_drive_column(ctx, false);
     draw_column_in_use(ctx);

@@ -46,7 +46,7 @@ void read_program_info(PlayerInfo& info, Open open) {
 }
 
 [[noreturn]] void bad_builtin_name(std::string_view name) {
-    fatal_error({"<@:", name, utf8_to_sjis("> は不正なファイル名です。")});
+    fatal_error({"<@:", name, fatal_text(FatalText::bad_table_name)});
 }
 
 }  // namespace
@@ -83,10 +83,10 @@ void load_table_entry(Context& ctx, std::string_view entry, int side) {
         load_builtin_entry(ctx, std::string_view(dos).substr(2), side);
         return;
     }
-    if (record.cut) fatal_error({utf8_to_sjis("ファイル名が長すぎます")});
+    if (record.cut) fatal_error({fatal_text(FatalText::name_too_long)});
     if (record.ext.empty()) record.ext = "kdl";
     if (compare_names_folded(record.ext, "kdl") != 0)
-        fatal_error({utf8_to_sjis(".kdl 以外の拡張子は指定しないで下さい")});
+        fatal_error({fatal_text(FatalText::only_kdl)});
     PlayerInfo& info = ctx.players[side];
     info.file_name = record.name;
 
@@ -97,7 +97,7 @@ void load_table_entry(Context& ctx, std::string_view entry, int side) {
     auto open = [&] {
         FileStream file(open_dos_file(ctx.files, path, "r"));
         if (!file)
-            fatal_file_error({utf8_to_sjis("対戦表ファイルにある<"), path, utf8_to_sjis("> がオープンできません。")},
+            fatal_file_error({fatal_text(FatalText::table_entry_file), path, fatal_text(FatalText::cannot_open_stop)},
                              host_path_for_message(ctx.files, path));
         return file;
     };
@@ -138,7 +138,7 @@ void run_match_table(Context& ctx) {
     const std::string& name = ctx.settings.match_table_file;
     std::FILE* file = open_dos_file(ctx.files, name, "r");
     if (file == nullptr)
-        fatal_file_error({utf8_to_sjis("対戦表ファイル <"), name, utf8_to_sjis("> がオープンできません。")},
+        fatal_file_error({fatal_text(FatalText::table_file), name, fatal_text(FatalText::cannot_open_stop)},
                          host_path_for_message(ctx.files, name));
     match_table_screen(ctx);
     for (;;) {
@@ -154,13 +154,13 @@ void run_match_table(Context& ctx) {
                 std::rewind(file);
                 break;
             case TableLineKind::directive:
-                ctx.exit_state.usage_reason = "<" + parsed.first + utf8_to_sjis("> : 対戦表のこの行は正しいオプションではありません。\n");
+                ctx.exit_state.usage_reason = "<" + parsed.first + fatal_text(FatalText::table_bad_option) + "\n";
                 apply_command_line(ctx, {parsed.first});
                 ctx.exit_state.usage_reason.clear();
                 break;
             case TableLineKind::one_player:
                 host_write(HostStream::output, *line);
-                host_write(HostStream::error, "<" + parsed.first + utf8_to_sjis("> : 対戦表のこの行には右のプレイヤーがありません。対戦表を終わります。\n"));
+                host_write(HostStream::error, "<" + parsed.first + fatal_text(FatalText::table_no_right_player) + "\n");
                 end_match_table(ctx, file);
             case TableLineKind::match:
                 host_write(HostStream::output, *line);

@@ -91,7 +91,7 @@ void show_disk_status(Context& ctx, int side, int selected) {
         const std::string path = selected_program_path(ctx, side);
         file.reset(open_dos_file(ctx.files, path, "r"));
         if (!file)
-            fatal_file_error({"<", path, utf8_to_sjis("> がオープンできません(show_status)")},
+            fatal_file_error({"<", path, fatal_text(FatalText::cannot_open), "(show_status)"},
                              host_path_for_message(ctx.files, path));
     }
     info.player_name = directory ? std::string(kDirectoryName) : selected == 0 ? "*Human*" : first_chars(player_name_of(file.get()));

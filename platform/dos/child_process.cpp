@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
 
 extern char** environ;
@@ -60,7 +61,7 @@ int run_shell_command(std::string_view command, const std::vector<ChildVariable>
 
 bool run_interactive_shell() {
     if (::isatty(STDIN_FILENO) == 0) {
-        host_write(HostStream::error, utf8_to_sjis("端末がないため、シェルは起動できません。\n"));
+        host_write(HostStream::error, fatal_text(FatalText::no_terminal) + "\n");
         return false;
     }
     const char* shell = std::getenv("SHELL");

@@ -56,7 +56,7 @@ std::string get_dir(const HostFiles& files) {
 FileStream open_section(const HostFiles& files, uint32_t offset, const char* mode) {
     const std::string path = get_dir(files) + std::string(kDataFileName);
     FileStream file(open_dos_file(files, path, mode));
-    if (!file) fatal_file_error({"<", path, utf8_to_sjis("> がオープンできません")}, host_path_for_message(files, path));
+    if (!file) fatal_file_error({"<", path, fatal_text(FatalText::cannot_open)}, host_path_for_message(files, path));
     std::fseek(file.get(), static_cast<long>(offset), SEEK_SET);
     return file;
 }
@@ -157,7 +157,7 @@ void load_g_data(Machine& m, const HostFiles& files, uint32_t offset) {
 
     switch (code) {
         case title_painted: return;
-        case title_cannot_open: fatal_error({"<KORVEL2.dat", utf8_to_sjis("> がオープンできません。")});
+        case title_cannot_open: fatal_error({"<KORVEL2.dat", fatal_text(FatalText::cannot_open_stop)});
         case title_no_memory: fatal_error({fatal_text(FatalText::no_memory)});
         case title_bad_path_or_picture:
             internal_fault("load_g_data");

@@ -35,8 +35,8 @@ void fatal_file_error(std::initializer_list<std::string_view> parts, std::string
 }
 
 std::string fatal_text(FatalText text) {
-    const auto& texts = english_edition() ? kFatalTextsEnglish : kFatalTexts;
-    return utf8_to_sjis(texts[static_cast<size_t>(text)]);
+    const FatalTextRow& row = kFatalTexts[static_cast<size_t>(text)];
+    return utf8_to_sjis(english_edition() ? row.english : row.japanese);
 }
 
 void internal_fault(std::string_view routine) {

@@ -4,11 +4,11 @@
 // ending. Declared at the bottom so that every layer may end the program.
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+
+#include "platform/host/fatal_texts.hpp"
 
 namespace k2 {
 
@@ -35,27 +35,6 @@ struct ProgramExit {
 
 // Writes the framed message of a fatal error without ending.
 void write_fatal_message(std::initializer_list<std::string_view> parts);
-
-// The texts that several fatal errors share, in the order of FatalText. UTF-8 here;
-// fatal_text gives them in Shift-JIS.
-enum class FatalText : uint8_t { internal_fault, bad_value, damaged, no_memory, not_found };
-inline constexpr std::array<std::string_view, 5> kFatalTexts = {
-    "バグです。ごめんなさい。",   // internal_fault: a state the program never reaches; the routine follows
-    "の値が異常です。",           // bad_value: after the name of a setting or a value
-    "が異常です。",               // damaged: after a part of the data file
-    "メモリが足りません。",       // no_memory
-    "> が見つかりません。",       // not_found: after "<" and a file name
-};
-static_assert(kFatalTexts.size() == static_cast<size_t>(FatalText::not_found) + 1);
-// The same in the English edition (KORVEL2_LANG=en), in the same order and places.
-inline constexpr std::array<std::string_view, 5> kFatalTextsEnglish = {
-    "This is a bug. We are sorry.",  // internal_fault
-    " has a wrong value.",           // bad_value
-    " is damaged.",                  // damaged
-    "Not enough memory.",            // no_memory
-    "> was not found.",              // not_found
-};
-static_assert(kFatalTextsEnglish.size() == kFatalTexts.size());
 
 // The text in the edition's language, in Shift-JIS.
 std::string fatal_text(FatalText text);

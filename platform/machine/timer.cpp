@@ -80,7 +80,7 @@ bool retrace_step(Machine& m, int touch_sound) {
     return true;
 }
 
-[[noreturn]] void bad_touch_sound() { fatal_error({utf8_to_sjis("touch_sound の値が不正です。(inc_crtv_intr)")}); }
+[[noreturn]] void bad_touch_sound() { fatal_error({"touch_sound ", fatal_text(FatalText::invalid_value), "(inc_crtv_intr)"}); }
 
 bool real(const Machine& m) { return m.clock == ClockKind::real_clock && m.real_clock; }
 bool paced(const Machine& m) { return m.clock == ClockKind::paced_clock; }

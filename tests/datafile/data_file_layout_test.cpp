@@ -115,6 +115,24 @@ TEST(DataFileLayout, EveryJapaneseTextHasItsEnglishOneWithTheSameLines) {
     }
     const std::vector<std::string> help = section_lines(k2::section_offset(k2::EnglishSection::hlp));
     EXPECT_EQ(std::count(help.begin(), help.end(), "%"), 3) << "four pages";
+    // The English texts whose Japanese ones the program holds: as many lines, as wide.
+    struct Own {
+        k2::EnglishSection english;
+        std::size_t lines;  // before "$"
+        std::size_t width;
+    };
+    const Own own[] = {
+        {k2::EnglishSection::bst, 1, 76},  // the best players' column heading, 76 columns as the game's
+    };
+    for (const Own& c : own) {
+        const std::vector<std::string> english = section_lines(k2::section_offset(c.english));
+        const std::string tag(k2::kEnglishSectionTable[static_cast<int>(c.english)].tag);
+        ASSERT_EQ(english.size(), c.lines + 1) << tag;
+        for (std::size_t i = 0; i < c.lines; ++i) EXPECT_EQ(english[i].size(), c.width) << tag << " line " << i;
+        EXPECT_EQ(english.back(), "$") << tag;
+        EXPECT_EQ(data_file().substr(k2::section_offset(c.english) - 28, 28), "\r\nbeginning of KORVEL2." + tag + "\r\n");
+        EXPECT_GT(k2::section_offset(c.english), k2::section_offset(k2::EnglishSection::hlp)) << tag << ": after the others";
+    }
 }
 
 TEST(DataFileLayout, CampaignBlocksFollowTheKeyHelpWithTheirOpeningLineHeadersAndEnds) {

@@ -45,14 +45,48 @@ TEST(HelpScreens, TheEnglishEditionSpeaksEnglish) {
         {{"-?"}, " right (default)|   8    | 2 or 5 |   6    |   4    | [Down]  | [Left]"},
         {{"ZERO.KDL", "ZERO.KDL", "-s+", "-f+"}, " 1 : Division by zero.\ninternal variable = "},
         {{"NOPE.KDL", "ZERO.KDL", "-s+", "-f+"}, "> was not found. ***"},
+        {{"DUMP.KDL", "DUMP.KDL", "-s+", "-f+"}, "\ninternal variable = 0\nnest   = 0\n"},  // the dump of ":"
     };
     k2test::ScratchDir dir;
     dir.write("ZERO.KDL", "di=(1/0)\n@\n");
+    dir.write("DUMP.KDL", ":\n@\n");
     for (const Case& c : cases) {
         const k2test::RunResult run =
             k2test::run_game({.arguments = c.arguments, .environment = {"KORVEL2_LANG=en"}, .directory = dir.path()});
         EXPECT_NE((run.out + run.err).find(c.said), std::string::npos) << c.arguments[0] << "\n" << run.out << run.err;
         for (unsigned char b : run.out + run.err) EXPECT_LT(b, 0x80) << "nothing Japanese: " << run.out << run.err;
+    }
+}
+
+// The endings whose texts are written where they are raised, in both editions: the game's
+// Japanese by default, unchanged, and English under KORVEL2_LANG=en.
+TEST(HelpScreens, RaisedFatalTextsComeInTheEditionsLanguage) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* japanese;  // in the standard error of the default run
+        const char* english;   // in the standard error under KORVEL2_LANG=en
+    };
+    const Case cases[] = {
+        {{"-cNOCFG"}, "*** コンフィグファイル <NOCFG> がオープンできません *** ",
+         "*** Configuration file <NOCFG> cannot be opened *** "},
+        {{"-@NOTABLE.TXT"}, "*** 対戦表ファイル <NOTABLE.TXT> がオープンできません。 *** ",
+         "*** Match table file <NOTABLE.TXT> cannot be opened. *** "},
+        {{"-@ONE.TXT", "-s+", "-f+"}, "<ZERO.KDL> : 対戦表のこの行には右のプレイヤーがありません。対戦表を終わります。\n",
+         "<ZERO.KDL> : this line of the match table has no right player. The match table ends.\n"},
+        {{"AB.TXT", "ZERO.KDL"}, "*** .kdl 以外の拡張子は指定しないで下さい *** ", "*** Give no extension other than .kdl *** "},
+        {{"NOPE", "ZERO.KDL", "-s+", "-f+"}, "*** <NOPE.kdl> が見つかりません。 *** ", "*** <NOPE.kdl> was not found. *** "},
+    };
+    k2test::ScratchDir dir;
+    dir.write("ZERO.KDL", "di=(1/0)\n@\n");
+    dir.write("ONE.TXT", "ZERO.KDL\n");
+    for (const Case& c : cases) {
+        const k2test::RunResult japanese = k2test::run_game({.arguments = c.arguments, .directory = dir.path()});
+        EXPECT_NE(japanese.err.find(c.japanese), std::string::npos) << c.arguments[0] << "\n" << japanese.err;
+        const k2test::RunResult english =
+            k2test::run_game({.arguments = c.arguments, .environment = {"KORVEL2_LANG=en"}, .directory = dir.path()});
+        EXPECT_NE(english.err.find(c.english), std::string::npos) << c.arguments[0] << "\n" << english.err;
+        EXPECT_EQ(english.code, japanese.code) << c.arguments[0];
+        for (unsigned char b : english.out + english.err) EXPECT_LT(b, 0x80) << "nothing Japanese: " << english.err;
     }
 }
 

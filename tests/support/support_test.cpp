@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "tests/support/run_game.hpp"
 #include "tests/support/scratch_dir.hpp"
+#include "tests/support/x_display.hpp"
 
 namespace {
 
@@ -143,6 +145,24 @@ TEST(RunGame, AProgramThatCannotStartIsAnErrorWithItsReason) {
         EXPECT_NE(std::string(e.what()).find("/nonexistent/korvel2"), std::string::npos) << e.what();
         EXPECT_EQ(e.code().value(), ENOENT);
     }
+}
+
+// Virtual X servers started side by side (as tests of several runs start them) each get a
+// display of their own, answered by a server of the size asked; a display another server
+// holds is never taken.
+TEST(XServer, ServersStartedTogetherEachGetADisplayOfTheirOwn) {
+    if (const std::string missing = k2test::missing_x_tool(); !missing.empty()) GTEST_SKIP() << missing;
+    std::vector<std::unique_ptr<k2test::XServer>> servers;
+    for (int i = 0; i < 4; ++i) servers.push_back(std::make_unique<k2test::XServer>(std::to_string(800 + 8 * i) + "x600x24"));
+    std::vector<std::string> displays;
+    for (size_t i = 0; i < servers.size(); ++i) {
+        ASSERT_EQ(servers[i]->why_not(), "");
+        displays.push_back(servers[i]->display());
+        const std::string info = k2test::output_of("xdpyinfo -display " + servers[i]->display() + " 2>/dev/null || xwininfo -root -display " + servers[i]->display());
+        EXPECT_NE(info.find(std::to_string(800 + 8 * i)), std::string::npos) << servers[i]->display() << ": " << info;
+    }
+    std::sort(displays.begin(), displays.end());
+    EXPECT_EQ(std::adjacent_find(displays.begin(), displays.end()), displays.end()) << "two servers on one display";
 }
 
 }  // namespace

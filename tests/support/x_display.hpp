@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -23,7 +24,8 @@ namespace k2test {
 // A child process with its output thrown away, ended (SIGTERM) and reaped with the object.
 class Child {
 public:
-    Child(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+    // `pass_fd`, where not -1, is the child's file descriptor 3.
+    Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, int pass_fd = -1) {
         std::vector<char*> args, envp;
         for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
@@ -39,6 +41,7 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (pass_fd >= 0) posix_spawn_file_actions_adddup2(&actions, pass_fd, 3);
         if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid_ = 0;
         posix_spawn_file_actions_destroy(&actions);
     }
@@ -89,50 +92,66 @@ inline std::string missing_x_tool() {
     return "";
 }
 
-// Xvfb at the size given ("1366x768x24") on the first display from `first` on that no other
-// server holds (tests of several worktrees run side by side: the display's lock file must name
-// our own server), with openbox once it has taken the screen. display() is ":N"; why_not()
-// says what failed, empty when both run.
-class ManagedDisplay {
+// Xvfb at the size given ("1366x768x24") on a display it chooses itself (-displayfd): the
+// server takes the first display whose lock no other server holds and says which, so tests of
+// several worktrees and runs side by side never meet on one. display() is ":N"; why_not() says
+// what failed, empty when it runs.
+class XServer {
 public:
-    ManagedDisplay(int first, const std::string& size) {
-        for (int number = first; number < first + 40 && display_.empty(); ++number) {
-            const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
-            if (std::filesystem::exists(lock)) continue;
-            const std::string display = ":" + std::to_string(number);
-            auto server = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/Xvfb", display, "-screen", "0", size, "-nolisten", "tcp"},
-                                                  std::vector<std::string>{});
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-            for (int i = 0; i < 400 && !std::filesystem::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            if (!std::filesystem::exists(socket) || lock_holder(lock) != server->pid()) continue;  // another's: try the next
-            display_ = display;
-            server_ = std::move(server);
-        }
-        if (display_.empty()) {
-            why_not_ = "Xvfb did not come up within 20 s on a free display from :" + std::to_string(first);
+    explicit XServer(const std::string& size) {
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0) {
+            why_not_ = "no pipe for Xvfb's display number";
             return;
         }
-        manager_ = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/openbox", "--sm-disable"},
-                                           std::vector<std::string>{"DISPLAY=" + display_});
-        // A window manager that never takes the screen is this machine's trouble, not the game's.
-        if (!wait_for_manager(display_)) why_not_ = size + ": openbox did not take the screen within 30 s";
+        server_ = std::make_unique<Child>(
+            std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", size, "-nolisten", "tcp"},
+            std::vector<std::string>{}, ends[1]);
+        close(ends[1]);
+        // The number and a line end, once the server takes connections.
+        std::string number;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (server_->started() && number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+            pollfd wait{ends[0], POLLIN, 0};
+            if (poll(&wait, 1, 100) <= 0) continue;
+            char buffer[16];
+            const ssize_t n = read(ends[0], buffer, sizeof buffer);
+            if (n <= 0) break;
+            number.append(buffer, static_cast<size_t>(n));
+        }
+        close(ends[0]);
+        if (number.find('\n') == std::string::npos || number.find_first_not_of("0123456789\n") != std::string::npos) {
+            why_not_ = "Xvfb did not come up within 20 s";
+            server_.reset();
+            return;
+        }
+        display_ = ":" + number.substr(0, number.find('\n'));
     }
     const std::string& display() const { return display_; }
     const std::string& why_not() const { return why_not_; }
 
 private:
-    static pid_t lock_holder(const std::string& lock) {
-        std::FILE* file = std::fopen(lock.c_str(), "r");
-        if (file == nullptr) return 0;
-        long pid = 0;
-        if (std::fscanf(file, "%ld", &pid) != 1) pid = 0;
-        std::fclose(file);
-        return static_cast<pid_t>(pid);
-    }
-
     std::unique_ptr<Child> server_;
-    std::unique_ptr<Child> manager_;
     std::string display_;
+    std::string why_not_;
+};
+
+// An XServer with openbox on it once it has taken the screen.
+class ManagedDisplay {
+public:
+    explicit ManagedDisplay(const std::string& size) : server_(size), why_not_(server_.why_not()) {
+        if (!why_not_.empty()) return;
+        manager_ = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/openbox", "--sm-disable"},
+                                           std::vector<std::string>{"DISPLAY=" + server_.display()});
+        // A window manager that never takes the screen is this machine's trouble, not the game's.
+        if (!wait_for_manager(server_.display())) why_not_ = size + ": openbox did not take the screen within 30 s";
+    }
+    const std::string& display() const { return server_.display(); }
+    const std::string& why_not() const { return why_not_; }
+
+private:
+    XServer server_;
+    std::unique_ptr<Child> manager_;
     std::string why_not_;
 };
 

@@ -110,6 +110,44 @@ TEST_F(BestListTest, TheListShowsItsRowsAndTheNewRecordInRed) {
     EXPECT_EQ(k2::text_cell(ctx->machine, 2, 6).attr, white);
 }
 
+// The column heading in the edition's language: the game's Japanese by default, the data
+// file's English line under KORVEL2_LANG=en, each label over the same column.
+TEST_F(BestListTest, TheHeadingIsInTheEditionsLanguageOverTheSameColumns) {
+    // The screen column where `label` begins in a row: a character outside ASCII takes two.
+    auto column_of = [](const std::string& row, const std::string& label) {
+        const size_t at = row.find(label);
+        if (at == std::string::npos) return -1;
+        int column = 0;
+        for (size_t i = 0; i < at;) {
+            const auto b = static_cast<unsigned char>(row[i]);
+            const size_t bytes = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+            column += bytes == 1 ? 1 : 2;
+            i += bytes;
+        }
+        return column;
+    };
+    auto heading = [&](bool english) {
+        if (english) setenv("KORVEL2_LANG", "en", 1);
+        ctx = k2test::context_in(dir);
+        list_with_new_at(2);
+        k2test::use_keys(*ctx, "wait 10\ntap RETURN\n");
+        k2::show_best_list(*ctx, true);
+        unsetenv("KORVEL2_LANG");
+        return k2test::screen_rows(*ctx)[2];
+    };
+    const std::string japanese = heading(false);
+    const std::string english = heading(true);
+    EXPECT_EQ(japanese.substr(0, japanese.find_last_not_of(' ') + 1),
+              "  Stage   得失点差       時間切れ    　              名前　　            日付");
+    const std::pair<const char*, const char*> labels[] = {
+        {"Stage", "Stage"}, {"得失点差", "Goal diff."}, {"時間切れ", "Time-outs"}, {"名前", "Name"}, {"日付", "Date"}};
+    for (const auto& [ja, en] : labels) {
+        EXPECT_GE(column_of(japanese, ja), 0) << ja;
+        EXPECT_EQ(column_of(english, en), column_of(japanese, ja)) << en << "\n" << japanese << "\n" << english;
+    }
+    for (unsigned char b : english) EXPECT_LT(b, 0x80) << english;
+}
+
 TEST_F(BestListTest, ACampaignRecordSumsItsStagesAndIsNamedAndSaved) {
     struct Case {
         int rank;

@@ -66,4 +66,52 @@ TEST(SteeringTitle, GoesWhenTheMatchIsOver) {
     EXPECT_EQ(after.find("title: "), std::string::npos) << after;
 }
 
+// The English edition's first round message names each human's keys on the screen, one line a
+// human under the message, until the key that starts the round; the Japanese screen and a
+// match of programs show none.
+TEST(SteeringTitle, TheEnglishEditionsFirstRoundMessageNamesTheKeys) {
+    const std::string left = "           Keys, left: W E / A S D F / X, Shift brake, Ctrl repulsion";
+    const std::string right_alone = "    Keys, right: keypad 8 / 4 6 / 2 5, Down or X brake, Left or Z repulsion";
+    const std::string right = "         Keys, right: keypad 8 / 4 6 / 2 5, Down brake, Left repulsion";
+    struct Case {
+        const char* match;
+        std::vector<std::string> arguments;
+        const char* language;                // KORVEL2_LANG
+        std::string keys_in_match;           // after 100 frames of the first round's message
+        std::vector<std::string> lines;      // the dump's rows that hold keys, from row 18 on
+    };
+    const Case cases[] = {
+        {"left human", {"*human*", "CHASER.KDL"}, "KORVEL2_LANG=en", "", {left}},
+        {"right human", {"CHASER.KDL", "*human*"}, "KORVEL2_LANG=en", "", {right_alone}},
+        {"two humans", {"*human*", "*human*"}, "KORVEL2_LANG=en", "", {left, right}},
+        {"the round started", {"*human*", "CHASER.KDL"}, "KORVEL2_LANG=en", "tap SPACE\nwait 30\n", {}},
+        {"Japanese", {"*human*", "CHASER.KDL"}, "KORVEL2_LANG", "", {}},
+        {"two programs", {"CHASER.KDL", "PUSHER.KDL"}, "KORVEL2_LANG=en", "", {}},
+    };
+    for (const Case& c : cases) {
+        k2test::ScratchDir tree;
+        tree.write("CHASER.KDL", k2test::kChaserBot);
+        tree.write("PUSHER.KDL", k2test::kPusherBot);
+        const k2test::RunResult run = k2test::run_game({.arguments = c.arguments, .environment = {c.language}, .directory = tree.path(),
+                                                        .keys = kToTheMatch + c.keys_in_match + "dump shown.txt\n"});
+        EXPECT_EQ(run.code, 0) << c.match << "\n" << run.err;
+        const std::string shown = k2test::read_text(tree / "shown.txt");
+        std::vector<std::string> rows;
+        for (size_t at = 0; at < shown.size();) {
+            const size_t end = shown.find('\n', at);
+            rows.push_back(shown.substr(at, end - at));
+            at = end == std::string::npos ? shown.size() : end + 1;
+        }
+        std::vector<std::string> key_rows;
+        for (const std::string& row : rows)
+            if (row.find("Keys, ") != std::string::npos) key_rows.push_back(row);
+        EXPECT_EQ(key_rows, c.lines) << c.match << "\n" << shown;
+        if (!c.lines.empty()) {
+            ASSERT_GT(rows.size(), 17u);
+            EXPECT_EQ(rows[17], c.lines[0]) << c.match << ": row 18, under the round's message\n" << shown;
+            EXPECT_NE(rows[15].find("1 s t   r o u n d"), std::string::npos) << c.match << "\n" << shown;
+        }
+    }
+}
+
 }  // namespace

@@ -14,12 +14,17 @@ for tool in Xvfb openbox; do
   command -v $tool >/dev/null || { echo "$tool is not installed (Debian packages xvfb, openbox)" >&2; exit 2; }
 done
 
-display=":$((600 + $$ % 300))"
-Xvfb "$display" -screen 0 1366x768x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb chooses a display no other server holds and writes its number once it takes connections.
+number_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp >/dev/null 2>&1 3>"$number_file" &
 server=$!
+trap 'kill $server 2>/dev/null; rm -f "$number_file"' EXIT
+for i in $(seq 200); do [ -s "$number_file" ] && break; sleep 0.1; done
+[ -s "$number_file" ] || { echo "Xvfb did not come up within 20 s" >&2; exit 2; }
+display=":$(head -n 1 "$number_file")"
 DISPLAY=$display openbox --sm-disable >/dev/null 2>&1 &
 manager=$!
-trap 'kill $manager $server 2>/dev/null' EXIT
+trap 'kill $manager $server 2>/dev/null; rm -f "$number_file"' EXIT
 sleep 1
 
 ticks=$(getconf CLK_TCK)

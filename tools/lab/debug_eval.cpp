@@ -103,13 +103,9 @@ Value evaluate(Context& ctx, int side, const Expression& e, bool live, const Fra
             }
         }
     } catch (const ExpressionFault& fault) {
-        v.error = message_both(fault.message);
+        v.error = message_text_both(fault.message);
     }
     return v;
-}
-
-std::string message_both(KordalMessage message) {
-    return std::string(message_text(message)) + " (" + std::string(message_text_english(message)) + ")";
 }
 
 std::optional<int16_t> evaluate_program_term(Context& ctx, int side, uint32_t position) {

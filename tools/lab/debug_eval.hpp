@@ -50,9 +50,6 @@ Value evaluate(Context& ctx, int side, const Expression& e, bool live, const Fra
 // error (the run itself will raise it).
 std::optional<int16_t> evaluate_program_term(Context& ctx, int side, uint32_t position);
 
-// A message of the language as the debugger shows it: the game's text, then the English one.
-std::string message_both(KordalMessage message);
-
 // Whether a value means true in the language (0 is true).
 inline bool is_true(int16_t v) { return v == 0; }
 

@@ -760,7 +760,7 @@ void DebugSession::show_stop() {
     if (stop_kind_ == StopKind::run_end) out_ << ", the run has ended\n";
     else out_ << ", nest " << int{run.nest_level} << "\n";
     if (stop_kind_ == StopKind::error && stop_error_) {
-        out_ << "error: " << message_both(*stop_error_) << "\n";
+        out_ << "error: " << message_text_both(*stop_error_) << "\n";
         out_ << "internal variable = " << slot.internal[run.nest_level] << ", nest = " << int{run.nest_level} << "\n";
     }
     show_source_line(side, line, stop_position(side));

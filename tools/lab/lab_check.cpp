@@ -1,6 +1,9 @@
 // korvel2_lab check: each program's load errors, then what an exploration of match states
 // found (tools/check/program_check.hpp), one line per finding as a compiler writes them.
 #include <cstdio>
+#include <string>
+
+#include "kordal/messages.hpp"
 
 #include "tools/check/program_check.hpp"
 #include "tools/common/tool_files.hpp"
@@ -22,8 +25,10 @@ void print_report(const std::string& file, const check::CheckReport& report) {
     size_t counts[3] = {};
     for (const check::Finding& f : report.findings) {
         ++counts[static_cast<size_t>(f.severity)];
-        std::printf("%s:%d:%d: %s: %s", file.c_str(), f.line, f.column, check::severity_name(f.severity), f.english.c_str());
-        if (f.message) std::printf(" [%s]", f.text.c_str());
+        // A language error in the game's text first, then the English one; a finding of the
+        // exploration's own in English.
+        const std::string said = f.message ? message_text_both(*f.message) : f.english;
+        std::printf("%s:%d:%d: %s: %s", file.c_str(), f.line, f.column, check::severity_name(f.severity), said.c_str());
         if (f.kind == check::FindingKind::unreached_error) std::printf(" (no state reached it)");
         std::printf("%s\n", seat_words(f.seat));
         if (!f.state.empty()) std::printf("  state: %s\n", f.state.c_str());

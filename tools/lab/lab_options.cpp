@@ -153,7 +153,7 @@ std::string error_text(const ProgramError& e) {
     std::string text = std::string("the ") + (e.side == 1 ? "left" : "right") + " program, round " + std::to_string(e.round) +
                        " tick " + std::to_string(e.tick);
     if (e.line > 0) text += ", line " + std::to_string(e.line);
-    return text + ": " + std::string(message_text_english(e.message)) + " [" + std::string(message_text(e.message)) + "]";
+    return text + ": " + message_text_both(e.message);
 }
 
 std::optional<std::string> find_program(const std::string& name, const std::string& match_file,

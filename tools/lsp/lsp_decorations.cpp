@@ -137,7 +137,7 @@ json diagnostics_of(const Mapper& m) {
         const Position start{static_cast<int32_t>(line), 0};
         const Position end = d.text.position_of(d.text.line_end(line), m.encoding());
         out.push_back(diagnostic({{"start", position_json(start)}, {"end", position_json(end)}}, kError,
-                                 std::string(kFatalTexts[static_cast<size_t>(FatalText::no_memory)]),
+                                 std::string(kFatalTexts[static_cast<size_t>(FatalText::no_memory)].japanese),
                                  "Too heavy: the program weighs " + std::to_string(a.weight) + ", and at most " +
                                      std::to_string(check::kHeaviestWeight) + " loads."));
     }

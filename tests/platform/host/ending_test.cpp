@@ -1,7 +1,10 @@
 // The fatal ending: its framed message on the standard error stream and its exit code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 #include "platform/host/ending.hpp"
 #include "platform/host/host_text.hpp"
@@ -29,6 +32,26 @@ TEST(FatalError, TheSharedTextsComeInEnglishInTheEnglishEdition) {
     EXPECT_EQ(k2::fatal_text(k2::FatalText::not_found), "> was not found.");
     EXPECT_EQ(k2::fatal_text(k2::FatalText::no_memory), "Not enough memory.");
     unsetenv("KORVEL2_LANG");
+}
+
+// Every Japanese text of an ending has its English one, which stands in the same place of the
+// message: it opens and closes on the same marks ("<", ">", "[", a blank the name before it
+// leaves) and spans as many lines, and it is ASCII, so no Japanese is left in the edition.
+TEST(FatalError, EveryJapaneseTextHasItsEnglishOneInItsPlace) {
+    auto opens_with_mark = [](std::string_view s) { return s.empty() ? '\0' : (s.front() == '>' || s.front() == '\n' ? s.front() : '-'); };
+    auto closes_with_mark = [](std::string_view s) { return s.empty() ? '\0' : (s.back() == '<' || s.back() == '\n' ? s.back() : '-'); };
+    for (const k2::FatalTextRow& row : k2::kFatalTexts) {
+        const std::string name = std::to_string(static_cast<int>(row.text));
+        ASSERT_FALSE(row.japanese.empty()) << name;
+        ASSERT_FALSE(row.english.empty()) << name << ": " << row.japanese;
+        EXPECT_EQ(opens_with_mark(row.english), opens_with_mark(row.japanese)) << row.english;
+        EXPECT_EQ(closes_with_mark(row.english), closes_with_mark(row.japanese)) << row.english;
+        EXPECT_EQ(std::count(row.english.begin(), row.english.end(), '\n'),
+                  std::count(row.japanese.begin(), row.japanese.end(), '\n')) << row.english;
+        for (unsigned char b : row.english) EXPECT_LT(b, 0x80) << row.english;
+        EXPECT_TRUE(std::any_of(row.japanese.begin(), row.japanese.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+            << "the Japanese row holds Japanese: " << row.japanese;
+    }
 }
 
 }  // namespace

@@ -77,9 +77,6 @@ struct Screen {
 
 void PrintTo(const Screen& screen, std::ostream* out) { *out << screen.name; }
 
-// Displays 200-499 and 520-819 by the test's process; the window tests take 90-189.
-int display_for(int offset) { return 200 + (getpid() + offset) % 260; }
-
 class WindowFit : public testing::TestWithParam<Screen> {};
 
 TEST_P(WindowFit, TheWholeWindowIsOnTheScreenAtTheLargestScaleThatFits) {
@@ -87,7 +84,7 @@ TEST_P(WindowFit, TheWholeWindowIsOnTheScreenAtTheLargestScaleThatFits) {
     const Screen& c = GetParam();
     const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height) + "x24";
     // The game measures the usable area when its window opens: the frame must be known then.
-    const k2test::ManagedDisplay screen(display_for(c.width + c.height), size);
+    const k2test::ManagedDisplay screen(size);
     if (!screen.why_not().empty()) GTEST_SKIP() << screen.why_not();
     const std::string& display = screen.display();
     const k2test::GameProcess game({.environment = {"DISPLAY=" + display, "KORVEL2_VIDEO=sdl", "SDL_AUDIODRIVER=dummy"}});
@@ -131,9 +128,8 @@ TEST(WindowScale, TheScaleCanBeChosenAndIsClampedToTheScreen) {
         {"1366x768x24", "2", 640, 400, "KORVEL2_SCALE=2: a window of 1280 x 800 does not fit the screen's"},
         {"1366x768x24", "fit", 0, 0, ""},
     };
-    int offset = 320;
     for (const Case& c : cases) {
-        const k2test::ManagedDisplay screen(display_for(offset++), c.screen);
+        const k2test::ManagedDisplay screen(c.screen);
         if (!screen.why_not().empty()) GTEST_SKIP() << screen.why_not();
         const std::string& display = screen.display();
         k2test::GameProcess game({.environment = {"DISPLAY=" + display, "KORVEL2_VIDEO=sdl", "SDL_AUDIODRIVER=dummy",

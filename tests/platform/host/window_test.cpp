@@ -33,52 +33,24 @@ extern char** environ;
 
 namespace {
 
+// An X server for the window tests that need no window manager, with SDL pointed at it.
 class VirtualDisplay {
 public:
-    VirtualDisplay() {
-        const char* xvfb = "/usr/bin/Xvfb";
-        if (!std::filesystem::exists(xvfb)) {
+    VirtualDisplay() : server_("1600x1000x24") {
+        if (!std::filesystem::exists("/usr/bin/Xvfb")) {
             why_not_ = "Xvfb is not installed (Debian package xvfb)";
             return;
         }
-        // Displays 90-189: the window-fit tests take 200-502 and 520-819, so tests running side by
-        // side never start two servers on one display.
-        number_ = 90 + static_cast<int>(getpid() % 100);
-        std::string display = ":" + std::to_string(number_);
-        std::string socket = "/tmp/.X11-unix/X" + std::to_string(number_);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const char* argv[] = {xvfb, display.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp", nullptr};
-        int failed = posix_spawn(&pid_, xvfb, &actions, nullptr, const_cast<char**>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (failed) {
-            why_not_ = "Xvfb could not be started";
-            pid_ = 0;
-            return;
-        }
-        for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (!std::filesystem::exists(socket)) {
-            why_not_ = "Xvfb did not come up";
-            return;
-        }
-        setenv("DISPLAY", display.c_str(), 1);
+        why_not_ = server_.why_not();
+        if (!why_not_.empty()) return;
+        setenv("DISPLAY", server_.display().c_str(), 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
-    }
-    ~VirtualDisplay() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
     }
     const std::string& why_not() const { return why_not_; }
 
 private:
-    pid_t pid_ = 0;
-    int number_ = 0;
+    k2test::XServer server_;
     std::string why_not_;
 };
 
@@ -268,10 +240,8 @@ TEST(Window, FullScreenFillsTheDisplayWithThePicturesShape) {
         bool monitor_shape;
     };
     const Case cases[] = {{1024, 768, false}, {1366, 768, false}, {1920, 1080, false}, {1366, 768, true}};
-    int number = 830 + static_cast<int>(getpid() % 100);  // from 830: the other window tests take below
     for (const Case& c : cases) {
-        const k2test::ManagedDisplay screen(number, std::to_string(c.width) + "x" + std::to_string(c.height) + "x24");
-        number += 8;
+        const k2test::ManagedDisplay screen(std::to_string(c.width) + "x" + std::to_string(c.height) + "x24");
         if (!screen.why_not().empty()) GTEST_SKIP() << screen.why_not();
         const std::string& display = screen.display();
         setenv("DISPLAY", display.c_str(), 1);

@@ -132,6 +132,31 @@ TEST(HostileInput, KordalErrorIsReportedInBothLanguages) {
     EXPECT_LT(japanese, english) << "the game's text first";
 }
 
+// Where the lab names a kordal error in a line of its own, the game's text comes first and the
+// English one after it, in every command that does.
+TEST(HostileInput, TheLabsOwnLinesNameAKordalErrorInTheGamesTextFirst) {
+    Stored s;
+    s.dir.write("divider.kdl", ";player = Divider\n;composer = test\nx0=(1/0)@\n");
+    ASSERT_EQ(lab({"play", "divider.kdl", example("keeper"), "--seed", "1", "--save", "d.k2m"}, s.dir.path()).code, 1);
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        const char* line_start;  // the lab's line that names the error
+    };
+    const Case cases[] = {
+        {{"play", "divider.kdl", example("keeper"), "--seed", "1", "--save", "e.k2m"}, "", "stopped by the left program"},
+        {{"check", "divider.kdl"}, "", "divider.kdl:3:"},
+        {{"debug", "d.k2m"}, "continue\nquit\n", "error: "},
+    };
+    for (const Case& c : cases) {
+        const k2test::RunResult r = lab(c.args, s.dir.path(), c.input);
+        const size_t at = r.out.find(c.line_start);
+        ASSERT_NE(at, std::string::npos) << c.args[0] << "\n" << r.out << r.err;
+        const std::string line = r.out.substr(at, r.out.find('\n', at) - at);
+        EXPECT_NE(line.find("ゼロで割ってはいけません。 (Division by zero.)"), std::string::npos) << c.args[0] << ": " << line;
+    }
+}
+
 TEST(HostileInput, TheDebuggerKeepsItsSessionAfterAHostileFork) {
     Stored s;
     const k2test::RunResult r = lab({"debug", "m.k2m"}, s.dir.path(), "fork left /dev/zero\nquit\n");
