@@ -21,7 +21,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 600
 
 .PHONY: play test build deps editor-deps vsix clean bench fuzz fuzz-build fuzz-check coverage deb package-check test-slurm \
-        web serve-web web-build npm-deps
+        web serve-web web-build npm-deps playground-deps
 
 WEB_PORT ?= 8031
 # emscripten's JavaScript optimizer finds Debian's acorn there.
@@ -80,14 +80,16 @@ bench: deps
 	./tools/run_benchmarks build
 
 # The fuzz targets, built with clang into build-fuzz: the kordal interpreter, the picture decoder
-# and the text formats (tools/fuzz/inputs.hpp). fuzz-check replays each seed corpus and runs a
+# and the text formats (tools/fuzz/inputs.hpp), and the playground's match-file path
+# (tools/playground/playground_fuzz.cpp, on the match files' corpus). fuzz-check replays each seed corpus and runs a
 # short mutation run with a fixed seed, the match files with a time limit per input (2 s) and a
 # memory limit (256 MB), so that a file that replays forever or grows is a finding; fuzz runs FUZZ_TARGET (default kordal_fuzz) for
 # FUZZ_SECONDS and keeps what it finds in build-fuzz/corpus-<target>.
 FUZZ_TEXT_TARGETS := config_fuzz:config_file command_line_fuzz:command_line match_table_fuzz:match_table \
-                     score_file_fuzz:score_file key_script_fuzz:key_script match_file_fuzz:match_file
+                     score_file_fuzz:score_file key_script_fuzz:key_script match_file_fuzz:match_file \
+                     playground_open_fuzz:match_file
 FUZZ_TARGET ?= kordal_fuzz
-# The limits per input of match_file_fuzz: its seconds and its memory.
+# The limits per input of the match-file targets: its seconds and its memory.
 FUZZ_MATCH_LIMITS := -timeout=2 -rss_limit_mb=256
 
 fuzz-build: deps
@@ -104,7 +106,7 @@ fuzz-check: fuzz-build
 	  target=$${pair%%:*}; corpus=$${pair#*:}; \
 	  rm -rf build-fuzz/check-corpus && mkdir -p build-fuzz/check-corpus; \
 	  echo "$$target: tools/fuzz/$$corpus"; \
-	  limits=; if [ $$target = match_file_fuzz ]; then limits="$(FUZZ_MATCH_LIMITS)"; fi; \
+	  limits=; case $$target in match_file_fuzz|playground_open_fuzz) limits="$(FUZZ_MATCH_LIMITS)";; esac; \
 	  ./build-fuzz/tools/fuzz/$$target -seed=1 -runs=5000 $$limits -close_fd_mask=3 build-fuzz/check-corpus tools/fuzz/$$corpus; \
 	done
 
@@ -124,7 +126,7 @@ WEB_TREE ?= build-web
 web: build
 	$(MAKE) --no-print-directory web-build
 
-web-build:
+web-build: playground-deps
 	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WEB_TREE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVEL2_NATIVE_BUILD=$(CURDIR)/$(WEB_NATIVE) > /dev/null
 	$(EMSCRIPTEN_ENV) cmake --build $(WEB_TREE) -j $(JOBS)
 
@@ -139,6 +141,12 @@ npm-deps: deps
 	  { echo "npm is missing. Run:"; echo "  sudo apt-get install npm"; exit 1; }
 	@cd tests/web && { [ -d node_modules/playwright-core ] && [ node_modules/.package-lock.json -nt package-lock.json ] || \
 	  PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund; }
+
+# The playground page's packages (CodeMirror and esbuild, as tools/playground/page/package-lock.json
+# pins them), again when the lock file changes.
+playground-deps: npm-deps
+	@cd tools/playground/page && { [ -x node_modules/.bin/esbuild ] && [ node_modules/.package-lock.json -nt package-lock.json ] || \
+	  npm ci --no-audit --no-fund; }
 
 # Installs the Debian packages that are missing: as root directly, otherwise it names the command.
 deps:

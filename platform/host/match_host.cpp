@@ -49,6 +49,12 @@ std::string kept_program_path(const std::string& program, const std::string& fol
     return fs::path(program).filename().string();
 }
 
+// What link() says on a file system that has no hard links: Linux's FAT (EPERM), the browser's
+// (EMLINK), others (ENOSYS, EOPNOTSUPP).
+namespace {
+bool takes_no_hard_links(int e) { return e == EPERM || e == EMLINK || e == ENOSYS || e == EOPNOTSUPP; }
+}  // namespace
+
 NewFileResult write_new_file(const std::string& dir, const std::string& stem, const std::string& extension,
                              const std::string& content) {
     std::string temp = dir + "/.k2-XXXXXX";
@@ -80,6 +86,14 @@ NewFileResult write_new_file(const std::string& dir, const std::string& stem, co
         if (::link(temp.c_str(), path.c_str()) == 0) {
             ::unlink(temp.c_str());
             return {true, path};
+        }
+        if (takes_no_hard_links(errno)) {
+            // A file system without hard links (FAT, the browser's): the name is taken by a
+            // rename when no entry has it. Only a name made between the look and the rename
+            // could be lost, by another program writing into the same folder in that instant.
+            struct stat entry {};
+            if (::lstat(path.c_str(), &entry) == 0) continue;
+            if (errno == ENOENT && ::rename(temp.c_str(), path.c_str()) == 0) return {true, path};
         }
         if (errno != EEXIST) {
             const int e = errno;

@@ -18,6 +18,7 @@
 #include "tools/lab/lab_options.hpp"
 #include "tools/lab/lab_play.hpp"
 #include "tools/lab/lab_retest.hpp"
+#include "tools/lab/lab_share.hpp"
 #include "tools/lab/lab_trace.hpp"
 
 namespace k2::lab {
@@ -68,6 +69,10 @@ constexpr Command kCommands[] = {
     {"debug", "FILE [--round R] [--tick T] | [game options] LEFT RIGHT [--seed N]",
      "step through the programs of a match: breakpoints, watches, going back, forks (help at its prompt)",
      debug_command},
+    {"share", "FILE [--base URL] [--opponent PROG] [--seed N]",
+     "the playground's link for a match file, or for a program with its opponent (@:name, an example's name or a "
+     "file; default @:normal_5) and seed (default 1); the page is build/web/playground.html unless --base names one",
+     share_command},
 };
 
 // The options of every command that plays a match: where its programs' output goes.

@@ -95,17 +95,20 @@ void save_match(const std::string& path, MatchRecord record) {
 }
 
 MatchRecord load_match(const std::string& path) {
-    const std::string text = read_text_file(path, kMatchFileLimit, "a match file");
+    return checked_match(read_text_file(path, kMatchFileLimit, "a match file"), tools::file_label(path, false));
+}
+
+MatchRecord checked_match(std::string_view text, const std::string& label) {
     MatchRecord m;
     try {
         m = read_match_file(text);
     } catch (const MatchFileError& e) {
-        throw LabError{2, tools::file_label(path, false) + ": " + e.what()};
+        throw LabError{2, label + ": " + e.what()};
     }
     // Played on from its start, such a match would never end: only a break, which a stored
     // round holds, ends it.
     if (m.rounds.empty() && m.settings.game_type != 1)
-        throw LabError{2, tools::file_label(path, false) + ": a never-ending match (game_type 0) that stores no round"};
+        throw LabError{2, label + ": a never-ending match (game_type 0) that stores no round"};
     return m;
 }
 

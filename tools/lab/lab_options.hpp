@@ -57,6 +57,8 @@ void save_match(const std::string& path, MatchRecord record);
 
 // Reads and checks a match file; a damaged one ends with code 2 naming the file.
 MatchRecord load_match(const std::string& path);
+// The same for a match file's text; `label` names it in the error.
+MatchRecord checked_match(std::string_view text, const std::string& label);
 
 // Sets a match's context to send its programs' output where the lab's options say
 // (tools/common/program_output.hpp): a ResimOptions::prepare, or called on a context directly.

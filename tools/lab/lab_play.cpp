@@ -23,16 +23,6 @@
 namespace k2::lab {
 namespace {
 
-const char* result_words(int8_t result) {
-    switch (result) {
-        case round_right_scored: return "right scored";
-        case round_left_scored: return "left scored";
-        case round_time_up: return "time up";
-        case round_suspended: return "suspended";
-        default: return "?";
-    }
-}
-
 std::string round_text(const RoundRecord& r) {
     return std::string(result_words(r.result)) + " after " + std::to_string(r.ticks.size()) + " ticks";
 }
@@ -52,6 +42,16 @@ bool is_play_option(const std::string& option) {
 }
 
 }  // namespace
+
+const char* result_words(int8_t result) {
+    switch (result) {
+        case round_right_scored: return "right scored";
+        case round_left_scored: return "left scored";
+        case round_time_up: return "time up";
+        case round_suspended: return "suspended";
+        default: return "?";
+    }
+}
 
 std::string round_difference(const RoundRecord& stored, const RoundRecord& now) {
     if (stored.result != now.result || stored.ticks.size() != now.ticks.size())

@@ -8,6 +8,9 @@
 
 namespace k2::lab {
 
+// How a round ended, as show prints it: "right scored", "left scored", "time up", "suspended".
+const char* result_words(int8_t result);
+
 // A difference between a stored round and its re-run, in words; empty when they agree.
 std::string round_difference(const RoundRecord& stored, const RoundRecord& now);
 

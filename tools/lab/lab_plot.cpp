@@ -129,17 +129,6 @@ void swatches(Frame& f, const std::vector<LegendEntry>& entries) {
     for (const LegendEntry& e : entries) fill(f, e.column * 8 + 2, kLegendRow * 16 + 4, e.column * 8 + 11, kLegendRow * 16 + 11, e.colour);
 }
 
-// The screen a match shows: the background picture on both pages and in the store, the palette.
-void match_screen(Context& ctx) {
-    route_program_lines(ctx);
-    ctx.files = host_files_from_process();
-    load_patterns(ctx.files, ctx.data, true);
-    load_font(ctx.machine, ctx.files);
-    match_table_screen(ctx);
-    load_palette(ctx.machine, ctx.files);
-    set_palette_level(ctx.machine, 15);
-}
-
 }  // namespace
 
 int plot_command(std::vector<std::string> args) {
@@ -162,7 +151,7 @@ int plot_command(std::vector<std::string> args) {
     int drawn = 0, last_tick = 0;
     try {
         ResimOptions options;
-        options.prepare = match_screen;
+        options.prepare = match_screen_without_window;
         options.past_record = PastRecord::stop;   // the stored rounds, and not one more
         Resimulation run(m, options);
         if (!run.run_to(*round, 0)) throw LabError{2, "plot: round " + std::to_string(*round) + " is not played"};

@@ -7,11 +7,15 @@
 #include "kordal/names.hpp"
 #include "match/match_file.hpp"
 #include "match/resimulation.hpp"
+#include "platform/dos/data_access.hpp"
+#include "platform/dos/host_files.hpp"
+#include "platform/machine/palette.hpp"
 #include "platform/host/host_text.hpp"
 #include "shell/context.hpp"
 #include "shell/exit.hpp"
 #include "tools/lab/lab_options.hpp"
 #include "tools/lab/lab_play.hpp"
+#include "ui/match_table.hpp"
 
 namespace k2::lab {
 namespace {
@@ -209,6 +213,16 @@ std::string trace_csv(const MatchRecord& record, int round, const std::string& v
         csv += '\n';
     }
     return csv;
+}
+
+void match_screen_without_window(Context& ctx) {
+    route_program_lines(ctx);
+    ctx.files = host_files_from_process();
+    load_patterns(ctx.files, ctx.data, true);
+    load_font(ctx.machine, ctx.files);
+    match_table_screen(ctx);
+    load_palette(ctx.machine, ctx.files);
+    set_palette_level(ctx.machine, 15);
 }
 
 int trace_command(std::vector<std::string> args) {

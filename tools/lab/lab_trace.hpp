@@ -8,6 +8,10 @@
 
 #include "match/match_record.hpp"
 
+namespace k2 {
+struct Context;
+}  // namespace k2
+
 namespace k2::lab {
 
 // One traced variable of a program: its name and where its value is read.
@@ -28,6 +32,11 @@ std::vector<TracedVariable> default_variables(const std::vector<uint8_t>& loaded
 
 // The CSV of round `round` (0: every round) of a match.
 std::string trace_csv(const MatchRecord& record, int round, const std::string& variables);
+
+// Sets a match's context up with the screen a match shows, without a window: the background
+// picture on both pages and in the store, the font, the palette (a ResimOptions::prepare for a
+// tool that draws the match).
+void match_screen_without_window(Context& ctx);
 
 int trace_command(std::vector<std::string> args);
 int plot_command(std::vector<std::string> args);
