@@ -161,7 +161,16 @@ std::string trace_csv(const MatchRecord& record, int round, const std::string& v
         if (round != 0 && run.round() > round) break;
         const bool in_round = run.phase() == ResimPhase::in_round;
         const int ticks = run.tick();
-        if (!run.step()) break;
+        bool stepped = false;
+        try {
+            stepped = run.step();
+        } catch (const ProgramExit&) {
+            // The program's error the match stores ends its rows, before the tick it came in;
+            // any other ending is not the stored match's.
+            if (record.error && run.round() == record.error->round && run.round() == static_cast<int>(record.rounds.size())) break;
+            throw;
+        }
+        if (!stepped) break;
         // A row for every tick that ran its programs: the tick count moved on.
         if (!in_round || run.phase() != ResimPhase::in_round || run.tick() == ticks) continue;
         if (ticks == 0) next_output = 0;

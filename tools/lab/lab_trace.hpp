@@ -30,7 +30,8 @@ std::vector<TracedVariable> parse_variables(const std::string& list);
 // The default for a program: every system variable and every user variable its text names.
 std::vector<TracedVariable> default_variables(const std::vector<uint8_t>& loaded_text);
 
-// The CSV of round `round` (0: every round) of a match.
+// The CSV of round `round` (0: every round) of a match; in a match a program's error ended, the
+// rows end before the tick of the error.
 std::string trace_csv(const MatchRecord& record, int round, const std::string& variables);
 
 // Sets a match's context up with the screen a match shows, without a window: the background

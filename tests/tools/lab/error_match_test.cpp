@@ -13,6 +13,7 @@
 #include "match/resimulation.hpp"
 #include "tests/support/run_game.hpp"
 #include "tools/lab/lab_play.hpp"
+#include "tools/lab/lab_trace.hpp"
 
 namespace {
 
@@ -79,6 +80,28 @@ TEST(ErrorMatch, IsKeptWithItsPlaceAndPlaysAgainToIt) {
         ASSERT_FALSE(d.empty());
         EXPECT_NE(d.front().find(c.words), std::string::npos) << d.front();
     }
+}
+
+// A trace of the match has every tick before the error, in every round up to it; a record whose
+// error comes elsewhere than the replay's is still refused.
+TEST(ErrorMatch, TraceEndsBeforeTheStoredError) {
+    k2test::ScratchDir dir;
+    const std::string bot = dir / "errbot.kdl";
+    std::ofstream(bot) << kErrbot;
+    const MatchRecord m = k2::lab::play_recorded({bot, example("keeper")}, 53823);
+    for (int round : {0, 3}) {
+        SCOPED_TRACE(round);
+        std::istringstream csv(k2::lab::trace_csv(m, round, "nc"));
+        std::string line, last;
+        int rows = 0;
+        std::getline(csv, line);
+        while (std::getline(csv, line)) last = line, ++rows;
+        EXPECT_EQ(rows, round == 0 ? 320 + 441 + 150 : 150);
+        EXPECT_EQ(last.substr(0, 6), "3,149,") << last;
+    }
+    MatchRecord later = m;
+    later.error->round = 4;
+    EXPECT_THROW(k2::lab::trace_csv(later, 0, "nc"), k2::ProgramExit);
 }
 
 TEST(ErrorMatch, DamagedErrorLinesAreRefused) {

@@ -149,6 +149,20 @@ test('frame draws a tick with the mark its program drew in it, and trace gives e
   assert.equal(t.series['left.bx'][30], x);
 });
 
+test('a match a program\'s error ended: lost by its side, its last round drawn and traced up to the error', async () => {
+  const errbot = { name: 'errbot.kdl', text: ';player = Errbot\ndi=((bx-mx)@(by-my))\nre=1\n(nc==150)[{x0=(1/(ro-3))}]\n@\n' };
+  const r = await worker.ask({ op: 'run', left: errbot, right: { example: 'keeper.kdl' }, seed: 53823, count: 1 });
+  assert.equal(r.results[0].outcome, 'error');
+  assert.deepEqual([r.table.left.losses, r.table.right.wins], [1, 1]);
+  const rec = await worker.ask({ op: 'record', left: errbot, right: { example: 'keeper.kdl' }, seed: 53823 });
+  assert.equal(rec.match.error, 'the left program, round 3 tick 150, line 4: ゼロで割ってはいけません。 (Division by zero.)');
+  assert.deepEqual(rec.match.rounds.map((x) => [x.winner, x.ticks]), [['right', 320], ['left', 441], ['error', 151]]);
+  const t = await worker.ask({ op: 'trace', round: 3, variables: ['nc'] });
+  assert.equal(t.ticks.length, 150);
+  assert.equal(t.ticks.at(-1), 149);
+  assert.equal((await worker.ask({ op: 'frame', round: 3, tick: 150 })).rgba.length, 640 * 400 * 4);
+});
+
 test('links: a bot and a match round-trip, and the lab\'s links open the same', async () => {
   const bot = { name: 'striker.kdl', text: example('striker.kdl') };
   const enc = await worker.ask({ op: 'encode_link', kind: 'bot', bot, opponent: { builtin: 'hard_5' }, seed: 12, base: 'http://127.0.0.1/playground.html#x' });
