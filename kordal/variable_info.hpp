@@ -18,6 +18,17 @@ enum class VariableRole : unsigned char {
     constant,   // a constant: read only, it cannot begin a statement
 };
 
+// What the game does with a name of the role, in one sentence for a bot writer (the language
+// server's hover, the playground's).
+constexpr std::string_view role_sentence(VariableRole role) {
+    switch (role) {
+        case VariableRole::loaded: return "Refilled before every run; the program may assign it, but the game does not read it back.";
+        case VariableRole::control: return "Refilled before every run; the program may assign it, and the game reads it back as the player's control.";
+        case VariableRole::constant: return "It cannot be assigned.";
+    }
+    return {};
+}
+
 struct VariableInfo {
     std::string_view name;
     VariableRole role;

@@ -207,6 +207,12 @@ test('Play on the game\'s match screen gives korvel2_lab play\'s result, and the
   assert.match(await notice(page), /exit code 1/);
   const rounds = await pageRounds(page);
   assert.deepEqual(rounds.map((r) => [r[0], r[2], r[3]]), expectedRounds.map((r) => [r[0], r[2], r[3]]));
+  // The match the game kept in the page is a match file the lab plays again to the same end.
+  const download = await Promise.all([page.waitForEvent('download'), page.click('#download-match')]);
+  writeFileSync(join(dir, 'page.k2m'), readFileSync(await download[0].path()));
+  const verified = runBoth(lab, ['verify', 'page.k2m', '--quiet'], dir);
+  assert.equal(verified.status, 0, verified.stdout + verified.stderr);
+  assert.match(verified.stdout, /^page\.k2m: same \(3 rounds, the same error in round 3 tick 0\)/);
   assert.deepEqual(errors, []);
   await context.close();
 });
@@ -319,6 +325,28 @@ test('a mark drawn with ?@ and a print appear at their tick in the viewer, and t
   assert.ok(row, 'round 1 is shorter than 41 ticks');
   await at(40);
   assert.equal(await page.textContent('#charts .name'), `left.bx = ${row.split(',')[column]}`);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('a round that a program\'s error broke off is watched and traced up to the error', async () => {
+  const dir = scratchDir();
+  writeFileSync(join(dir, 'late.kdl'), ';player = Late\n(nc==30)[{x5=(bx/0)}]\ndi=((bx-mx)@(by-my))\n@\n');
+  run(lab, ['play', 'late.kdl', '@:easy_1', '--seed', '1', '--save', 'late.k2m', '--quiet'], dir);
+  const trace = run(lab, ['trace', 'late.k2m', '--round', '1', '--vars', 'mx', '--csv', '-', '--quiet'], dir).trim().split('\n');
+  const column = trace[0].split(',').indexOf('left.mx');
+  const { context, page, errors } = await openPage();
+  await dropFiles(page, [{ name: 'late.k2m', bytes: readFileSync(join(dir, 'late.k2m')) }]);
+  await page.waitForSelector('#match-box:not([hidden])', { timeout: 30000 });
+  assert.deepEqual((await pageRounds(page)).map((r) => [r[0], r[1], r[2]]), [[1, 'error', 31]]);
+  await page.fill('#trace-vars', 'left.mx');
+  await page.click('#trace-draw');
+  await page.waitForSelector('#charts canvas');
+  await page.focus('#view');
+  for (let i = 0; i < 20; ++i) await page.keyboard.press('ArrowRight');
+  await page.waitForFunction(() => document.getElementById('view').dataset.shown === '1:20');
+  assert.equal(await page.textContent('#charts .name'), `left.mx = ${trace.find((r) => r.startsWith('1,20,')).split(',')[column]}`);
+  assert.equal(await notice(page), '');
   assert.deepEqual(errors, []);
   await context.close();
 });

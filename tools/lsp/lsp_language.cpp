@@ -117,11 +117,7 @@ std::string variable_markdown(size_t index) {
     out += "\n\n" + std::string(v.meaning) + ".\n\n";
     out += "Unit: " + std::string(v.unit) + ". ";
     out += (v.role == VariableRole::constant ? "Value: " : "Range: ") + std::string(v.range) + ".\n\n";
-    switch (v.role) {
-        case VariableRole::loaded: out += "Refilled before every run; the program may assign it, but the game does not read it back."; break;
-        case VariableRole::control: out += "Refilled before every run; the program may assign it, and the game reads it back as the player's control."; break;
-        case VariableRole::constant: out += "It cannot be assigned."; break;
-    }
+    out += role_sentence(v.role);
     return out;
 }
 

@@ -30,15 +30,6 @@ const char* role_name(VariableRole role) {
     return "system variable";
 }
 
-std::string role_words(VariableRole role) {
-    switch (role) {
-        case VariableRole::loaded: return "Refilled before every run; the program may assign it, but the game does not read it back.";
-        case VariableRole::control: return "Refilled before every run; the program may assign it, and the game reads it back as the player's control.";
-        case VariableRole::constant: return "It cannot be assigned.";
-    }
-    return {};
-}
-
 bool word_byte(unsigned char b) { return (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || b == '_'; }
 
 // UTF-16 code units of the UTF-8 bytes `bytes` (a damaged byte counts as one).
@@ -85,7 +76,7 @@ Reply info_operation(ServiceState& state, const Request&) {
     for (const VariableInfo& v : kVariableInfo) {
         const std::string doc = std::string(v.meaning) + ". Unit: " + std::string(v.unit) + ". " +
                                 (v.role == VariableRole::constant ? "Value: " : "Range: ") + std::string(v.range) + ". " +
-                                role_words(v.role);
+                                std::string(role_sentence(v.role));
         variables.push_back({{"name", v.name},
                              {"kind", role_name(v.role)},
                              {"meaning", v.meaning},

@@ -141,12 +141,6 @@ export class MatchViewer {
     this.el.charts.textContent = '';
     this.series = null;
     if (!names.length) return;
-    const r = this.match.rounds.find((x) => x.round === this.round);
-    if (r && r.winner === 'error') {
-      // The lab's trace plays a round to its end, which a program's error never reaches.
-      this.el.charts.textContent = 'A round that a program\'s error broke off has no trace; the viewer shows its ticks.';
-      return;
-    }
     const variables = [...new Set(names.map((n) => n.replace(/^(left|right)\./i, '').toLowerCase()))];
     try {
       const reply = await this.engine.request('trace', { round: this.round, variables });
