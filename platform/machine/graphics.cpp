@@ -23,35 +23,39 @@ void put_bits(Page& page, int offset, uint8_t mask, int colour) {
     }
 }
 
-// Eight bytes of a plane (or a sprite row and the bytes after it) as one word: the first byte is
-// the most significant, so the leftmost pixel is bit 63.
-uint64_t load_span(const uint8_t* at) {
+// Eight bytes of a plane as they lie in memory.
+uint64_t load_raw(const uint8_t* at) {
     uint64_t v;
     std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+void store_raw(uint8_t* at, uint64_t v) { std::memcpy(at, &v, sizeof v); }
+
+// A word of pixels (the leftmost pixel bit 63) turned into the order its eight bytes lie in
+// memory, and back: and, or and not work the same on either, so a mask turned once applies to
+// the bytes as loaded (a byte swap is a single instruction natively but a dozen in WebAssembly).
+uint64_t memory_order(uint64_t v) {
     if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
     return v;
 }
 
-void store_span(uint8_t* at, uint64_t v) {
-    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
-    std::memcpy(at, &v, sizeof v);
-}
-
 // The pixels from..to - 1 of a row (to - from at most 64, from / 8 == first) in the word that
-// starts at byte `first`.
+// starts at byte `first`, in memory order.
 uint64_t word_bits(int first, int from, int to) {
     const int lead = from - first * 8, end = to - first * 8;  // 0..7 and 1..64
-    return (~uint64_t{0} >> lead) & (~uint64_t{0} << (64 - end));
+    return memory_order((~uint64_t{0} >> lead) & (~uint64_t{0} << (64 - end)));
 }
 
-// The pixels `bits` of the word at byte `offset` of every plane set to colour c. The word may
-// reach past the row's end into the next row or the plane's unshown tail (a row starts at most
-// at byte 31920, so the word stays inside the plane); those bytes are written back unchanged.
+// The pixels `bits` (memory order) of the word at byte `offset` of every plane set to colour c.
+// The word may reach past the row's end into the next row or the plane's unshown tail (a row
+// starts at most at byte 31920, so the word stays inside the plane); those bytes are written
+// back unchanged.
 void fill_word(Page& page, int offset, uint64_t bits, int colour) {
     for (size_t p = 0; p < 4; ++p) {
         uint8_t* at = page[p].data() + offset;
-        const uint64_t v = load_span(at);
-        store_span(at, (colour >> p & 1) ? v | bits : v & ~bits);
+        const uint64_t v = load_raw(at);
+        store_raw(at, (colour >> p & 1) ? v | bits : v & ~bits);
     }
 }
 
@@ -63,13 +67,29 @@ uint64_t sprite_row(const std::array<uint8_t, 128>& block, int r, int shift) {
     return bits << 32 >> shift;
 }
 
+// Whether n bytes (a multiple of 8) agree, looked at a run of words at a time: within a run no
+// branch, so it goes as wide as the machine allows (WebAssembly's memcmp goes byte by byte),
+// and a difference ends the look at the end of its run.
+bool same_words(const uint8_t* a, const uint8_t* b, size_t n) {
+    constexpr size_t kRun = 256;
+    for (size_t from = 0; from < n; from += kRun) {
+        const size_t to = std::min(n, from + kRun);
+        uint64_t differ = 0;
+        for (size_t at = from; at < to; at += 8) differ |= load_raw(a + at) ^ load_raw(b + at);
+        if (differ != 0) return false;
+    }
+    return true;
+}
+
 // Copies `bytes` bytes block by block, skipping the blocks that already hold the same bytes:
 // the pages copied mostly agree already, and reading them is cheaper than rewriting them.
 void copy_changed(uint8_t* to, const uint8_t* from, size_t bytes) {
     constexpr size_t kBlock = 4096;
     for (size_t at = 0; at < bytes; at += kBlock) {
         const size_t n = std::min(kBlock, bytes - at);
-        if (std::memcmp(to + at, from + at, n) != 0) std::memcpy(to + at, from + at, n);
+        const size_t words = n / 8 * 8;
+        if (!same_words(to + at, from + at, words) || std::memcmp(to + at + words, from + at + words, n - words) != 0)
+            std::memcpy(to + at, from + at, n);
     }
 }
 
@@ -161,12 +181,12 @@ void draw_sprite(Machine& m, int x, int y, const Sprite& sprite) {
     const int rows = std::min(32, kScreenHeight - y);
     for (int r = 0; r < rows; ++r) {
         const size_t offset = static_cast<size_t>((y + r) * kRowBytes + first_byte);
-        const uint64_t mask = sprite_row(sprite.mask, r, shift) & in_row;
+        const uint64_t mask = memory_order(sprite_row(sprite.mask, r, shift) & in_row);
         for (size_t p = 0; p < 4; ++p) {
             uint8_t* at = page[p].data() + offset;
             // Image bits outside the mask are drawn too: the image is or-ed in.
-            const uint64_t image = sprite_row(sprite.planes[p], r, shift) & in_row;
-            store_span(at, (load_span(at) & ~mask) | image);
+            const uint64_t image = memory_order(sprite_row(sprite.planes[p], r, shift) & in_row);
+            store_raw(at, (load_raw(at) & ~mask) | image);
         }
     }
 }

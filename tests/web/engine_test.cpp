@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/run_game.hpp"
@@ -105,6 +108,39 @@ TEST(WebEngine, PlaysTheGoldenMatch) {
          .program = KORVEL2_WEB_NODE});
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(k2test::first_difference(read_file(dir / "k2replay.txt"), read_file(fixtures + "golden_k2replay.txt")), "");
+}
+
+// The program finds its data file through its folder's DOS path: a long folder name is known by
+// the alias the listing of the folder above gives it. In a busy directory, where entries go
+// while Node lists it, every name must still be listed, or the program's own folder has no
+// alias and its data file cannot be opened.
+TEST(WebEngine, StartsFromALongNamedFolderInABusyDirectory) {
+    const k2test::ScratchDir busy;
+    const std::string folder = busy / "korvel2 edition for node";
+    std::filesystem::copy(std::filesystem::path(KORVEL2_WEB_NODE).parent_path(), folder);
+    // Entries come and go all the time: at any moment half of them are gone, each a little
+    // after the last listing could have named it.
+    constexpr int kChurned = 2000;
+    auto churned = [&](int i) { return busy / ("churn" + std::to_string(i % kChurned)); };
+    for (int i = 0; i < kChurned / 2; ++i) std::ofstream(churned(i)).put('x');
+    std::atomic<bool> done = false;
+    std::thread churn([&] {
+        for (int i = 0; !done.load(); ++i) {
+            std::filesystem::remove(churned(i));
+            std::ofstream(churned(i + kChurned / 2)).put('x');
+        }
+    });
+    const k2test::ScratchDir here;
+    here.write("empty.cfg", "");
+    std::vector<k2test::RunResult> runs;
+    for (int i = 0; i < 5; ++i)
+        runs.push_back(k2test::run_game({.arguments = {kExamples + "chaser.kdl", kExamples + "striker.kdl", "-cempty.cfg", "-s+",
+                                                       "-f+", "-m1", "-l1"},
+                                         .directory = here.path(),
+                                         .program = folder + "/korvel2"}));
+    done = true;
+    churn.join();
+    for (const k2test::RunResult& run : runs) EXPECT_EQ(run.code, 0) << run.out << run.err;
 }
 
 // The pixels of an RGB snapshot, whatever its compression.

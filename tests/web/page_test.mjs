@@ -330,3 +330,140 @@ test('the query is the command line: a plus sign stays one, and host variables p
   assert.deepEqual(errors, []);
   await context.close();
 });
+
+// A program that drives with the right-hand keys and prints, every tick, the direction they
+// hold (kd): the keys the game sees, read back through the program's output.
+const kKeySpy = ';player = Keyspy\ndi=kd\n?kd\n?"\\n"\n@\n';
+
+// The page's output lines from now on, and the directions kd printed among them.
+async function watchOutput(page) {
+  await page.evaluate(() => {
+    window.printed = [];
+    korvel2.on('output', (line) => window.printed.push(line.text));
+  });
+}
+const printedDirections = (page) =>
+  page.evaluate(() => window.printed.map((t) => t.trim()).filter((t) => /^-?\d+$/.test(t)).map(Number));
+
+// Hides or shows the tab through the page's own event path: the state the browser reports and
+// the event it sends when the tab goes to the background or comes back.
+async function setTabHidden(page, hidden) {
+  await page.evaluate((h) => {
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+}
+
+// The key spy on the right against a program that does nothing (and prints nothing), played at
+// once on the page at the machine's rate.
+async function openKeySpyMatch() {
+  const { context, page, errors } = await openContext();
+  await load(page, { env: { video: 'none' } });
+  await page.evaluate((text) => {
+    korvel2.writeFile('keyspy.kdl', new TextEncoder().encode(text));
+    korvel2.writeFile('idle.kdl', new TextEncoder().encode(';player = Idle\n@\n'));
+    return korvel2.save();
+  }, kKeySpy);
+  await page.goto(site.url + queryOf({ args: 'keyspy.kdl idle.kdl -s+ -m99' }));
+  await page.waitForFunction(() => window.korvel2 && korvel2.stats.presents > 0, null, { timeout: 30000 });
+  await watchOutput(page);
+  await page.click('#screen');
+  await page.waitForFunction(() => window.printed.length > 20, null, { timeout: 30000 });
+  return { context, page, errors };
+}
+
+test('a hidden tab pauses the game: the retrace clock stops and goes on where it stopped', async () => {
+  const { context, page, errors } = await openKeySpyMatch();
+  const rate = async (ms) => {
+    const before = await page.evaluate(() => [korvel2.stats.retraces, window.printed.length]);
+    await page.waitForTimeout(ms);
+    const after = await page.evaluate(() => [korvel2.stats.retraces, window.printed.length]);
+    return { retraces: (after[0] - before[0]) * 1000 / ms, ticks: after[1] - before[1] };
+  };
+  const shown = await rate(1000);
+  assert.ok(shown.retraces > 45 && shown.retraces < 65, `shown: ${shown.retraces} retraces a second`);
+  assert.ok(shown.ticks > 0, 'the match plays while shown');
+  await setTabHidden(page, true);
+  await page.waitForTimeout(200);  // a sleep begun before the tab went is held at its end
+  const hidden = await rate(1500);
+  assert.equal(hidden.retraces, 0, 'retraces go on in a hidden tab');
+  assert.equal(hidden.ticks, 0, 'the match goes on in a hidden tab');
+  await setTabHidden(page, false);
+  // It goes on at the machine's rate, without catching up the retraces of the hidden time.
+  const burst = await rate(300);
+  assert.ok(burst.retraces < 80, `after the pause: ${burst.retraces} retraces a second`);
+  const again = await rate(1000);
+  assert.ok(again.retraces > 45 && again.retraces < 65, `shown again: ${again.retraces} retraces a second`);
+  assert.ok(again.ticks > 0, 'the match plays again once shown');
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('keys are neither stuck nor lost when the page loses the focus and gets it back', async () => {
+  const { context, page, errors } = await openKeySpyMatch();
+  const lastDirections = async (n) => (await printedDirections(page)).slice(-n);
+  const holds = (code) => page.waitForFunction((c) => {
+    const d = window.printed.map((t) => t.trim()).filter((t) => /^-?\d+$/.test(t)).map(Number);
+    return d.length >= 5 && d.slice(-5).every((v) => v === c);
+  }, code, { timeout: 10000 });
+  await page.keyboard.down('Numpad6');  // right: direction 1
+  await holds(1);
+  // The focus goes (another window, Alt+Tab) while the key is down: its key-up goes elsewhere.
+  await page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
+  await holds(0);
+  await page.waitForTimeout(300);
+  assert.deepEqual(await lastDirections(10), Array(10).fill(0), 'the key stays down after the focus went');
+  await page.evaluate(() => window.dispatchEvent(new FocusEvent('focus')));
+  await page.keyboard.up('Numpad6');   // the browser may still send the key-up of a key let go
+  await page.keyboard.down('Numpad8');  // up: direction 3, the first key after the focus is back
+  await holds(3);
+  await page.keyboard.up('Numpad8');
+  await holds(0);
+  // The same through a hidden tab, which takes the keys with it.
+  await page.keyboard.down('Numpad4');  // left: direction 5
+  await holds(5);
+  await setTabHidden(page, true);
+  await setTabHidden(page, false);
+  await holds(0);
+  await page.keyboard.down('Numpad2');  // down: direction 7
+  await holds(7);
+  await page.keyboard.up('Numpad2');
+  await page.keyboard.up('Numpad4');
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+// A drop as the browser delivers it: dragenter and dragover, then drop, each with the same
+// DataTransfer holding the files.
+async function dropFiles(page, files) {
+  const transfer = await page.evaluateHandle((list) => {
+    const t = new DataTransfer();
+    for (const [name, text] of list) t.items.add(new File([text], name, { type: 'text/plain' }));
+    return t;
+  }, files);
+  for (const type of ['dragenter', 'dragover']) await page.dispatchEvent('#screen', type, { dataTransfer: transfer });
+  const marked = await page.evaluate(() => document.body.classList.contains('dropping'));
+  await page.dispatchEvent('#screen', 'drop', { dataTransfer: transfer });
+  return marked;
+}
+
+test('a .kdl dropped onto the page lands on drive A:, survives a reload and plays', async () => {
+  const { context, page, errors } = await openContext();
+  await load(page);
+  const program = ';player = Dropped\ndi=((bx-mx)@(by-my))\n@\n';
+  assert.ok(await dropFiles(page, [['dropped.kdl', program], ['notes.txt', 'not a program']]), 'dragover does not take the files');
+  await page.waitForFunction(() => korvel2.listFiles().some((f) => f.name === 'dropped.kdl'), null, { timeout: 10000 });
+  assert.equal((await pageFile(page, 'dropped.kdl')).toString('latin1'), program);
+  assert.equal(await page.evaluate(() => document.body.classList.contains('dropping')), false);
+  const names = await page.evaluate(() => korvel2.listFiles().map((f) => f.name));
+  assert.ok(!names.includes('notes.txt'), 'a file that is no program is added');
+  assert.match(await page.evaluate(() => document.getElementById('output-text').textContent), /notes\.txt: only kordal programs/);
+  await page.evaluate(() => korvel2.save());
+  await page.goto(site.url + queryOf({ args: 'dropped.kdl striker.kdl -s+ -f+ -m2 -oresults.txt', env: { video: 'none' } }));
+  assert.equal(await waitForExit(page), 0);
+  assert.equal((await pageFile(page, 'dropped.kdl')).toString('latin1'), program, 'the dropped file is gone after a reload');
+  assert.match((await pageFile(page, 'results.txt')).toString('latin1'), /Dropped gets/);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
