@@ -5,52 +5,20 @@
 //   KORVEL2_BINARY       the native program
 //   KORVEL2_SOURCE_DIR   the sources (examples, opponents)
 // and CHROMIUM, when set, as the browser (else chromium on PATH).
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync, existsSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { delimiter, join } from 'node:path';
-import { chromium } from 'playwright-core';
+import { copyFileSync, readFileSync, writeFileSync, existsSync } from 'node:fs';
+import { join } from 'node:path';
+import { browserSession } from './browser.mjs';
 import { decodePng } from './png.mjs';
-import { serve } from './server.mjs';
 
 const webDir = process.env.KORVEL2_WEB_DIR;
 const binary = process.env.KORVEL2_BINARY;
 const sourceDir = process.env.KORVEL2_SOURCE_DIR;
 
-function browserPath() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(delimiter))
-    for (const name of ['chromium', 'chromium-browser'])
-      if (dir && existsSync(join(dir, name))) return join(dir, name);
-  throw new Error('no chromium on PATH (set CHROMIUM)');
-}
-
-let browser, site;
-const scratch = [];
-
-before(async () => {
-  site = await serve(webDir);
-  browser = await chromium.launch({
-    executablePath: browserPath(),
-    // No connections of the browser's own: this machine's network is closed.
-    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync'],
-  });
-});
-
-after(async () => {
-  await browser?.close();
-  await site?.close();
-  for (const dir of scratch) rmSync(dir, { recursive: true, force: true });
-});
-
-function scratchDir() {
-  const dir = mkdtempSync(join(tmpdir(), 'k2web'));
-  scratch.push(dir);
-  return dir;
-}
+const session = browserSession(webDir, 'k2web');
+const scratchDir = () => session.scratchDir();
 
 // The desktop program, headless, in `dir`: what it printed and its exit code.
 function desktop(dir, { args = [], keys = null, seed = '1' } = {}) {
@@ -68,7 +36,7 @@ function desktop(dir, { args = [], keys = null, seed = '1' } = {}) {
 // A page of its own browser context (its own IndexedDB), with every console error and
 // uncaught exception collected.
 async function openContext() {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
+  const context = await session.browser.newContext({ viewport: { width: 1280, height: 900 } });
   const errors = [];
   context.on('page', (page) => {
     page.on('console', (message) => { if (message.type() === 'error') errors.push(message.text()); });
@@ -88,7 +56,7 @@ function queryOf({ args, keys, seed, env = {} } = {}) {
 }
 
 async function load(page, query = {}) {
-  await page.goto(site.url + queryOf(query));
+  await page.goto(session.site.url + queryOf(query));
   await page.waitForFunction(() => window.korvel2 && korvel2.stats.presents > 0 || (korvel2 && korvel2.exitCode() !== null),
                              null, { timeout: 30000 });
 }
@@ -271,7 +239,7 @@ test('seeded headless-style matches give the desktop\'s k2replay.txt and summary
   await page.evaluate(() => korvel2.writeFile('empty.cfg', new Uint8Array(0)));
   await page.evaluate(() => korvel2.save());
   for (const [i, [right, left]] of kPairs.entries()) {
-    await page.goto(site.url + queryOf({ args: argsOf(right, left), seed: String(i + 1), env: { video: 'none' } }));
+    await page.goto(session.site.url + queryOf({ args: argsOf(right, left), seed: String(i + 1), env: { video: 'none' } }));
     assert.equal(await waitForExit(page), 0, `${right} v ${left}`);
   }
   for (const file of ['k2replay.txt', 'results.txt']) {
@@ -301,12 +269,12 @@ test('the score file the campaign saves survives a reload', async () => {
   }, [keys, scores]);
   await page.evaluate(() => korvel2.save());
   // Headless in the page: the virtual clock plays the whole stage at once.
-  await page.goto(site.url + queryOf({ args: '-po', env: { video: 'none', KORVEL2_KEYS: '/KORVEL2/campaign.keys' } }));
+  await page.goto(session.site.url + queryOf({ args: '-po', env: { video: 'none', KORVEL2_KEYS: '/KORVEL2/campaign.keys' } }));
   assert.equal(await waitForExit(page, 120000), 0);
   const saved = (await pageFile(page, 'KORVEL2.scr')).toString('latin1');
   assert.match(saved, / Tester \d\d\/\d\d\/\d\d\r\n/);
   assert.ok(!saved.includes('Weak9'), 'the weakest player is still on the list');
-  await page.goto(site.url);
+  await page.goto(session.site.url);
   await page.waitForFunction(() => window.korvel2 && korvel2.stats.presents > 0, null, { timeout: 30000 });
   assert.equal((await pageFile(page, 'KORVEL2.scr')).toString('latin1'), saved);
   assert.deepEqual(errors, []);
@@ -315,7 +283,7 @@ test('the score file the campaign saves survives a reload', async () => {
 
 test('the query is the command line: a plus sign stays one, and host variables pass by name', async () => {
   const { context, page, errors } = await openContext();
-  await page.goto(site.url + '?args=-s+%20-f+%20a.kdl&seed=7&KORVEL2_SOUND=beeps.wav&KORVEL2_KEYS=demo.keys&video=none');
+  await page.goto(session.site.url + '?args=-s+%20-f+%20a.kdl&seed=7&KORVEL2_SOUND=beeps.wav&KORVEL2_KEYS=demo.keys&video=none');
   // The program's directory is there once the module has mounted it, before the program starts.
   await page.waitForFunction(() => {
     try { return window.korvel2 && Array.isArray(korvel2.listFiles()); } catch (e) { return false; }
@@ -365,7 +333,7 @@ async function openKeySpyMatch() {
     korvel2.writeFile('idle.kdl', new TextEncoder().encode(';player = Idle\n@\n'));
     return korvel2.save();
   }, kKeySpy);
-  await page.goto(site.url + queryOf({ args: 'keyspy.kdl idle.kdl -s+ -m99' }));
+  await page.goto(session.site.url + queryOf({ args: 'keyspy.kdl idle.kdl -s+ -m99' }));
   await page.waitForFunction(() => window.korvel2 && korvel2.stats.presents > 0, null, { timeout: 30000 });
   await watchOutput(page);
   await page.click('#screen');
@@ -460,7 +428,7 @@ test('a .kdl dropped onto the page lands on drive A:, survives a reload and play
   assert.ok(!names.includes('notes.txt'), 'a file that is no program is added');
   assert.match(await page.evaluate(() => document.getElementById('output-text').textContent), /notes\.txt: only kordal programs/);
   await page.evaluate(() => korvel2.save());
-  await page.goto(site.url + queryOf({ args: 'dropped.kdl striker.kdl -s+ -f+ -m2 -oresults.txt', env: { video: 'none' } }));
+  await page.goto(session.site.url + queryOf({ args: 'dropped.kdl striker.kdl -s+ -f+ -m2 -oresults.txt', env: { video: 'none' } }));
   assert.equal(await waitForExit(page), 0);
   assert.equal((await pageFile(page, 'dropped.kdl')).toString('latin1'), program, 'the dropped file is gone after a reload');
   assert.match((await pageFile(page, 'results.txt')).toString('latin1'), /Dropped gets/);

@@ -7,52 +7,20 @@
 //   KORVEL2_LAB          the native korvel2_lab
 //   KORVEL2_SOURCE_DIR   the sources (examples, the match-file fuzz corpus)
 // and CHROMIUM, when set, as the browser (else chromium on PATH).
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync, existsSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { delimiter, join } from 'node:path';
-import { chromium } from 'playwright-core';
-import { serve } from './server.mjs';
+import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { browserSession } from './browser.mjs';
 
 const webDir = process.env.KORVEL2_WEB_DIR;
 const binary = process.env.KORVEL2_BINARY;
 const lab = process.env.KORVEL2_LAB;
 const sourceDir = process.env.KORVEL2_SOURCE_DIR;
 
-function browserPath() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(delimiter))
-    for (const name of ['chromium', 'chromium-browser'])
-      if (dir && existsSync(join(dir, name))) return join(dir, name);
-  throw new Error('no chromium on PATH (set CHROMIUM)');
-}
-
-let browser, site;
-const scratch = [];
-
-before(async () => {
-  site = await serve(webDir);
-  browser = await chromium.launch({
-    executablePath: browserPath(),
-    // No connections of the browser's own: this machine's network is closed.
-    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync'],
-  });
-});
-
-after(async () => {
-  await browser?.close();
-  await site?.close();
-  for (const dir of scratch) rmSync(dir, { recursive: true, force: true });
-});
-
-function scratchDir() {
-  const dir = mkdtempSync(join(tmpdir(), 'k2pg'));
-  scratch.push(dir);
-  return dir;
-}
+const session = browserSession(webDir, 'k2pg');
+const scratchDir = () => session.scratchDir();
 
 // A command of the native build in `dir`: what it printed on its standard output.
 function run(program, args, dir, env = {}) {
@@ -71,14 +39,14 @@ function runBoth(program, args, dir, env = {}) {
 // The page in a fresh profile of its own (no storage), with every console error and uncaught
 // exception collected.
 async function openPage(fragment = '', { viewport = { width: 1400, height: 1000 }, deviceScaleFactor = 1 } = {}) {
-  const context = await browser.newContext({ viewport, deviceScaleFactor });
+  const context = await session.browser.newContext({ viewport, deviceScaleFactor });
   const errors = [];
   context.on('page', (page) => {
     page.on('console', (message) => { if (message.type() === 'error') errors.push(message.text()); });
     page.on('pageerror', (error) => errors.push(error.message));
   });
   const page = await context.newPage();
-  await page.goto(site.url + 'playground.html' + fragment);
+  await page.goto(session.site.url + 'playground.html' + fragment);
   await page.waitForSelector('body[data-ready=true]', { timeout: 30000 });
   return { context, page, errors };
 }
@@ -280,7 +248,7 @@ test('a match link, from the lab or from the page\'s Share, opens the match in t
   const dir = scratchDir();
   run(lab, ['play', '-m2', join(sourceDir, 'examples/keeper.kdl'), '@:normal_2', '--seed', '9', '--save', 'k.k2m', '--quiet'], dir);
   const shown = shownRounds(run(lab, ['show', 'k.k2m'], dir)).map(([r, , ticks, score]) => [r, ticks, score]);
-  const labLink = run(lab, ['share', 'k.k2m', '--base', site.url + 'playground.html'], dir).trim();
+  const labLink = run(lab, ['share', 'k.k2m', '--base', session.site.url + 'playground.html'], dir).trim();
   const first = await openPage(labLink.slice(labLink.indexOf('#')));
   await first.page.waitForSelector('#match-box:not([hidden])', { timeout: 30000 });
   assert.deepEqual((await pageRounds(first.page)).map(([r, , ticks, score]) => [r, ticks, score]), shown);

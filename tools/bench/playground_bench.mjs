@@ -6,11 +6,11 @@
 //   - natively: the lab's play of the same 100 matches, one process each (korvel2_lab play).
 // The goal is the Chromium figure under 10 s. Each over ROUNDS rounds, min / median / max.
 //   node tools/bench/playground_bench.mjs [BUILD_DIR [ROUNDS]]    (make web first; make npm-deps)
-import { execFileSync, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { chromium } from '../../tests/web/node_modules/playwright-core/index.mjs';
+import { launchBrowser } from '../../tests/web/browser.mjs';
 import { serve } from '../../tests/web/server.mjs';
 import { PlaygroundWorker } from '../../tests/tools/playground/worker_harness.mjs';
 
@@ -44,10 +44,7 @@ const right = { name: 'chaser200.kdl', text: bot200('chaser.kdl', 7) };
 const request = { op: 'run', left, right, seed: 1, count: kMatches };
 
 const site = await serve(webDir);
-const browser = await chromium.launch({
-  executablePath: execFileSync('sh', ['-c', 'command -v chromium || command -v chromium-browser']).toString().trim(),
-  args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-});
+const browser = await launchBrowser();
 const page = await (await browser.newContext()).newPage();
 await page.goto(site.url + 'files.json');
 const node = new PlaygroundWorker(webDir);

@@ -11,7 +11,7 @@ import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { gzipSync } from 'node:zlib';
-import { chromium } from '../../tests/web/node_modules/playwright-core/index.mjs';
+import { launchBrowser } from '../../tests/web/browser.mjs';
 import { serve } from '../../tests/web/server.mjs';
 
 const webDir = resolve(process.argv[2] || 'build/web');
@@ -31,10 +31,7 @@ function summary(values, digits = 1) {
 }
 
 const site = await serve(webDir);
-const browser = await chromium.launch({
-  executablePath: execFileSync('sh', ['-c', 'command -v chromium || command -v chromium-browser']).toString().trim(),
-  args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-});
+const browser = await launchBrowser();
 const figures = { title: [], retraces: [], updates: [], taskShare: [], moduleShare: [] };
 for (let round = 0; round < rounds; ++round) {
   const context = await browser.newContext({ viewport: { width: 1400, height: 950 } });
