@@ -14,18 +14,14 @@
 #include <sstream>
 
 #include "doc_pages.hpp"
+#include "tests/support/file_text.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using k2test::BlockKind;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using k2test::read_file;
 
 std::string joined(const std::vector<std::string>& lines) {
     std::string out;

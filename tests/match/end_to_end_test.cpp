@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "tests/support/file_text.hpp"
 #include "tests/support/run_game.hpp"
 #include "tests/support/scratch_dir.hpp"
 
@@ -14,10 +15,7 @@ namespace {
 
 const std::string kFixtures = std::string(KORVEL2_SOURCE_DIR) + "/tests/match/fixtures/";
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using k2test::read_file;
 
 TEST(EndToEnd, CommandLineMatchWritesTheGoldenLogAndSummary) {
     const k2test::ScratchDir scratch;

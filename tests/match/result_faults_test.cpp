@@ -24,16 +24,14 @@
 #include "shell/context.hpp"
 #include "shell/exit.hpp"
 #include "tests/support/ending.hpp"
+#include "tests/support/file_text.hpp"
 #include "tests/support/scratch_dir.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using k2test::read_file;
 
 // A scratch directory as the current directory, a decided match and a round of `ticks` slots.
 class ResultFaults : public testing::Test {

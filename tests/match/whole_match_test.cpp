@@ -21,16 +21,14 @@
 #include "platform/machine/keyboard.hpp"
 #include "platform/machine/timer.hpp"
 #include "shell/context.hpp"
+#include "tests/support/file_text.hpp"
 #include "tests/support/scratch_dir.hpp"
 
 namespace {
 
 const std::string kFixtures = std::string(KORVEL2_SOURCE_DIR) + "/tests/match/fixtures/";
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using k2test::read_file;
 
 // A text without its blanks: the game font's double-width characters dump as "T o o".
 std::string squeezed(const std::string& text) {

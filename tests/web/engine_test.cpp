@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/file_text.hpp"
 #include "tests/support/run_game.hpp"
 #include "tests/support/scratch_dir.hpp"
 
@@ -21,10 +22,7 @@ const std::string kSource = KORVEL2_SOURCE_DIR;
 const std::string kExamples = kSource + "/examples/";
 const std::string kOpponents = kSource + "/assets/opponents/";
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using k2test::read_file;
 
 // One seeded headless match: the programs (right, then left) and the options that act on it.
 struct Pairing {

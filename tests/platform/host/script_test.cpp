@@ -16,6 +16,7 @@
 #include "platform/machine/keyboard.hpp"
 #include "platform/machine/timer.hpp"
 #include "shell/context.hpp"
+#include "tests/support/file_text.hpp"
 #include "tests/support/run_game.hpp"
 #include "tests/support/scratch_dir.hpp"
 
@@ -23,12 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using k2test::read_file;
 
 // A small screen: echoes every character typed, draws a bar per key, until ESC.
 void echo_screen(k2::Context& ctx) {

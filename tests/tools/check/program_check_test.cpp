@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kordal/messages.hpp"
+#include "tests/support/file_text.hpp"
 #include "tools/check/program_check.hpp"
 
 namespace {
@@ -22,12 +23,7 @@ using k2::check::Severity;
 
 std::vector<uint8_t> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using k2test::read_file;
 
 // The lab's exploration, with the built-ins it plays read from their sources (no data file).
 CheckOptions test_options() {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_text.hpp"
 #include "tests/support/temp_path.hpp"
 
 namespace {
@@ -24,12 +25,7 @@ namespace fs = std::filesystem;
 const fs::path kFixtures = fs::path(KORVEL2_SOURCE_DIR) / "tests/tools/lab/debugger";
 const std::string kLab = std::string(KORVEL2_BUILD_DIR) + "/korvel2_lab";
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using k2test::read_file;
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kordal/loader.hpp"
+#include "tests/support/file_text.hpp"
 #include "tools/league/league_entries.hpp"
 #include "tools/league/league_match.hpp"
 
@@ -19,10 +20,7 @@ namespace {
 
 const std::string kDir = std::string(KORVEL2_SOURCE_DIR) + "/assets/opponents/";
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using k2test::read_file;
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_text.hpp"
 #include "tests/support/scratch_dir.hpp"
 
 namespace {
@@ -21,10 +22,7 @@ namespace fs = std::filesystem;
 const std::string kLeague = KORVEL2_LEAGUE;
 const std::string kSource = KORVEL2_SOURCE_DIR;
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using k2test::read_file;
 
 // A fresh folder per test, removed at the end.
 class LeagueCli : public testing::Test {

@@ -22,6 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/file_text.hpp"
 #include "tools/lsp/lsp_server.hpp"
 
 namespace {
@@ -31,10 +32,7 @@ namespace fs = std::filesystem;
 
 const fs::path kTranscripts = fs::path(KORVEL2_SOURCE_DIR) / "tests/tools/lsp/transcripts";
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using k2test::read_file;
 
 std::string unescape(std::string_view s) {
     std::string out;

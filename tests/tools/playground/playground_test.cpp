@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "match/match_file.hpp"
+#include "tests/support/file_text.hpp"
 #include "tools/lab/lab_options.hpp"
 #include "tools/lab/lab_play.hpp"
 #include "tools/lab/lab_trace.hpp"
@@ -27,12 +28,7 @@ using k2::playground::Service;
 
 const std::string kExamples = std::string(KORVEL2_SOURCE_DIR) + "/examples";
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using k2test::read_file;
 
 std::string example(const char* name) { return read_file(fs::path(kExamples) / name); }
 
